@@ -1,0 +1,209 @@
+#include "config.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "dziennik.h"
+
+namespace config {
+namespace {
+
+constexpr const char* plik_bazy = "zelvano.db";
+constexpr int czekanie_na_blokade_ms = 5000;
+
+constexpr std::array<std::string_view, 14> nazwy_kluczy = {
+    "token",
+    "status_1", "status_1_id", "status_sound_1",
+    "status_2", "status_2_id", "status_sound_2",
+    "status_3", "status_3_id", "status_sound_3",
+    "status_4", "status_4_id", "status_sound_4",
+    "odczekanie",
+};
+
+std::string tekst(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    std::string wynik(a);
+    wynik.append(b);
+    wynik.append(c);
+    return wynik;
+}
+
+// Połączenie na czas jednej operacji; zamknięcie z otwartą transakcją ją wycofuje.
+struct Zamykacz {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Baza = std::unique_ptr<sqlite3, Zamykacz>;
+
+// Plik, którego nie ma, powstaje pusty i tylko dla właściciela (SQLite założyłby go według umask).
+Baza otworz() {
+    const int fd = ::open(plik_bazy, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return nullptr;
+    }
+    ::close(fd);
+    sqlite3* surowe = nullptr;
+    const int rc = sqlite3_open_v2(plik_bazy, &surowe, SQLITE_OPEN_READWRITE, nullptr);
+    Baza db(surowe);
+    if (rc != SQLITE_OK) {
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), czekanie_na_blokade_ms);
+    return db;
+}
+
+// Zamyka połączenie; false, gdy SQLite nie mógł go zamknąć.
+bool zamknij(Baza& db) {
+    sqlite3* surowe = db.release();
+    if (sqlite3_close(surowe) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_close_v2(surowe);
+    return false;
+}
+
+struct Finalizator {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Polecenie = std::unique_ptr<sqlite3_stmt, Finalizator>;
+
+Polecenie przygotuj(const Baza& db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr);
+    Polecenie polecenie(stmt);
+    return rc == SQLITE_OK ? std::move(polecenie) : nullptr;
+}
+
+// Pobiera wszystkie wiersze polecenia; true, gdy doszło do końca bez błędu.
+bool do_konca(const Polecenie& polecenie) {
+    int rc;
+    while ((rc = sqlite3_step(polecenie.get())) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Jedno polecenie, z wartością podaną wyłącznie jako parametr wiązany.
+bool wykonaj(const Baza& db, const std::string& sql, std::optional<std::string_view> parametr = std::nullopt) {
+    Polecenie polecenie = przygotuj(db, sql);
+    if (!polecenie) {
+        return false;
+    }
+    if (parametr && sqlite3_bind_text(polecenie.get(), 1, parametr->data(), static_cast<int>(parametr->size()),
+                                      SQLITE_TRANSIENT) != SQLITE_OK) {
+        return false;
+    }
+    return do_konca(polecenie);
+}
+
+// Wartość z pierwszego wiersza (pusta dla NULL); false, gdy zapytanie zawiodło albo nie ma wiersza.
+bool odczytaj(const Baza& db, const std::string& sql, std::optional<std::string>& wartosc) {
+    Polecenie polecenie = przygotuj(db, sql);
+    if (!polecenie || sqlite3_step(polecenie.get()) != SQLITE_ROW) {
+        return false;
+    }
+    if (sqlite3_column_type(polecenie.get(), 0) != SQLITE_NULL) {
+        const auto* dane = reinterpret_cast<const char*>(sqlite3_column_text(polecenie.get(), 0));
+        wartosc.emplace(dane, static_cast<size_t>(sqlite3_column_bytes(polecenie.get(), 0)));
+    }
+    return do_konca(polecenie);
+}
+
+std::string kolumna_sql(Klucz klucz) {
+    return tekst("\"", nazwa(klucz), "\"");
+}
+
+std::string dodaj_kolumne_sql(Klucz klucz) {
+    return tekst("ALTER TABLE ustawienia ADD COLUMN ", kolumna_sql(klucz), " text");
+}
+
+std::string ustaw_sql(Klucz klucz) {
+    return tekst("UPDATE ustawienia SET ", kolumna_sql(klucz), " = ?1");
+}
+
+}  // namespace
+
+std::string_view nazwa(Klucz klucz) {
+    return nazwy_kluczy.at(static_cast<size_t>(klucz));
+}
+
+Klucz klucz_status(int n) {
+    return static_cast<Klucz>(1 + 3 * (n - 1));
+}
+
+Klucz klucz_status_id(int n) {
+    return static_cast<Klucz>(2 + 3 * (n - 1));
+}
+
+Klucz klucz_status_sound(int n) {
+    return static_cast<Klucz>(3 + 3 * (n - 1));
+}
+
+void tworzenie_bazy() {
+    Baza db = otworz();
+    const bool ok = db && wykonaj(db, "BEGIN") &&
+                    wykonaj(db, "CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
+                                "status_sound_1 text, status_2 text, status_2_id text, status_sound_2 text, "
+                                "status_3 text, status_3_id text, status_sound_3 text, status_4 text, "
+                                "status_4_id text, status_sound_4 text)") &&
+                    wykonaj(db, "INSERT INTO ustawienia VALUES ('', 'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', "
+                                "'TAK', 'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK')") &&
+                    wykonaj(db, "COMMIT") && zamknij(db);
+    // Tabela i jej wiersz powstają razem albo wcale.
+    dziennik::wypisz(ok ? "Utworzono baze konfiguracji prawidłowo" : "Baza już istnieje");
+}
+
+void dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
+    Baza db = otworz();
+    if (!db) {
+        dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
+        return;
+    }
+    if (wykonaj(db, dodaj_kolumne_sql(nazwa_kolumna))) {
+        dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
+    } else {
+        dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
+    }
+    if (wykonaj(db, ustaw_sql(nazwa_kolumna), tresc)) {
+        // Wartości tokena nie wypisujemy nigdy.
+        dziennik::wypisz(nazwa_kolumna == Klucz::token ? std::string("Zapisano tresc")
+                                                       : tekst("Zapisano tresc ", tresc));
+    } else {
+        dziennik::wypisz("Problem z zapisaniem treści kolumny");
+    }
+    if (!zamknij(db)) {
+        dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
+    }
+}
+
+std::optional<std::string> odczyt_bazy(Klucz kolumna) {
+    Baza db = otworz();
+    std::optional<std::string> wartosc;
+    if (db && odczytaj(db, tekst("SELECT ", kolumna_sql(kolumna), " FROM ustawienia"), wartosc) && zamknij(db)) {
+        return wartosc;
+    }
+    dziennik::wypisz(tekst("Nie mogę ofczytać kolumny ", nazwa(kolumna)));
+    return std::nullopt;
+}
+
+void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc) {
+    Baza db = otworz();
+    if (!db) {
+        dziennik::wypisz("Błąd połączenia z bazą");
+        return;
+    }
+    // Kolumna i jej wartość domyślna w jednej transakcji: przerwany start nie zostawia pustej kolumny.
+    if (!wykonaj(db, "BEGIN") || !wykonaj(db, dodaj_kolumne_sql(nazwa_kolumna))) {
+        dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
+        return;
+    }
+    dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
+    if (wykonaj(db, ustaw_sql(nazwa_kolumna), tresc)) {
+        wykonaj(db, "COMMIT");
+    }
+    zamknij(db);
+}
+
+}  // namespace config

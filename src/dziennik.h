@@ -1,0 +1,14 @@
+#pragma once
+// Dziennik: jedna zwykła linia na wywołanie, na standardowe wyjście, od razu opróżniana.
+#include <functional>
+#include <string_view>
+
+namespace dziennik {
+
+void wypisz(std::string_view linia);
+
+// Ujście linii; domyślnie standardowe wyjście. Pusta funkcja przywraca domyślne.
+using Ujscie = std::function<void(std::string_view)>;
+void ustaw_ujscie(Ujscie ujscie);
+
+}  // namespace dziennik

@@ -1,0 +1,41 @@
+#pragma once
+// Koperta zapytania do API BaseLinkera: POST formularza przez HTTPS z nagłówkiem X-BLToken.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zapytanie_api {
+
+// Adres usługi i plik CA, którym weryfikuje się jej certyfikat (pusty: systemowy magazyn).
+struct Punkt_koncowy {
+    std::string adres;
+    std::string plik_ca;
+};
+
+// Ustalony przy kompilacji (adres_api.cpp).
+Punkt_koncowy domyslny_punkt_koncowy();
+// Punkt końcowy w użyciu; zmiana działa od następnego połączenia.
+Punkt_koncowy punkt_koncowy();
+void ustaw_punkt_koncowy(Punkt_koncowy punkt);
+
+// Połączenie utrzymywane między stronami jednego wywołania (jedno uzgodnienie TLS).
+struct Sesja;
+struct Zwalniacz_sesji {
+    void operator()(Sesja* sesja) const;
+};
+using Polaczenie = std::unique_ptr<Sesja, Zwalniacz_sesji>;
+Polaczenie nowe_polaczenie();
+
+// Wysyła metodę (z parametrami JSON, jeśli są) i oddaje treść odpowiedzi bez względu na kod HTTP.
+// Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
+// zerwane połączenie albo odpowiedź większa niż rozsądny limit.
+std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
+                                  std::string_view metoda, std::optional<std::string_view> parametry,
+                                  std::chrono::milliseconds limit_czasu);
+
+// Treść formularza: pola method i (gdy są) parameters, zakodowane procentowo w UTF-8.
+std::string tresc_formularza(std::string_view metoda, std::optional<std::string_view> parametry);
+
+}  // namespace zapytanie_api

@@ -1,0 +1,82 @@
+#include "zelvano.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "config.h"
+#include "czekanie.h"
+#include "dziennik.h"
+#include "motyw.h"
+#include "odczyt_statusow.h"
+#include "watek_gui.h"
+
+namespace zelvano {
+namespace {
+
+constexpr std::chrono::seconds czas_osiadania{2};
+// Gdy odczekanie nie daje się odczytać jako liczba sekund, pętla czeka tyle, ile domyślnie.
+constexpr long long domyslne_odczekanie = 5;
+
+}  // namespace
+
+long long sekundy_odczekania(const std::optional<std::string>& odczekanie) {
+    if (!odczekanie || odczekanie->empty()) {
+        return domyslne_odczekanie;
+    }
+    long long sekundy = 0;
+    for (const char znak : *odczekanie) {
+        if (znak < '0' || znak > '9') {
+            return domyslne_odczekanie;
+        }
+        sekundy = sekundy * 10 + (znak - '0');
+        if (sekundy > 24 * 3600) {
+            return domyslne_odczekanie;
+        }
+    }
+    return sekundy > 0 ? sekundy : domyslne_odczekanie;
+}
+
+void petla_odswiezania(const std::function<void()>& praca_cyklu) {
+    for (;;) {
+        praca_cyklu();
+        const long long sekundy = sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
+        czekanie::spij(std::chrono::seconds(sekundy));
+        dziennik::wypisz("Pętla");
+    }
+}
+
+void watek_startowy(const std::function<void()>& uruchom_gui) {
+    // Próba połączenia; jej wynik się nie liczy, widać ją tylko w dzienniku i powiadomieniu.
+    odczyt_statusow::odczyt_statusow_proces();
+    config::tworzenie_bazy();
+    config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    uruchom_gui();
+    czekanie::spij(czas_osiadania);
+    petla_odswiezania(update_dane);
+}
+
+int uruchom(const char* nazwa_programu) {
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(nazwa_programu), nullptr};
+    QApplication aplikacja(argc, argv);
+    motyw::zastosuj(aplikacja);
+
+    // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
+    // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,
+    // żeby powiadomienie z próby połączenia pokazało się, zanim powstanie jakiekolwiek okno.
+    QEventLoop przed_startem;
+    std::thread(watek_startowy, [&przed_startem] {
+        watek_gui::wyslij([&przed_startem] { przed_startem.quit(); });
+    }).detach();
+    przed_startem.exec();
+
+    start();
+    // Koniec od razu: nic nie jest zatrzymywane ani sprzątane, pozostałe wątki kończą się z procesem.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+}  // namespace zelvano

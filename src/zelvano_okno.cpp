@@ -1,0 +1,198 @@
+// Okno główne: cztery kafelki, pasek stanu i reguła skalowania czcionek.
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <array>
+
+#include "config.h"
+#include "motyw.h"
+#include "zdarzenia.h"
+#include "zelvano.h"
+
+namespace zelvano {
+
+QMainWindow* okno_root = nullptr;
+QLabel* status_label_1 = nullptr;
+QLabel* status_label_2 = nullptr;
+QLabel* status_label_3 = nullptr;
+QLabel* status_label_4 = nullptr;
+QLabel* status_label_ilosc_1 = nullptr;
+QLabel* status_label_ilosc_2 = nullptr;
+QLabel* status_label_ilosc_3 = nullptr;
+QLabel* status_label_ilosc_4 = nullptr;
+QLabel* status_label_ilosc_5 = nullptr;
+
+namespace {
+
+constexpr int szerokosc_poczatkowa = 800;
+constexpr int wysokosc_poczatkowa = 600;
+constexpr const char* kolor_tla_okna = "#2d2d2d";
+constexpr const char* czcionka_kafelkow = "Arial";
+// Gdy z rozmiaru okna wychodzi 0 punktów, napis dostaje najmniejszy możliwy rozmiar.
+constexpr int najmniejszy_rozmiar_czcionki = 1;
+
+QLabel** belki[] = {&status_label_1, &status_label_2, &status_label_3, &status_label_4};
+QLabel** liczby[] = {&status_label_ilosc_1, &status_label_ilosc_2, &status_label_ilosc_3, &status_label_ilosc_4,
+                     &status_label_ilosc_5};
+
+// Pole siatki okna z marginesem na zewnątrz widżetu (x z lewej i prawej, y z góry i z dołu).
+void umiesc(QGridLayout* siatka, QWidget* widzet, int kolumna, int wiersz, int kolumn, int margines_x,
+            int margines_y) {
+    auto* komorka = new QHBoxLayout;
+    komorka->setContentsMargins(margines_x, margines_y, margines_x, margines_y);
+    komorka->setSpacing(0);
+    komorka->addWidget(widzet);
+    siatka->addLayout(komorka, wiersz, kolumna, 1, kolumn);
+}
+
+QFrame* nowa_ramka(const char* nazwa, QWidget* rodzic) {
+    auto* ramka = new QFrame(rodzic);
+    ramka->setObjectName(nazwa);
+    ramka->setFrameShape(QFrame::NoFrame);
+    motyw::ustaw_tlo(ramka, QColor("black"));
+    return ramka;
+}
+
+QLabel* nowa_etykieta(const QString& tekst, const QString& nazwa, QWidget* rodzic, const QColor& kolor_tekstu,
+                      const QColor& tlo) {
+    auto* etykieta = new QLabel(tekst, rodzic);
+    etykieta->setObjectName(nazwa);
+    etykieta->setTextFormat(Qt::PlainText);
+    motyw::ustaw_kolory(etykieta, kolor_tekstu, tlo);
+    return etykieta;
+}
+
+// Kafelek: belka z nazwą, pod nią liczba; oba przy lewej krawędzi, w naturalnym rozmiarze.
+// Czego nie zmieści kafelek, to obcina jego prawa i dolna krawędź: to, o co proszą etykiety,
+// nie powiększa ani kafelka, ani okna.
+void zbuduj_kafelek(QFrame* ramka, int n) {
+    auto* siatka = new QGridLayout(ramka);
+    siatka->setContentsMargins(0, 0, 0, 0);
+    siatka->setSpacing(0);
+    siatka->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    const std::optional<std::string> nazwa = config::odczyt_bazy(config::klucz_status(n));
+    *belki[n - 1] = nowa_etykieta(QString::fromStdString(nazwa.value_or("")), QString("status_label_%1").arg(n),
+                                  ramka, motyw::kolor(motyw::Rola::tekst), QColor(kolor_belki));
+    siatka->addWidget(*belki[n - 1], 1, 1, Qt::AlignLeft | Qt::AlignTop);
+
+    *liczby[n - 1] = nowa_etykieta("..", QString("status_label_ilosc_%1").arg(n), ramka,
+                                   motyw::kolor(motyw::Rola::niebezpieczny), QColor("black"));
+    siatka->addWidget(*liczby[n - 1], 2, 1, Qt::AlignLeft | Qt::AlignTop);
+}
+
+void zbuduj_pasek_stanu(QFrame* ramka) {
+    auto* wiersz = new QHBoxLayout(ramka);
+    wiersz->setContentsMargins(0, 0, 0, 0);
+    wiersz->setSpacing(0);
+    const QColor jasny = motyw::kolor(motyw::Rola::jasny);
+    wiersz->addWidget(nowa_etykieta("Status:", "status_label_5", ramka, jasny, QColor("black")), 0, Qt::AlignLeft);
+    status_label_ilosc_5 = nowa_etykieta("Sprawdzam połączenie...", "status_label_ilosc_5", ramka, jasny,
+                                         QColor("black"));
+    wiersz->addWidget(status_label_ilosc_5, 0, Qt::AlignLeft);
+    wiersz->addStretch(1);
+}
+
+QFont czcionka(int punkty) {
+    return QFont(czcionka_kafelkow, std::max(punkty, najmniejszy_rozmiar_czcionki));
+}
+
+}  // namespace
+
+QLabel* status_label(int n) {
+    return *belki[n - 1];
+}
+
+QLabel* status_label_ilosc(int n) {
+    return *liczby[n - 1];
+}
+
+void on_resize() {
+    const QWidget* wnetrze = okno_root->centralWidget();
+    const int w = wnetrze->width();
+    const int h = wnetrze->height();
+    const int dzielenie_okna = h / 40 + w / 500;
+    const int dzielenie_szerokosci = w / 2;
+    const int wielkosc_czcionki_ilosc = w / 9;
+
+    const QFont czcionka_belki = czcionka(dzielenie_okna);
+    const int szerokosc_belki = QFontMetrics(czcionka_belki).averageCharWidth() * dzielenie_szerokosci;
+    for (int n = 1; n <= 4; ++n) {
+        status_label(n)->setFont(czcionka_belki);
+        status_label(n)->setFixedWidth(szerokosc_belki);
+    }
+    const QFont czcionka_liczby = czcionka(wielkosc_czcionki_ilosc);
+    for (int n = 1; n <= 4; ++n) {
+        status_label_ilosc(n)->setFont(czcionka_liczby);
+    }
+}
+
+void zbuduj_okno() {
+    okno_root = new QMainWindow;
+    okno_root->setObjectName("okno_root");
+    okno_root->setWindowTitle("Zelvano");
+    auto* wnetrze = new QWidget(okno_root);
+    wnetrze->setObjectName("wnetrze");
+    motyw::ustaw_tlo(okno_root, QColor(kolor_tla_okna));
+    motyw::ustaw_tlo(wnetrze, QColor(kolor_tla_okna));
+    okno_root->setCentralWidget(wnetrze);
+    if (QFile::exists(plik_ikony)) {
+        const QIcon ikona(plik_ikony);
+        if (!ikona.availableSizes().isEmpty()) {
+            okno_root->setWindowIcon(ikona);
+        }
+    }
+
+    auto* siatka = new QGridLayout(wnetrze);
+    siatka->setContentsMargins(0, 0, 0, 0);
+    siatka->setSpacing(0);
+    siatka->setRowStretch(1, 1);
+    siatka->setRowStretch(2, 1);
+    siatka->setColumnStretch(1, 1);
+    siatka->setColumnStretch(2, 1);
+
+    zbuduj_menu();
+
+    std::array<QFrame*, 5> ramki{};
+    const int kolumny[] = {1, 2, 1, 2, 1};
+    const int wiersze[] = {1, 1, 2, 2, 3};
+    for (int i = 0; i < 5; ++i) {
+        ramki[i] = nowa_ramka(QString("ramka_status_%1").arg(i + 1).toUtf8().constData(), wnetrze);
+        if (i < 4) {
+            // Kafelki nie biorą pod uwagę, o co proszą ich etykiety: dzielą miejsce po równo.
+            ramki[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            umiesc(siatka, ramki[i], kolumny[i], wiersze[i], 1, 20, 20);
+        } else {
+            ramki[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            umiesc(siatka, ramki[i], kolumny[i], wiersze[i], 2, 20, 5);
+        }
+    }
+    for (int n = 1; n <= 4; ++n) {
+        zbuduj_kafelek(ramki[n - 1], n);
+    }
+    zbuduj_pasek_stanu(ramki[4]);
+
+    zdarzenia::przy_zdarzeniu(wnetrze, QEvent::Resize, [](QEvent*) { on_resize(); });
+    // Zamknięcie okna głównego kończy pętlę zdarzeń; zamknięcie innych okien nie.
+    QApplication::setQuitOnLastWindowClosed(false);
+    zdarzenia::przy_zdarzeniu(okno_root, QEvent::Close, [](QEvent*) { QCoreApplication::exit(0); });
+
+    // "800x600" to wnętrze okna pod paskiem menu.
+    okno_root->resize(szerokosc_poczatkowa, wysokosc_poczatkowa + okno_root->menuBar()->sizeHint().height());
+    okno_root->show();
+    okno_root->activateWindow();
+    okno_root->setFocus();
+}
+
+void start() {
+    zbuduj_okno();
+    QApplication::exec();
+}
+
+}  // namespace zelvano

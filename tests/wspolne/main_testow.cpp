@@ -1,0 +1,14 @@
+// Wspólny main programów testów: aplikacja Qt z motywem programu, potem GoogleTest.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "motyw.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    QApplication aplikacja(argc, argv);
+    motyw::zastosuj(aplikacja);
+    return RUN_ALL_TESTS();
+}

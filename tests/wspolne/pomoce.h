@@ -1,0 +1,42 @@
+#pragma once
+// Pomoce testów: pusty katalog roboczy na czas testu i zapis linii dziennika.
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pomoce {
+
+// Tworzy pusty katalog tymczasowy i robi go katalogiem roboczym; przy zniszczeniu wraca i go usuwa.
+struct Katalog_roboczy {
+    Katalog_roboczy();
+    ~Katalog_roboczy();
+    Katalog_roboczy(const Katalog_roboczy&) = delete;
+    Katalog_roboczy& operator=(const Katalog_roboczy&) = delete;
+
+    // Kopiuje data/ z repozytorium (dźwięk i ikonę) do katalogu roboczego.
+    void skopiuj_dane() const;
+
+    std::filesystem::path sciezka;
+    std::filesystem::path poprzedni;
+};
+
+// Na czas życia zbiera linie dziennika zamiast wypisywać je na standardowe wyjście.
+struct Zapis_dziennika {
+    Zapis_dziennika();
+    ~Zapis_dziennika();
+    Zapis_dziennika(const Zapis_dziennika&) = delete;
+    Zapis_dziennika& operator=(const Zapis_dziennika&) = delete;
+
+    std::vector<std::string> linie() const;
+    void wyczysc();
+
+    mutable std::mutex blokada;
+    std::vector<std::string> zebrane;
+};
+
+// Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
+std::filesystem::path katalog_certyfikatow();
+std::filesystem::path katalog_zrodel();
+
+}  // namespace pomoce
