@@ -52,6 +52,9 @@ Baza otworz() {
         return nullptr;
     }
     sqlite3_busy_timeout(db.get(), czekanie_na_blokade_ms);
+    // Nazwa w cudzysłowie ma być zawsze nazwą kolumny: bez tego SQLite czyta nieznaną kolumnę jako tekst.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return db;
 }
 

@@ -1,0 +1,252 @@
+// Magazyn ustawień na prawdziwym pliku SQLite w pustym katalogu roboczym.
+#include "config.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "pomoce.h"
+
+using config::Klucz;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::Contains;
+
+namespace {
+
+class Magazyn : public ::testing::Test {
+protected:
+    pomoce::Katalog_roboczy katalog;
+    pomoce::Zapis_dziennika dziennik;
+
+    // Start programu: tabela z domyślnym wierszem i kolumna odczekanie.
+    void przygotuj() {
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    }
+
+    static int uprawnienia() {
+        struct stat st {};
+        EXPECT_EQ(::stat("zelvano.db", &st), 0);
+        return static_cast<int>(st.st_mode & 0777);
+    }
+};
+
+struct Wartosc_domyslna {
+    Klucz klucz;
+    const char* wartosc;
+};
+
+TEST_F(Magazyn, PierwszyStartTworzyPlikTylkoDlaWlascicielaZDomyslnymWierszem) {
+    przygotuj();
+
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo", "Utworzono kolumne odczekanie"));
+    EXPECT_EQ(uprawnienia(), 0600);
+    const Wartosc_domyslna domyslne[] = {
+        {Klucz::token, ""},           {Klucz::status_1, "NIEAKTYWNE"}, {Klucz::status_1_id, ""},
+        {Klucz::status_sound_1, "TAK"}, {Klucz::status_2, "NIEAKTYWNE"}, {Klucz::status_2_id, ""},
+        {Klucz::status_sound_2, "TAK"}, {Klucz::status_3, "NIEAKTYWNE"}, {Klucz::status_3_id, ""},
+        {Klucz::status_sound_3, "TAK"}, {Klucz::status_4, "NIEAKTYWNE"}, {Klucz::status_4_id, ""},
+        {Klucz::status_sound_4, "TAK"}, {Klucz::odczekanie, "5"},
+    };
+    for (const auto& d : domyslne) {
+        EXPECT_EQ(config::odczyt_bazy(d.klucz), std::optional<std::string>(d.wartosc)) << config::nazwa(d.klucz);
+    }
+}
+
+TEST_F(Magazyn, KluczeKafelkowSaNazwamiKolumn) {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string numer = std::to_string(n);
+        EXPECT_EQ(config::nazwa(config::klucz_status(n)), "status_" + numer);
+        EXPECT_EQ(config::nazwa(config::klucz_status_id(n)), "status_" + numer + "_id");
+        EXPECT_EQ(config::nazwa(config::klucz_status_sound(n)), "status_sound_" + numer);
+    }
+}
+
+TEST_F(Magazyn, OdczytPrzedUtworzeniemTabeliZostawiaPustyPlik) {
+    EXPECT_EQ(config::odczyt_bazy(Klucz::token), std::nullopt);
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
+    EXPECT_EQ(uprawnienia(), 0600);
+
+    przygotuj();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "NIEAKTYWNE");
+}
+
+TEST_F(Magazyn, DrugiStartNiczegoNieZmienia) {
+    przygotuj();
+    config::dodanie_pozycji(Klucz::odczekanie, "30");
+    config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
+    dziennik.wyczysc();
+
+    przygotuj();
+
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Baza już istnieje", "Kolumna odczekanie istnieje"));
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), "30");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_3), "Wysłane ");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_sound_4), "TAK");
+}
+
+TEST_F(Magazyn, PlikBezKolumnyOdczekanie) {
+    config::tworzenie_bazy();
+    dziennik.wyczysc();
+
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), std::nullopt);
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny odczekanie"));
+
+    // Zapis przed uzupełnieniem kolumny sam ją dodaje; uzupełnienie potem jej nie rusza.
+    dziennik.wyczysc();
+    config::dodanie_pozycji(Klucz::odczekanie, "60");
+    config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    EXPECT_THAT(dziennik.linie(),
+                ElementsAre("Utworzono kolumne odczekanie", "Zapisano tresc 60", "Kolumna odczekanie istnieje"));
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), "60");
+}
+
+TEST_F(Magazyn, UzupelnienieDodajeKolumneZWartosciaDomyslna) {
+    config::tworzenie_bazy();
+    config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), "5");
+}
+
+TEST_F(Magazyn, TekstyWracajaBajtWBajt) {
+    przygotuj();
+    const std::string teksty[] = {
+        "Wysłane 'ekspres'",
+        "cudzysłów \" i ukośnik \\",
+        "'; DROP TABLE ustawienia; --",
+        "zażółć gęślą jaźń ZAŻÓŁĆ",
+        "",
+        "dwie\nlinie\tz tabulatorem",
+        "emoji 👍 i ?1 :a @b $c",
+    };
+    for (const auto& tekst : teksty) {
+        dziennik.wyczysc();
+        config::dodanie_pozycji(Klucz::status_1, tekst);
+        EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Zapisano tresc " + tekst));
+        EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), tekst);
+    }
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "NIEAKTYWNE");
+}
+
+TEST_F(Magazyn, TokenNigdyNieTrafiaDoDziennika) {
+    przygotuj();
+    dziennik.wyczysc();
+    const std::string token = "3003-1234-SEKRETNYTOKEN";
+
+    config::dodanie_pozycji(Klucz::token, token);
+    EXPECT_EQ(config::odczyt_bazy(Klucz::token), token);
+
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna token istnieje", "Zapisano tresc"));
+    for (const auto& linia : dziennik.linie()) {
+        EXPECT_THAT(linia, Not(HasSubstr("SEKRET")));
+    }
+}
+
+// Każda operacja na pliku, który nie jest bazą, albo takim, którego nie da się otworzyć.
+struct Zepsuty_plik {
+    const char* opis;
+    bool katalog_zamiast_pliku;
+    std::vector<std::string> tworzenie, zapis, odczyt, uzupelnienie;
+};
+
+TEST_F(Magazyn, PlikKtoryNieJestBazaAlboSieNieOtwiera) {
+    const Zepsuty_plik przypadki[] = {
+        {"nie baza SQLite", false,
+         {"Baza już istnieje"},
+         {"Kolumna status_1 istnieje", "Problem z zapisaniem treści kolumny"},
+         {"Nie mogę ofczytać kolumny status_1"},
+         {"Kolumna odczekanie istnieje"}},
+        {"katalog zamiast pliku", true,
+         {"Baza już istnieje"},
+         {"Tabela status_1 istnieje"},
+         {"Nie mogę ofczytać kolumny status_1"},
+         {"Błąd połączenia z bazą"}},
+    };
+    const std::string smieci(4096, 'x');
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        std::filesystem::remove_all("zelvano.db");
+        if (p.katalog_zamiast_pliku) {
+            std::filesystem::create_directory("zelvano.db");
+        } else {
+            std::ofstream("zelvano.db", std::ios::binary) << smieci;
+        }
+        auto po = [&](auto operacja) {
+            dziennik.wyczysc();
+            operacja();
+            return dziennik.linie();
+        };
+        EXPECT_EQ(po([] { config::tworzenie_bazy(); }), p.tworzenie);
+        EXPECT_EQ(po([] { config::dodanie_pozycji(Klucz::status_1, "x"); }), p.zapis);
+        std::optional<std::string> odczytane{"nie odczytano"};
+        EXPECT_EQ(po([&] { odczytane = config::odczyt_bazy(Klucz::status_1); }), p.odczyt);
+        EXPECT_EQ(odczytane, std::nullopt);
+        EXPECT_EQ(po([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); }), p.uzupelnienie);
+        if (!p.katalog_zamiast_pliku) {
+            // Cudzy plik zostaje nietknięty.
+            std::ifstream plik("zelvano.db", std::ios::binary);
+            const std::string zawartosc((std::istreambuf_iterator<char>(plik)), {});
+            EXPECT_EQ(zawartosc, smieci);
+        }
+    }
+}
+
+TEST_F(Magazyn, ZapisNaJednymWatkuWidacWNastepnymOdczycieNaInnym) {
+    przygotuj();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_4), "NIEAKTYWNE");
+    std::thread([] { config::dodanie_pozycji(Klucz::status_4, "Do wysyłki "); }).join();
+    std::optional<std::string> odczytane;
+    std::thread([&] { odczytane = config::odczyt_bazy(Klucz::status_4); }).join();
+    EXPECT_EQ(odczytane, "Do wysyłki ");
+}
+
+// Inny proces trzyma wyłączną blokadę pliku przez zadany czas.
+FILE* zablokuj_w_innym_procesie(double sekundy) {
+    const std::string polecenie =
+        "python3 -c \"import sqlite3,sys,time\n"
+        "c=sqlite3.connect('zelvano.db',isolation_level=None)\n"
+        "c.execute('BEGIN EXCLUSIVE')\n"
+        "print('zablokowane',flush=True)\n"
+        "time.sleep(" + std::to_string(sekundy) + ")\n"
+        "c.execute('COMMIT')\"";
+    FILE* proces = ::popen(polecenie.c_str(), "r");
+    char linia[64] = {};
+    EXPECT_NE(std::fgets(linia, sizeof linia, proces), nullptr);
+    EXPECT_STREQ(linia, "zablokowane\n");
+    return proces;
+}
+
+TEST_F(Magazyn, BlokadaInnegoProcesuJestPrzeczekiwanaDoPieciuSekund) {
+    przygotuj();
+    config::dodanie_pozycji(Klucz::token, "abc");
+    dziennik.wyczysc();
+    using zegar = std::chrono::steady_clock;
+
+    // Krótka blokada: odczyt czeka i się udaje.
+    FILE* krotka = zablokuj_w_innym_procesie(1.0);
+    auto poczatek = zegar::now();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::token), "abc");
+    EXPECT_GE(zegar::now() - poczatek, std::chrono::milliseconds(800));
+    ::pclose(krotka);
+    EXPECT_THAT(dziennik.linie(), ::testing::IsEmpty());
+
+    // Blokada dłuższa niż 5 s: odczyt poddaje się po około 5 s z własną linią.
+    FILE* dluga = zablokuj_w_innym_procesie(7.0);
+    poczatek = zegar::now();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::token), std::nullopt);
+    const auto czas = zegar::now() - poczatek;
+    EXPECT_GE(czas, std::chrono::milliseconds(4800));
+    EXPECT_LT(czas, std::chrono::milliseconds(6900));
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
+    ::pclose(dluga);
+}
+
+}  // namespace
