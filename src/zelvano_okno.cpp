@@ -64,6 +64,8 @@ QLabel* nowa_etykieta(const QString& tekst, const QString& nazwa, QWidget* rodzi
     auto* etykieta = new QLabel(tekst, rodzic);
     etykieta->setObjectName(nazwa);
     etykieta->setTextFormat(Qt::PlainText);
+    // Gdy nie mieści się w kafelku, tekst zostaje przy lewym górnym rogu i obcina się z prawej i z dołu.
+    etykieta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     motyw::ustaw_kolory(etykieta, kolor_tekstu, tlo);
     return etykieta;
 }
@@ -141,6 +143,8 @@ void zbuduj_okno() {
     wnetrze->setObjectName("wnetrze");
     motyw::ustaw_tlo(okno_root, QColor(kolor_tla_okna));
     motyw::ustaw_tlo(wnetrze, QColor(kolor_tla_okna));
+    // Okno nie ma najmniejszego rozmiaru: użytkownik zmniejsza je dowolnie, a kafelki obcinają treść.
+    wnetrze->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     okno_root->setCentralWidget(wnetrze);
     if (QFile::exists(plik_ikony)) {
         const QIcon ikona(plik_ikony);

@@ -1,5 +1,6 @@
 #include "pomoce.h"
 
+#include <QTest>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +47,10 @@ std::vector<std::string> Zapis_dziennika::linie() const {
 void Zapis_dziennika::wyczysc() {
     std::lock_guard<std::mutex> lock(blokada);
     zebrane.clear();
+}
+
+bool czekaj_az(const std::function<bool()>& warunek, int limit_ms) {
+    return QTest::qWaitFor(warunek, limit_ms);
 }
 
 std::filesystem::path katalog_certyfikatow() {

@@ -1,6 +1,7 @@
 #pragma once
 // Pomoce testów: pusty katalog roboczy na czas testu i zapis linii dziennika.
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct Zapis_dziennika {
     mutable std::mutex blokada;
     std::vector<std::string> zebrane;
 };
+
+// Obsługuje zdarzenia Qt, aż warunek będzie spełniony albo minie czas; oddaje wynik warunku.
+bool czekaj_az(const std::function<bool()>& warunek, int limit_ms = 5000);
 
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
