@@ -10,7 +10,7 @@ class QWidget;
 
 namespace ustawienia {
 
-// Widżety ostatnio otwartego okna ustawień.
+// Widżety otwartego okna ustawień; po zniknięciu okna wszystkie są puste (nullptr).
 extern QWidget* okno_ustawienia;
 extern QLineEdit* token_label_entry;
 extern QComboBox* odczekanie_label_1_combo;
@@ -23,6 +23,19 @@ extern QComboBox* label_2_combo_notyfikacja;
 extern QComboBox* label_3_combo_notyfikacja;
 extern QComboBox* label_4_combo_notyfikacja;
 
+// Co pokazuje widżet, gdy jego ustawienia nie da się odczytać (jak w świeżym pliku ustawień).
+inline constexpr const char* zastepczy_token = "";
+inline constexpr const char* zastepcze_odczekanie = "5";
+inline constexpr const char* zastepczy_status = "NIEAKTYWNE";
+inline constexpr const char* zastepczy_dzwiek = "TAK";
+
+// Szerokości w znakach (średnia szerokość znaku czcionki widżetu).
+inline constexpr int szerokosc_tokena = 95;
+inline constexpr int szerokosc_odczekania = 93;
+inline constexpr int szerokosc_listy = 100;
+inline constexpr int szerokosc_przycisku = 20;
+
+// Otwiera okno ustawień; gdy jedno jest już otwarte, wysuwa je na wierzch zamiast budować drugie.
 void ustawienia_proces();
 void zapis_token_on_press(QKeyEvent* zdarzenie);
 // "zamknij" zamyka okno po zapisie.
