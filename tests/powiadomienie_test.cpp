@@ -1,0 +1,241 @@
+// Powiadomienie: treść i ikona, miejsce na ekranie, samo zamknięcie po 3000 ms, wywołanie z innego
+// wątku bez czekania, kilka naraz, brak wpływu na fokus i na koniec programu.
+#include "powiadomienie.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<Powiadomienie*> widoczne() {
+    std::vector<Powiadomienie*> wynik;
+    for (QWidget* okno : QApplication::topLevelWidgets()) {
+        auto* p = qobject_cast<Powiadomienie*>(okno);
+        if (p && p->isVisible()) {
+            wynik.push_back(p);
+        }
+    }
+    return wynik;
+}
+
+// Czekanie na warunek tak jak w makrach QTRY_ (obsługa zdarzeń w pętli do limitu), ale z wynikiem
+// bool: niespełniony warunek zgłasza GoogleTest, a nie QTest poza swoim przebiegiem.
+bool czekaj_na_liczbe(size_t liczba, int limit_ms = 2000) {
+    return QTest::qWaitFor([&] { return widoczne().size() == liczba; }, limit_ms);
+}
+
+bool czekaj_na_usuniecie(const QPointer<Powiadomienie>& p, int limit_ms) {
+    return QTest::qWaitFor([&] { return p.isNull(); }, limit_ms);
+}
+
+bool czekaj_na_fokus(const QLineEdit& pole) {
+    return QTest::qWaitFor([&] { return pole.hasFocus() && QApplication::activeWindow() == &pole; }, 2000);
+}
+
+QString tekst(const QWidget* okno, const char* nazwa) {
+    auto* etykieta = okno->findChild<QLabel*>(nazwa);
+    return etykieta ? etykieta->text() : QString("<brak %1>").arg(nazwa);
+}
+
+QRect obszar() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+class PowiadomienieTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // Nic nie zostaje na następny test.
+        for (Powiadomienie* p : widoczne()) {
+            p->close();
+        }
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(PowiadomienieTest, PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego) {
+    powiadomienie::pokaz("Błąd połączenia", "Nie udało się pobrać statusów");
+    ASSERT_EQ(widoczne().size(), 1u);
+    Powiadomienie* p = widoczne().front();
+    EXPECT_EQ(tekst(p, "powiadomienie_tytul"), QString("Błąd połączenia"));
+    EXPECT_EQ(tekst(p, "powiadomienie_tresc"), QString("Nie udało się pobrać statusów"));
+    auto* ikona = p->findChild<QLabel*>("powiadomienie_ikona");
+    ASSERT_NE(ikona, nullptr);
+    EXPECT_EQ(ikona->text(), QString::fromUcs4(U"\U0001F44D"));
+    EXPECT_TRUE(ikona->font().families().contains(powiadomienie::czcionka_ikony));
+
+    // Bez rodzica, bez przesunięcia: górna krawędź ekranu, środek w poziomie.
+    EXPECT_EQ(p->parentWidget(), nullptr);
+    const QRect ramka = p->frameGeometry();
+    EXPECT_EQ(ramka.top(), obszar().top());
+    EXPECT_LE(std::abs(ramka.center().x() - obszar().center().x()), 1);
+    EXPECT_GT(ramka.height(), 0);
+    EXPECT_LE(ramka.width(), obszar().width());
+}
+
+TEST_F(PowiadomienieTest, DlugaTrescMiesciSieWOknie) {
+    const QString dluga = "Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego tokena "
+                          "oraz upewnij się że API działa poprawnie";
+    powiadomienie::pokaz("Błąd połączenia", dluga);
+    ASSERT_EQ(widoczne().size(), 1u);
+    auto* tresc = widoczne().front()->findChild<QLabel*>("powiadomienie_tresc");
+    ASSERT_NE(tresc, nullptr);
+    // Zawinięty tekst mieści się w całości w swojej etykiecie.
+    EXPECT_GE(tresc->height(), tresc->heightForWidth(tresc->width()));
+}
+
+TEST_F(PowiadomienieTest, WracaOdRazuIZamykaSieSamoPoTrzechSekundach) {
+    QElapsedTimer zegar;
+    zegar.start();
+    powiadomienie::pokaz("Informacja", "Ustawienia zostały zapisane");
+    const qint64 czas_wywolania = zegar.elapsed();
+    EXPECT_LT(czas_wywolania, 500);
+    ASSERT_EQ(widoczne().size(), 1u);
+    QPointer<Powiadomienie> p = widoczne().front();
+
+    ASSERT_TRUE(czekaj_na_usuniecie(p, 6000));
+    const qint64 zycie = zegar.elapsed();
+    // Ani wcześniej niż po 3000 ms, ani dużo później.
+    EXPECT_GE(zycie, powiadomienie::czas_ms);
+    EXPECT_LT(zycie, powiadomienie::czas_ms + 1000);
+}
+
+TEST_F(PowiadomienieTest, ZInnegoWatkuPokazujeSieGdyDzialaPetlaAWatekNieCzeka) {
+    auto wynik = std::async(std::launch::async, [] {
+        powiadomienie::pokaz("Błąd połączenia", "z wątku startowego");
+        return true;
+    });
+    // Wątek GUI nie obsługuje teraz zdarzeń, więc wywołanie czekające na niego by tu utknęło.
+    ASSERT_EQ(wynik.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(wynik.get());
+    EXPECT_TRUE(widoczne().empty());
+
+    ASSERT_TRUE(czekaj_na_liczbe(1));
+    EXPECT_EQ(tekst(widoczne().front(), "powiadomienie_tresc"), QString("z wątku startowego"));
+    EXPECT_EQ(widoczne().front()->thread(), QCoreApplication::instance()->thread());
+}
+
+TEST_F(PowiadomienieTest, NowePowiadomienieOTymSamymTytuleZastepujePoprzednie) {
+    for (int i = 1; i <= 5; ++i) {
+        powiadomienie::pokaz("Błąd połączenia", QString("próba %1").arg(i));
+    }
+    ASSERT_TRUE(czekaj_na_liczbe(1));
+    Powiadomienie* p = widoczne().front();
+    EXPECT_EQ(tekst(p, "powiadomienie_tresc"), QString("próba 5"));
+    EXPECT_EQ(p->frameGeometry().top(), obszar().top());
+}
+
+TEST_F(PowiadomienieTest, RozneTytulyStajaJednoPodDrugimINieZachodzaNaSiebie) {
+    powiadomienie::pokaz("Informacja", "Ustawienia zostały zapisane");
+    powiadomienie::pokaz("Błąd połączenia", "pierwszy");
+    powiadomienie::pokaz("Błąd połączenia", "drugi");
+    ASSERT_TRUE(czekaj_na_liczbe(2));
+    QPointer<Powiadomienie> informacja;
+    QPointer<Powiadomienie> blad;
+    for (Powiadomienie* p : widoczne()) {
+        (p->tytul() == "Informacja" ? informacja : blad) = p;
+    }
+    ASSERT_TRUE(informacja && blad);
+    EXPECT_EQ(tekst(blad, "powiadomienie_tresc"), QString("drugi"));
+    EXPECT_EQ(informacja->frameGeometry().top(), obszar().top());
+    EXPECT_FALSE(informacja->frameGeometry().intersects(blad->frameGeometry()));
+    EXPECT_GT(blad->frameGeometry().top(), informacja->frameGeometry().bottom());
+
+    // Gdy górne się zamknie, dolne wraca na górę ekranu.
+    informacja->close();
+    ASSERT_TRUE(czekaj_na_usuniecie(informacja, 2000));
+    ASSERT_TRUE(blad);
+    EXPECT_EQ(blad->frameGeometry().top(), obszar().top());
+}
+
+TEST_F(PowiadomienieTest, JestOknemNarzedziowymBezRamkiNadInnymiINieBierzeFokusu) {
+    powiadomienie::pokaz("Błąd połączenia", "w trakcie pisania");
+    ASSERT_EQ(widoczne().size(), 1u);
+    Powiadomienie* p = widoczne().front();
+    const Qt::WindowFlags flagi = p->windowFlags();
+    EXPECT_EQ(p->windowType(), Qt::Tool);
+    EXPECT_TRUE(flagi.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flagi.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flagi.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(p->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_EQ(p->focusPolicy(), Qt::NoFocus);
+}
+
+// Platforma offscreen aktywuje każde pokazane okno bez względu na flagi; pod X (xvfb-run z
+// QT_QPA_PLATFORM=xcb) ten test sprawdza, że pole, w którym się pisze, zostaje aktywne.
+TEST_F(PowiadomienieTest, NieZabieraFokusuOknuWKtorymPiszeUzytkownik) {
+    if (QGuiApplication::platformName() == "offscreen") {
+        GTEST_SKIP() << "offscreen nie odróżnia okien, które nie biorą fokusu";
+    }
+    QLineEdit pole;
+    pole.show();
+    pole.activateWindow();
+    pole.setFocus();
+    ASSERT_TRUE(czekaj_na_fokus(pole));
+
+    powiadomienie::pokaz("Błąd połączenia", "w trakcie pisania");
+    ASSERT_EQ(widoczne().size(), 1u);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), &pole);
+    EXPECT_TRUE(pole.hasFocus());
+}
+
+TEST_F(PowiadomienieTest, ZamkniecieOstatniegoOknaNieKonczyProgramu) {
+    ASSERT_TRUE(QApplication::quitOnLastWindowClosed());
+    int ostatnie_okno = 0;
+    auto polaczenie = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++ostatnie_okno; });
+    QPointer<Powiadomienie> p;
+    // Pętla zdarzeń programu działa; powiadomienie jest jedynym oknem i zamyka się w jej trakcie.
+    QTimer::singleShot(0, [&] {
+        powiadomienie::pokaz("Informacja", "jedyne okno");
+        p = widoczne().empty() ? nullptr : widoczne().front();
+        QTimer::singleShot(50, [&] {
+            if (p) {
+                p->close();
+            }
+        });
+        QTimer::singleShot(500, [] { QCoreApplication::exit(7); });
+    });
+    const int kod = QApplication::exec();
+    QObject::disconnect(polaczenie);
+    EXPECT_EQ(kod, 7);
+    EXPECT_EQ(ostatnie_okno, 0);
+    EXPECT_TRUE(p.isNull());
+}
+
+TEST_F(PowiadomienieTest, ZastepczyPokazywaczZbieraZamiastPokazywacZKazdegoWatku) {
+    std::mutex blokada;
+    std::vector<std::pair<QString, QString>> zebrane;
+    powiadomienie::ustaw_pokazywacz([&](const QString& tytul, const QString& tresc) {
+        std::lock_guard<std::mutex> lock(blokada);
+        zebrane.emplace_back(tytul, tresc);
+    });
+    powiadomienie::pokaz("A", "na wątku GUI");
+    std::thread([] { powiadomienie::pokaz("B", "z innego wątku"); }).join();
+    powiadomienie::ustaw_pokazywacz(nullptr);
+    QTest::qWait(50);
+    EXPECT_TRUE(widoczne().empty());
+    ASSERT_EQ(zebrane.size(), 2u);
+    EXPECT_EQ(zebrane[0], std::make_pair(QString("A"), QString("na wątku GUI")));
+    EXPECT_EQ(zebrane[1], std::make_pair(QString("B"), QString("z innego wątku")));
+
+    // Po przywróceniu znów pokazuje naprawdę.
+    powiadomienie::pokaz("C", "prawdziwe");
+    EXPECT_EQ(widoczne().size(), 1u);
+}
+
+}  // namespace
