@@ -1,20 +1,160 @@
 #include "zapytanie_api.h"
 
+#include <curl/curl.h>
+
+#include <mutex>
+
 namespace zapytanie_api {
 
-struct Sesja {};
+// Jedno połączenie (uchwyt curl) na całe wywołanie: kolejne strony idą tym samym połączeniem
+// i tą samą sesją TLS. Punkt końcowy jest ustalany przy tworzeniu połączenia.
+struct Sesja {
+    CURL* uchwyt = nullptr;
+    Punkt_koncowy punkt;
+};
 
-void Zwalniacz_sesji::operator()(Sesja* sesja) const { delete sesja; }
+namespace {
 
-Punkt_koncowy punkt_koncowy() { return domyslny_punkt_koncowy(); }
-void ustaw_punkt_koncowy(Punkt_koncowy) {}
-Polaczenie nowe_polaczenie() { return Polaczenie(new Sesja); }
+std::once_flag inicjalizacja_curl;
 
-std::optional<std::string> wyslij(Polaczenie&, const std::optional<std::string>&, std::string_view,
-                                  std::optional<std::string_view>, std::chrono::milliseconds) {
-    return std::nullopt;
+std::mutex blokada_punktu;
+std::optional<Punkt_koncowy> zmieniony_punkt;
+
+struct Odbior {
+    std::string tresc;
+    bool za_duza = false;
+};
+
+std::size_t zapisz_odbior(char* dane, std::size_t rozmiar, std::size_t ile, void* cel) {
+    auto* odbior = static_cast<Odbior*>(cel);
+    std::size_t n = rozmiar * ile;
+    if (odbior->tresc.size() + n > limit_tresci) {
+        odbior->za_duza = true;
+        return 0;  // curl przerywa przesył: brak odpowiedzi
+    }
+    odbior->tresc.append(dane, n);
+    return n;
 }
 
-std::string tresc_formularza(std::string_view, std::optional<std::string_view>) { return {}; }
+// Kodowanie procentowe pola formularza: litery, cyfry i - . _ ~ bez zmian, spacja jako '+',
+// każdy inny bajt (także bajty UTF-8 spoza ASCII) jako %XX wielkimi literami.
+void dopisz_zakodowane(std::string& cel, std::string_view tekst) {
+    static constexpr char cyfry[] = "0123456789ABCDEF";
+    for (unsigned char c : tekst) {
+        bool zwykly = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+        if (zwykly) {
+            cel.push_back(static_cast<char>(c));
+        } else if (c == ' ') {
+            cel.push_back('+');
+        } else {
+            cel.push_back('%');
+            cel.push_back(cyfry[c >> 4]);
+            cel.push_back(cyfry[c & 0x0F]);
+        }
+    }
+}
+
+// Znak końca linii w tokenie dopisałby do zapytania własne nagłówki; zero ucięłoby go po cichu.
+bool bezpieczny_naglowek(std::string_view wartosc) {
+    return wartosc.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+void Zwalniacz_sesji::operator()(Sesja* sesja) const {
+    if (sesja->uchwyt) {
+        curl_easy_cleanup(sesja->uchwyt);
+    }
+    delete sesja;
+}
+
+Punkt_koncowy punkt_koncowy() {
+    std::lock_guard<std::mutex> lock(blokada_punktu);
+    return zmieniony_punkt ? *zmieniony_punkt : domyslny_punkt_koncowy();
+}
+
+void ustaw_punkt_koncowy(Punkt_koncowy punkt) {
+    std::lock_guard<std::mutex> lock(blokada_punktu);
+    zmieniony_punkt = std::move(punkt);
+}
+
+Polaczenie nowe_polaczenie() {
+    std::call_once(inicjalizacja_curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Polaczenie polaczenie(new Sesja);
+    polaczenie->uchwyt = curl_easy_init();
+    polaczenie->punkt = punkt_koncowy();
+    return polaczenie;
+}
+
+std::string tresc_formularza(std::string_view metoda, std::optional<std::string_view> parametry) {
+    std::string tresc = "method=";
+    dopisz_zakodowane(tresc, metoda);
+    if (parametry) {
+        tresc += "&parameters=";
+        dopisz_zakodowane(tresc, *parametry);
+    }
+    return tresc;
+}
+
+std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
+                                  std::string_view metoda, std::optional<std::string_view> parametry,
+                                  std::chrono::milliseconds limit_czasu) {
+    if (!polaczenie || !polaczenie->uchwyt) {
+        return std::nullopt;
+    }
+    const std::string wartosc_tokenu = token.value_or("");
+    if (!bezpieczny_naglowek(wartosc_tokenu)) {
+        return std::nullopt;
+    }
+    // Pusty nagłówek curl wysyła tylko w postaci "Nazwa;".
+    const std::string naglowek_tokenu =
+        wartosc_tokenu.empty() ? std::string("X-BLToken;") : "X-BLToken: " + wartosc_tokenu;
+    const std::string tresc = tresc_formularza(metoda, parametry);
+
+    curl_slist* naglowki = curl_slist_append(nullptr, naglowek_tokenu.c_str());
+    if (!naglowki) {
+        return std::nullopt;
+    }
+    // Bez "Expect: 100-continue": formularz idzie od razu.
+    curl_slist* z_expect = curl_slist_append(naglowki, "Expect:");
+    if (!z_expect) {
+        curl_slist_free_all(naglowki);
+        return std::nullopt;
+    }
+
+    CURL* uchwyt = polaczenie->uchwyt;
+    const Punkt_koncowy& punkt = polaczenie->punkt;
+    Odbior odbior;
+    curl_easy_setopt(uchwyt, CURLOPT_URL, punkt.adres.c_str());
+    curl_easy_setopt(uchwyt, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_POST, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(tresc.size()));
+    curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDS, tresc.c_str());
+    curl_easy_setopt(uchwyt, CURLOPT_HTTPHEADER, naglowki);
+    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!punkt.plik_ca.empty()) {
+        curl_easy_setopt(uchwyt, CURLOPT_CAINFO, punkt.plik_ca.c_str());
+        curl_easy_setopt(uchwyt, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(uchwyt, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_czasu.count()));
+    curl_easy_setopt(uchwyt, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit_czasu.count()));
+    curl_easy_setopt(uchwyt, CURLOPT_WRITEFUNCTION, zapisz_odbior);
+    curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, &odbior);
+
+    CURLcode wynik = curl_easy_perform(uchwyt);
+
+    // Uchwyt zostaje na następne strony: nie może wskazywać na zwolnione dane tego zapytania.
+    curl_easy_setopt(uchwyt, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, nullptr);
+    curl_slist_free_all(naglowki);
+
+    if (wynik != CURLE_OK || odbior.za_duza) {
+        return std::nullopt;
+    }
+    return std::move(odbior.tresc);
+}
 
 }  // namespace zapytanie_api

@@ -1,6 +1,7 @@
 #pragma once
 // Koperta zapytania do API BaseLinkera: POST formularza przez HTTPS z nagłówkiem X-BLToken.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,14 @@ struct Zwalniacz_sesji {
 using Polaczenie = std::unique_ptr<Sesja, Zwalniacz_sesji>;
 Polaczenie nowe_polaczenie();
 
+// Największa przyjmowana treść odpowiedzi; dłuższa to brak odpowiedzi.
+inline constexpr std::size_t limit_tresci = 32u * 1024u * 1024u;
+
 // Wysyła metodę (z parametrami JSON, jeśli są) i oddaje treść odpowiedzi bez względu na kod HTTP.
 // Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
-// zerwane połączenie albo odpowiedź większa niż rozsądny limit.
+// zerwane połączenie, odpowiedź większa niż limit_tresci albo token ze znakiem CR, LF lub NUL
+// (taki nagłówek dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
+// Token trafia wyłącznie do nagłówka X-BLToken; brak tokenu to nagłówek z pustą wartością.
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
                                   std::string_view metoda, std::optional<std::string_view> parametry,
                                   std::chrono::milliseconds limit_czasu);

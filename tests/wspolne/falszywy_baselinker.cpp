@@ -1,0 +1,340 @@
+#include "falszywy_baselinker.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pomoce.h"
+#include "zapytanie_api.h"
+
+namespace falszywy_baselinker {
+namespace {
+
+bool rowne_bez_wielkosci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int wartosc_szesnastkowa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string odkoduj(std::string_view tekst) {
+    std::string wynik;
+    for (std::size_t i = 0; i < tekst.size(); ++i) {
+        char c = tekst[i];
+        if (c == '+') {
+            wynik.push_back(' ');
+        } else if (c == '%' && i + 2 < tekst.size() && wartosc_szesnastkowa(tekst[i + 1]) >= 0 &&
+                   wartosc_szesnastkowa(tekst[i + 2]) >= 0) {
+            wynik.push_back(static_cast<char>(wartosc_szesnastkowa(tekst[i + 1]) * 16 +
+                                              wartosc_szesnastkowa(tekst[i + 2])));
+            i += 2;
+        } else {
+            wynik.push_back(c);
+        }
+    }
+    return wynik;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> odkoduj_formularz(std::string_view tresc) {
+    std::vector<std::pair<std::string, std::string>> pola;
+    std::size_t poczatek = 0;
+    while (poczatek <= tresc.size() && !tresc.empty()) {
+        std::size_t koniec = tresc.find('&', poczatek);
+        if (koniec == std::string_view::npos) {
+            koniec = tresc.size();
+        }
+        std::string_view para = tresc.substr(poczatek, koniec - poczatek);
+        std::size_t rownosc = para.find('=');
+        if (rownosc == std::string_view::npos) {
+            pola.emplace_back(odkoduj(para), "");
+        } else {
+            pola.emplace_back(odkoduj(para.substr(0, rownosc)), odkoduj(para.substr(rownosc + 1)));
+        }
+        poczatek = koniec + 1;
+    }
+    return pola;
+}
+
+std::optional<std::string> Zapytanie::naglowek(std::string_view nazwa) const {
+    for (const auto& [klucz, wartosc] : naglowki) {
+        if (rowne_bez_wielkosci(klucz, nazwa)) {
+            return wartosc;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t Zapytanie::ile_naglowkow(std::string_view nazwa) const {
+    std::size_t ile = 0;
+    for (const auto& para : naglowki) {
+        if (rowne_bez_wielkosci(para.first, nazwa)) {
+            ++ile;
+        }
+    }
+    return ile;
+}
+
+Serwer::Serwer(Certyfikat certyfikat, int port) {
+    auto katalog = pomoce::katalog_certyfikatow();
+    std::string cert = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.pem" : "obcy.pem")).string();
+    std::string klucz = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.key" : "obcy.key")).string();
+    serwer_ = std::make_unique<httplib::SSLServer>(cert.c_str(), klucz.c_str());
+    if (!serwer_->is_valid()) {
+        std::fprintf(stderr, "podróbka BaseLinkera: nie można wczytać %s\n", cert.c_str());
+        std::abort();
+    }
+    domyslna_ = strona_zamowien({});
+    serwer_->set_keep_alive_max_count(1000);
+    serwer_->set_keep_alive_timeout(30);
+    auto obsluga = [this](const httplib::Request& req, httplib::Response& res) {
+        Zapytanie z;
+        z.metoda_http = req.method;
+        z.sciezka = req.path;
+        for (const auto& [klucz, wartosc] : req.headers) {
+            z.naglowki.emplace_back(klucz, wartosc);
+        }
+        z.tresc = req.body;
+        z.pola = odkoduj_formularz(req.body);
+        for (const auto& [nazwa, wartosc] : z.pola) {
+            if (nazwa == "method" && !z.metoda) {
+                z.metoda = wartosc;
+            } else if (nazwa == "parameters" && !z.parametry) {
+                z.parametry = wartosc;
+            }
+        }
+        z.port_klienta = req.remote_port;
+        Odpowiedz odpowiedz;
+        obsluz(z, odpowiedz);
+        if (!czekaj(odpowiedz.opoznienie)) {
+            res.status = 503;
+            return;
+        }
+        res.status = odpowiedz.status_http;
+        if (odpowiedz.zerwij) {
+            auto tresc = std::make_shared<std::string>(std::move(odpowiedz.tresc));
+            res.set_content_provider(tresc->size(), odpowiedz.typ,
+                                     [tresc](std::size_t, std::size_t, httplib::DataSink& ujscie) {
+                                         ujscie.write(tresc->data(), tresc->size() / 2);
+                                         return false;
+                                     });
+        } else {
+            res.set_content(odpowiedz.tresc, odpowiedz.typ);
+        }
+    };
+    serwer_->Post(".*", obsluga);
+    serwer_->Get(".*", obsluga);
+    serwer_->Put(".*", obsluga);
+    serwer_->Delete(".*", obsluga);
+
+    if (port == 0) {
+        port_ = serwer_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = serwer_->bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (port_ <= 0) {
+        std::fprintf(stderr, "podróbka BaseLinkera: nie można otworzyć portu %d\n", port);
+        std::abort();
+    }
+    watek_ = std::thread([this] { serwer_->listen_after_bind(); });
+    // stop() działa dopiero na działającym serwerze.
+    while (!serwer_->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+Serwer::~Serwer() {
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        zatrzymany_ = true;
+    }
+    zatrzymanie_.notify_all();
+    serwer_->stop();
+    if (watek_.joinable()) {
+        watek_.join();
+    }
+    if (wskazany_) {
+        zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
+    }
+}
+
+std::string Serwer::adres() const {
+    return "https://127.0.0.1:" + std::to_string(port_) + "/connector.php";
+}
+
+std::string Serwer::plik_ca() {
+    return (pomoce::katalog_certyfikatow() / "ca.pem").string();
+}
+
+void Serwer::wskaz() {
+    zapytanie_api::ustaw_punkt_koncowy({adres(), plik_ca()});
+    wskazany_ = true;
+}
+
+void Serwer::dodaj(Odpowiedz odpowiedz) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    kolejka_.push_back(std::move(odpowiedz));
+}
+
+void Serwer::dodaj(const std::vector<Odpowiedz>& odpowiedzi) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    kolejka_.insert(kolejka_.end(), odpowiedzi.begin(), odpowiedzi.end());
+}
+
+void Serwer::ustaw_obsluge(Obsluga obsluga) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    obsluga_ = std::move(obsluga);
+}
+
+void Serwer::ustaw_domyslna(Odpowiedz odpowiedz) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    domyslna_ = std::move(odpowiedz);
+}
+
+void Serwer::obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz) {
+    Obsluga obsluga;
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        zapisane_.push_back(zapytanie);
+        if (!kolejka_.empty()) {
+            odpowiedz = std::move(kolejka_.front());
+            kolejka_.pop_front();
+            return;
+        }
+        if (!obsluga_) {
+            odpowiedz = domyslna_;
+            return;
+        }
+        obsluga = obsluga_;
+    }
+    // Obsługa działa bez blokady: może np. zapisywać ustawienia albo pytać o zapis.
+    odpowiedz = obsluga(zapytanie);
+}
+
+bool Serwer::czekaj(std::chrono::milliseconds czas) {
+    std::unique_lock<std::mutex> lock(blokada_);
+    if (czas.count() > 0) {
+        zatrzymanie_.wait_for(lock, czas, [this] { return zatrzymany_; });
+    }
+    return !zatrzymany_;
+}
+
+std::vector<Zapytanie> Serwer::zapytania() const {
+    std::lock_guard<std::mutex> lock(blokada_);
+    return zapisane_;
+}
+
+std::size_t Serwer::ile_zapytan() const {
+    std::lock_guard<std::mutex> lock(blokada_);
+    return zapisane_.size();
+}
+
+std::set<int> Serwer::porty_klientow() const {
+    std::lock_guard<std::mutex> lock(blokada_);
+    std::set<int> porty;
+    for (const auto& z : zapisane_) {
+        porty.insert(z.port_klienta);
+    }
+    return porty;
+}
+
+std::size_t Serwer::ile_polaczen() const {
+    return porty_klientow().size();
+}
+
+void Serwer::wyczysc_zapis() {
+    std::lock_guard<std::mutex> lock(blokada_);
+    zapisane_.clear();
+}
+
+std::string liczba(long long wartosc) {
+    return std::to_string(wartosc);
+}
+
+std::string napis(std::string_view tekst) {
+    std::string wynik = "\"";
+    for (unsigned char c : tekst) {
+        switch (c) {
+            case '"': wynik += "\\\""; break;
+            case '\\': wynik += "\\\\"; break;
+            case '\n': wynik += "\\n"; break;
+            case '\r': wynik += "\\r"; break;
+            case '\t': wynik += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char bufor[8];
+                    std::snprintf(bufor, sizeof bufor, "\\u%04x", c);
+                    wynik += bufor;
+                } else {
+                    wynik.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    wynik.push_back('"');
+    return wynik;
+}
+
+std::string tresc_strony_zamowien(const std::vector<Zamowienie>& zamowienia) {
+    std::string tresc = R"({"status":"SUCCESS","orders":[)";
+    bool pierwsze = true;
+    for (const auto& z : zamowienia) {
+        if (!pierwsze) {
+            tresc.push_back(',');
+        }
+        pierwsze = false;
+        tresc += "{";
+        if (!z.reszta.empty()) {
+            tresc += z.reszta + ",";
+        }
+        tresc += "\"date_in_status\":" + z.date_in_status + ",\"date_confirmed\":" + z.date_confirmed + "}";
+    }
+    tresc += "]}";
+    return tresc;
+}
+
+Odpowiedz strona_zamowien(const std::vector<Zamowienie>& zamowienia) {
+    return surowa(tresc_strony_zamowien(zamowienia));
+}
+
+Odpowiedz blad(std::string_view komunikat) {
+    return surowa(R"({"status":"ERROR","error_code":"ERROR_TEST","error_message":)" + napis(komunikat) + "}");
+}
+
+Odpowiedz lista_statusow(const std::vector<Status>& statusy) {
+    std::string tresc = R"({"status":"SUCCESS","statuses":[)";
+    bool pierwszy = true;
+    for (const auto& s : statusy) {
+        if (!pierwszy) {
+            tresc.push_back(',');
+        }
+        pierwszy = false;
+        tresc += "{\"id\":" + s.id + ",\"name\":" + s.name + ",\"name_for_customer\":" + s.name +
+                 ",\"color\":\"#5cb85c\"}";
+    }
+    tresc += "]}";
+    return surowa(std::move(tresc));
+}
+
+Odpowiedz surowa(std::string tresc, int status_http) {
+    Odpowiedz o;
+    o.status_http = status_http;
+    o.tresc = std::move(tresc);
+    return o;
+}
+
+}  // namespace falszywy_baselinker

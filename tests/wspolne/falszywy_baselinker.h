@@ -1,0 +1,156 @@
+#pragma once
+// Podróbka usługi BaseLinkera dla testów: serwer HTTPS (cpp-httplib) na 127.0.0.1 z testowymi certyfikatami.
+//
+// Każdy test układa odpowiedzi sam: kolejkę odpowiedzi (po jednej na zapytanie), a gdy kolejka pusta,
+// funkcję obsługi (zapytanie -> odpowiedź), a bez niej odpowiedź domyślną. Każde zapytanie jest zapisywane:
+// metoda HTTP, ścieżka, nagłówki, surowa treść, odkodowane pola formularza i port klienta (jeden port
+// klienta na całe liczenie = jedno połączenie, jedno uzgodnienie TLS).
+//
+// Przykład:
+//     falszywy_baselinker::Serwer serwer;            // losowy wolny port, właściwy certyfikat
+//     serwer.wskaz();                                // program łączy się z podróbką (do końca życia serwera)
+//     serwer.dodaj(falszywy_baselinker::strona_zamowien({{"100", "500"}}));
+//     serwer.dodaj(falszywy_baselinker::strona_zamowien({}));
+//     serwer.ustaw_obsluge([](const falszywy_baselinker::Zapytanie& z) {
+//         return falszywy_baselinker::blad("nieznana metoda " + z.metoda.value_or(""));
+//     });
+//     ... wywołanie programu ...
+//     auto zapytania = serwer.zapytania();
+//     EXPECT_EQ(zapytania[0].parametry, R"({"status_id":"17","date_confirmed_from":"1"})");
+//     EXPECT_EQ(zapytania[0].naglowek("X-BLToken"), "tajny");
+//     EXPECT_EQ(serwer.ile_polaczen(), 1u);
+//
+// Testy całego programu: falszywy_baselinker::Serwer serwer(Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace falszywy_baselinker {
+
+struct Odpowiedz {
+    int status_http = 200;
+    std::string tresc;
+    std::string typ = "application/json";
+    // Czas przed odpowiedzią (przerywany przy zatrzymaniu serwera).
+    std::chrono::milliseconds opoznienie{0};
+    // Wysyła nagłówki (z pełną długością treści) i połowę treści, po czym zrywa połączenie.
+    bool zerwij = false;
+};
+
+struct Zapytanie {
+    std::string metoda_http;
+    std::string sciezka;
+    // Nagłówki tak, jak je podaje cpp-httplib 0.11: nagłówek z pustą wartością jest pomijany,
+    // a wartość przechodzi przez odkodowanie %XX.
+    std::vector<std::pair<std::string, std::string>> naglowki;
+    std::string tresc;
+    // Pola formularza po odkodowaniu (%XX i '+'), w kolejności z treści.
+    std::vector<std::pair<std::string, std::string>> pola;
+    std::optional<std::string> metoda;     // pole method
+    std::optional<std::string> parametry;  // pole parameters
+    int port_klienta = -1;
+
+    // Pierwszy nagłówek o tej nazwie (bez względu na wielkość liter); nic, gdy go nie ma.
+    std::optional<std::string> naglowek(std::string_view nazwa) const;
+    std::size_t ile_naglowkow(std::string_view nazwa) const;
+};
+
+enum class Certyfikat {
+    wlasciwy,  // serwer.pem podpisany testowym CA
+    obcy,      // obcy.pem z własnym podpisem: klient ma go odrzucić
+};
+
+using Obsluga = std::function<Odpowiedz(const Zapytanie&)>;
+
+class Serwer {
+public:
+    // Port 0: losowy wolny port. Przy niepowodzeniu startu przerywa program (błąd testu, nie produktu).
+    explicit Serwer(Certyfikat certyfikat = Certyfikat::wlasciwy, int port = 0);
+    ~Serwer();
+    Serwer(const Serwer&) = delete;
+    Serwer& operator=(const Serwer&) = delete;
+
+    int port() const { return port_; }
+    // "https://127.0.0.1:PORT/connector.php"
+    std::string adres() const;
+    // Testowe CA, którym program ma weryfikować certyfikat.
+    static std::string plik_ca();
+    // Kieruje program na tę podróbkę (zapytanie_api::ustaw_punkt_koncowy); destruktor przywraca domyślny.
+    void wskaz();
+
+    void dodaj(Odpowiedz odpowiedz);
+    void dodaj(const std::vector<Odpowiedz>& odpowiedzi);
+    // Używana, gdy kolejka jest pusta.
+    void ustaw_obsluge(Obsluga obsluga);
+    // Gdy kolejka pusta i brak obsługi; na start: pusta strona zamówień.
+    void ustaw_domyslna(Odpowiedz odpowiedz);
+
+    std::vector<Zapytanie> zapytania() const;
+    std::size_t ile_zapytan() const;
+    // Różne porty klientów wśród zapisanych zapytań, czyli liczba połączeń (uzgodnień TLS).
+    std::set<int> porty_klientow() const;
+    std::size_t ile_polaczen() const;
+    // Czyści zapis zapytań (nie kolejkę).
+    void wyczysc_zapis();
+
+private:
+    void obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz);
+    bool czekaj(std::chrono::milliseconds czas);
+
+    std::unique_ptr<httplib::SSLServer> serwer_;
+    std::thread watek_;
+    int port_ = 0;
+    bool wskazany_ = false;
+
+    mutable std::mutex blokada_;
+    std::condition_variable zatrzymanie_;
+    bool zatrzymany_ = false;
+    std::deque<Odpowiedz> kolejka_;
+    Obsluga obsluga_;
+    Odpowiedz domyslna_;
+    std::vector<Zapytanie> zapisane_;
+};
+
+// Zamówienie na stronie getOrders: wartości jako gotowy tekst JSON (np. "500" albo "\"500\"").
+struct Zamowienie {
+    std::string date_in_status;
+    std::string date_confirmed;
+    // Dodatkowe pola obiektu, gotowy tekst JSON bez nawiasów (np. "\"order_id\":7"); może być puste.
+    std::string reszta;
+};
+
+// Tekst JSON: liczba i napis z ucieczkami.
+std::string liczba(long long wartosc);
+std::string napis(std::string_view tekst);
+
+// {"status":"SUCCESS","orders":[...]}
+std::string tresc_strony_zamowien(const std::vector<Zamowienie>& zamowienia);
+Odpowiedz strona_zamowien(const std::vector<Zamowienie>& zamowienia);
+// {"status":"ERROR","error_code":"ERROR_X","error_message":"..."}
+Odpowiedz blad(std::string_view komunikat);
+// {"status":"SUCCESS","statuses":[{"id":...,"name":...,"color":"#..."}]}; id i name jako gotowy tekst JSON.
+struct Status {
+    std::string id;
+    std::string name;
+};
+Odpowiedz lista_statusow(const std::vector<Status>& statusy);
+Odpowiedz surowa(std::string tresc, int status_http = 200);
+
+// Odkodowanie treści formularza (%XX, '+' jako spacja).
+std::vector<std::pair<std::string, std::string>> odkoduj_formularz(std::string_view tresc);
+
+}  // namespace falszywy_baselinker

@@ -1,0 +1,145 @@
+// Koperta zapytania wobec podróbki usługi przez prawdziwe HTTPS.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "falszywy_baselinker.h"
+#include "zapytanie_api.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fb = falszywy_baselinker;
+
+TEST(ZapytanieApi, TrescFormularzaKodujeWszystkoPozaZnakamiNiezastrzezonymi) {
+    EXPECT_EQ(zapytanie_api::tresc_formularza("getOrderStatusList", std::nullopt), "method=getOrderStatusList");
+    EXPECT_EQ(zapytanie_api::tresc_formularza("getOrders", R"({"status_id":"a b","x":"~-._"})"),
+              "method=getOrders&parameters=%7B%22status_id%22%3A%22a+b%22%2C%22x%22%3A%22~-._%22%7D");
+    // Bajty UTF-8 po kolei, wielkie litery; & = + % zakodowane, więc nie rozbiją pól.
+    EXPECT_EQ(zapytanie_api::tresc_formularza("m", std::string_view("ż&=+%\n")),
+              "method=m&parameters=%C5%BC%26%3D%2B%25%0A");
+    EXPECT_EQ(zapytanie_api::tresc_formularza("m", std::string_view("")), "method=m&parameters=");
+}
+
+TEST(ZapytanieApi, PostZTokenemWNaglowkuIFormularzemWTresci) {
+    fb::Serwer serwer;
+    serwer.wskaz();
+    serwer.dodaj(fb::surowa("pierwsza", 200));
+    serwer.dodaj(fb::surowa(R"({"status":"SUCCESS"})", 500));
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    auto r1 = zapytanie_api::wyslij(polaczenie, std::string("tajny-token"), "getOrders",
+                                    std::string_view(R"({"a":"ą &"})"), 2000ms);
+    auto r2 = zapytanie_api::wyslij(polaczenie, std::string("tajny-token"), "getOrderStatusList", std::nullopt,
+                                    2000ms);
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(*r1, "pierwsza");
+    // Treść oddana bez względu na kod HTTP.
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(*r2, R"({"status":"SUCCESS"})");
+
+    auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 2u);
+    for (const auto& z : zapytania) {
+        EXPECT_EQ(z.metoda_http, "POST");
+        EXPECT_EQ(z.sciezka, "/connector.php");
+        EXPECT_EQ(z.ile_naglowkow("X-BLToken"), 1u);
+        EXPECT_EQ(z.naglowek("X-BLToken"), "tajny-token");
+        EXPECT_EQ(z.naglowek("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(z.tresc.find("tajny"), std::string::npos);
+    }
+    EXPECT_EQ(zapytania[0].tresc, "method=getOrders&parameters=%7B%22a%22%3A%22%C4%85+%26%22%7D");
+    EXPECT_EQ(zapytania[0].metoda, "getOrders");
+    EXPECT_EQ(zapytania[0].parametry, R"({"a":"ą &"})");
+    ASSERT_EQ(zapytania[1].pola.size(), 1u);
+    EXPECT_EQ(zapytania[1].tresc, "method=getOrderStatusList");
+    EXPECT_FALSE(zapytania[1].parametry);
+    // Jedno połączenie na oba zapytania.
+    EXPECT_EQ(serwer.ile_polaczen(), 1u);
+}
+
+// cpp-httplib 0.11 pomija przy odczycie nagłówki z pustą wartością, więc podróbka nie widzi
+// "X-BLToken:" wcale; sprawdzalne jest, że zapytanie poszło i nie niesie żadnej wartości tokenu.
+TEST(ZapytanieApi, BrakTokenuToPustyNaglowek) {
+    fb::Serwer serwer;
+    serwer.wskaz();
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    ASSERT_TRUE(zapytanie_api::wyslij(polaczenie, std::nullopt, "getOrderStatusList", std::nullopt, 2000ms));
+    ASSERT_TRUE(zapytanie_api::wyslij(polaczenie, std::string(), "getOrderStatusList", std::nullopt, 2000ms));
+    auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 2u);
+    for (const auto& z : zapytania) {
+        EXPECT_EQ(z.ile_naglowkow("X-BLToken"), 0u);
+        EXPECT_EQ(z.tresc, "method=getOrderStatusList");
+    }
+}
+
+TEST(ZapytanieApi, TokenZeZnakiemKoncaLiniiNieJestWysylany) {
+    fb::Serwer serwer;
+    serwer.wskaz();
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    for (std::string token : {std::string("a\r\nX-Inny: 1"), std::string("a\nb"), std::string("a\rb"),
+                              std::string("a\0b", 3)}) {
+        EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, 2000ms));
+    }
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+}
+
+struct Przypadek_braku_odpowiedzi {
+    const char* nazwa;
+    fb::Certyfikat certyfikat;
+    fb::Odpowiedz odpowiedz;
+    std::chrono::milliseconds limit;
+};
+
+TEST(ZapytanieApi, BrakOdpowiedzi) {
+    fb::Odpowiedz wolna = fb::surowa("{}");
+    wolna.opoznienie = 1500ms;
+    fb::Odpowiedz zerwana = fb::surowa(std::string(10000, 'x'));
+    zerwana.zerwij = true;
+    fb::Odpowiedz za_duza = fb::surowa(std::string(zapytanie_api::limit_tresci + 1, 'x'));
+    fb::Odpowiedz w_limicie = fb::surowa(std::string(zapytanie_api::limit_tresci, 'x'));
+    Przypadek_braku_odpowiedzi przypadki[] = {
+        {"obcy certyfikat", fb::Certyfikat::obcy, fb::surowa("{}"), 2000ms},
+        {"wolniej niż limit", fb::Certyfikat::wlasciwy, wolna, 300ms},
+        {"zerwane w połowie", fb::Certyfikat::wlasciwy, zerwana, 2000ms},
+        {"ponad limit treści", fb::Certyfikat::wlasciwy, za_duza, 10000ms},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        fb::Serwer serwer(p.certyfikat);
+        serwer.wskaz();
+        serwer.dodaj(p.odpowiedz);
+        auto polaczenie = zapytanie_api::nowe_polaczenie();
+        EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, p.limit));
+    }
+    // Dokładnie na limicie treść jeszcze przechodzi.
+    fb::Serwer serwer;
+    serwer.wskaz();
+    serwer.dodaj(w_limicie);
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    auto r = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->size(), zapytanie_api::limit_tresci);
+}
+
+TEST(ZapytanieApi, NiedostepnyPunktKoncowy) {
+    int port;
+    {
+        fb::Serwer serwer;
+        port = serwer.port();
+    }
+    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:" + std::to_string(port) + "/connector.php",
+                                        fb::Serwer::plik_ca()});
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms));
+    zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
+}
+
+TEST(ZapytanieApi, DomyslnyPunktKoncowyToUslugaPrzezHttps) {
+    auto punkt = zapytanie_api::domyslny_punkt_koncowy();
+    EXPECT_EQ(punkt.adres, "https://api.baselinker.com/connector.php");
+    EXPECT_EQ(punkt.plik_ca, "");
+    EXPECT_EQ(zapytanie_api::punkt_koncowy().adres, punkt.adres);
+}
+
+}  // namespace
