@@ -1,7 +1,145 @@
 #include "odczyt_statusow.h"
 
-namespace odczyt_statusow {
+#include <simdjson.h>
 
-std::optional<std::vector<std::string>> odczyt_statusow_proces() { return std::nullopt; }
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "config.h"
+#include "dziennik.h"
+#include "powiadomienie.h"
+#include "zapytanie_api.h"
+
+namespace odczyt_statusow {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto limit_czasu = 2000ms;
+
+void powiadom_o_bledzie() {
+    powiadomienie::pokaz(QString::fromUtf8(tytul_bledu.data(), static_cast<qsizetype>(tytul_bledu.size())),
+                         QString::fromUtf8(tresc_bledu.data(), static_cast<qsizetype>(tresc_bledu.size())));
+}
+
+// Tekst nazwy albo id: napis JSON bez zmian, liczba całkowita w cyfrach dziesiętnych,
+// każda inna wartość (ułamek, true, null, obiekt...) jako jej zwarty tekst JSON.
+std::string tekst_wartosci(const simdjson::dom::element& wartosc) {
+    std::string_view napis;
+    if (wartosc.get_string().get(napis) == simdjson::SUCCESS) {
+        return std::string(napis);
+    }
+    int64_t calkowita = 0;
+    if (wartosc.is_int64() && wartosc.get_int64().get(calkowita) == simdjson::SUCCESS) {
+        return std::to_string(calkowita);
+    }
+    uint64_t dodatnia = 0;
+    if (wartosc.is_uint64() && wartosc.get_uint64().get(dodatnia) == simdjson::SUCCESS) {
+        return std::to_string(dodatnia);
+    }
+    return simdjson::minify(wartosc);
+}
+
+// Napis JSON z ucieczkami cudzysłowu, ukośnika wstecznego i znaków sterujących.
+void dopisz_napis_json(std::string& cel, std::string_view tekst) {
+    static constexpr char cyfry[] = "0123456789abcdef";
+    cel.push_back('"');
+    for (const unsigned char c : tekst) {
+        switch (c) {
+            case '"': cel += "\\\""; break;
+            case '\\': cel += "\\\\"; break;
+            case '\b': cel += "\\b"; break;
+            case '\f': cel += "\\f"; break;
+            case '\n': cel += "\\n"; break;
+            case '\r': cel += "\\r"; break;
+            case '\t': cel += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    cel += "\\u00";
+                    cel.push_back(cyfry[c >> 4]);
+                    cel.push_back(cyfry[c & 0x0F]);
+                } else {
+                    cel.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    cel.push_back('"');
+}
+
+// Gotowa lista w jednej linii: tablica JSON napisów, np. ["Nowe id>17","Wysłane id>3"].
+std::string linia_listy(const std::vector<std::string>& wybory) {
+    std::string linia = "[";
+    for (size_t i = 0; i < wybory.size(); ++i) {
+        if (i > 0) {
+            linia.push_back(',');
+        }
+        dopisz_napis_json(linia, wybory[i]);
+    }
+    linia.push_back(']');
+    return linia;
+}
+
+// Przechodzi statuses od pierwszego elementu do pierwszego, z którego nie da się odczytać name i id.
+std::vector<std::string> wybory_statusow(const simdjson::dom::object& odpowiedz) {
+    std::vector<std::string> wybory;
+    simdjson::dom::array statusy;
+    if (odpowiedz["statuses"].get_array().get(statusy) != simdjson::SUCCESS) {
+        return wybory;
+    }
+    for (const simdjson::dom::element element : statusy) {
+        simdjson::dom::object status;
+        simdjson::dom::element nazwa;
+        simdjson::dom::element id;
+        if (element.get_object().get(status) != simdjson::SUCCESS ||
+            status["name"].get(nazwa) != simdjson::SUCCESS || status["id"].get(id) != simdjson::SUCCESS) {
+            break;
+        }
+        const std::string tekst_nazwy = tekst_wartosci(nazwa);
+        const std::string tekst_id = tekst_wartosci(id);
+        dziennik::wypisz(tekst_nazwy + " " + tekst_id);
+        wybory.push_back(tekst_nazwy + " id>" + tekst_id);
+    }
+    return wybory;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> odczyt_statusow_proces() {
+    const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
+    zapytanie_api::Polaczenie polaczenie = zapytanie_api::nowe_polaczenie();
+    const std::optional<std::string> tresc =
+        zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu);
+    if (!tresc) {
+        powiadom_o_bledzie();
+        return std::nullopt;
+    }
+
+    simdjson::dom::parser parser;
+    simdjson::dom::element dokument;
+    if (parser.parse(tresc->data(), tresc->size()).get(dokument) != simdjson::SUCCESS) {
+        powiadom_o_bledzie();
+        return std::nullopt;
+    }
+    // Cała odpowiedź jako zwarty JSON: znaki nowej linii w napisach zostają ucieczkami, więc to jedna linia.
+    dziennik::wypisz(simdjson::minify(dokument));
+
+    simdjson::dom::object odpowiedz;
+    simdjson::dom::element status;
+    if (dokument.get_object().get(odpowiedz) != simdjson::SUCCESS ||
+        odpowiedz["status"].get(status) != simdjson::SUCCESS) {
+        powiadom_o_bledzie();
+        return std::nullopt;
+    }
+    std::string_view status_tekst;
+    if (status.get_string().get(status_tekst) != simdjson::SUCCESS || status_tekst != "SUCCESS") {
+        return std::nullopt;
+    }
+
+    std::vector<std::string> wybory = wybory_statusow(odpowiedz);
+    dziennik::wypisz(linia_listy(wybory));
+    return wybory;
+}
 
 }  // namespace odczyt_statusow
