@@ -1,0 +1,114 @@
+// Próba połączenia na starcie, gdy usługi nie da się osiągnąć: odczyt tokena przed tabelą, powiadomienie
+// o błędzie połączenia przed oknem głównym, a start idzie dalej tak samo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "pomoce.h"
+#include "program_e2e.h"
+
+namespace {
+
+using namespace program_e2e;
+
+TEST(Proba_polaczenia, BezUslugiPokazujePowiadomienieIStartIdzieDalej) {
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    pomoce::Katalog_roboczy katalog;
+    Program program(ekran, katalog.sciezka);
+    ASSERT_TRUE(program.uruchomiony());
+
+    // Co chwilę okna procesu: kiedy pierwszy raz widać powiadomienie, a kiedy okno główne.
+    std::optional<std::string> powiadomienie, okno;
+    std::optional<Zegar::time_point> widac_powiadomienie, widac_okno, koniec_powiadomienia;
+    czekaj_az(
+        [&] {
+            const auto okna = ekran.okna_procesu(program.pid);
+            const auto teraz = Zegar::now();
+            for (const auto& id : okna) {
+                const std::string nazwa = ekran.nazwa_okna(id);
+                if (!powiadomienie && nazwa == "Błąd połączenia") {
+                    powiadomienie = id;
+                    widac_powiadomienie = teraz;
+                }
+                if (!okno && nazwa == "Zelvano") {
+                    okno = id;
+                    widac_okno = teraz;
+                }
+            }
+            if (powiadomienie && !koniec_powiadomienia &&
+                std::find(okna.begin(), okna.end(), *powiadomienie) == okna.end()) {
+                koniec_powiadomienia = teraz;
+            }
+            return okno && koniec_powiadomienia;
+        },
+        15s, 20ms);
+
+    ASSERT_TRUE(powiadomienie) << "nie było powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
+    ASSERT_TRUE(okno) << "nie ma okna głównego\n" << program.bledy();
+    EXPECT_LE(*widac_powiadomienie, *widac_okno) << "powiadomienie pojawiło się dopiero po oknie głównym";
+    ASSERT_TRUE(koniec_powiadomienia) << "powiadomienie nie zamknęło się samo";
+    const double czas_powiadomienia = sekundy(*widac_powiadomienie, *koniec_powiadomienia);
+    EXPECT_GE(czas_powiadomienia, 2.5);
+    EXPECT_LE(czas_powiadomienia, 4.0);
+    std::printf("[ czas      ] powiadomienie widać %.2f s, okno główne %.2f s po starcie; powiadomienie trwało %.2f s\n",
+                sekundy(program.czas_startu, *widac_powiadomienie), sekundy(program.czas_startu, *widac_okno),
+                czas_powiadomienia);
+
+    // Odczyt tokena przez próbę zawodzi (nie ma jeszcze tabeli), a start idzie dalej: baza, kolumna.
+    ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 5s)) << wypisz(program.teksty());
+    const auto linie = program.teksty();
+    ASSERT_GE(linie.size(), 3u);
+    EXPECT_EQ(linie[0], "Nie mogę ofczytać kolumny token") << wypisz(linie);
+    const auto baza = std::find(linie.begin(), linie.end(), "Utworzono baze konfiguracji prawidłowo");
+    const auto kolumna = std::find(linie.begin(), linie.end(), "Utworzono kolumne odczekanie");
+    EXPECT_TRUE(baza != linie.end() && baza < kolumna) << wypisz(linie);
+
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod);
+    EXPECT_EQ(*kod, 0);
+}
+
+// Powiadomienie stoi u góry ekranu, na środku, bez przesunięć.
+TEST(Proba_polaczenia, PowiadomienieUGoryNaSrodkuEkranu) {
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    pomoce::Katalog_roboczy katalog;
+    Program program(ekran, katalog.sciezka);
+    std::optional<std::string> powiadomienie;
+    czekaj_az(
+        [&] {
+            for (const auto& id : ekran.okna_procesu(program.pid)) {
+                if (ekran.nazwa_okna(id) == "Błąd połączenia") {
+                    powiadomienie = id;
+                }
+            }
+            return powiadomienie.has_value();
+        },
+        10s, 20ms);
+    ASSERT_TRUE(powiadomienie) << wypisz(program.teksty());
+    const std::optional<Geometria> g = ekran.geometria(*powiadomienie);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->y, 0);
+    EXPECT_NEAR(g->x + g->szerokosc / 2.0, 1280 / 2.0, 2.0);
+    EXPECT_GT(g->szerokosc, 0);
+    EXPECT_GT(g->wysokosc, 0);
+
+    // Na zrzucie powiadomienie nie jest pustym tłem ekranu (coś narysowano).
+    const QImage zrzut = ekran.zrzut();
+    ASSERT_FALSE(zrzut.isNull());
+    const std::string tlo_ekranu = kolor(zrzut, 1279, 1023);
+    bool narysowane = false;
+    for (int x = g->x; x < g->x + g->szerokosc && !narysowane; x += 3) {
+        narysowane = kolor(zrzut, x, g->y + g->wysokosc / 2) != tlo_ekranu;
+    }
+    EXPECT_TRUE(narysowane);
+
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno);
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    EXPECT_EQ(program.czekaj_na_koniec(5s), 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Cały program pod Xvfb z openboxem, bez usługi na porcie (połączenia odrzucane od razu):
+// pierwsze i kolejne uruchomienie, zachowany czas odświeżania i pierwsze linie dziennika.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "config.h"
+#include "pomoce.h"
+#include "program_e2e.h"
+
+namespace {
+
+using namespace program_e2e;
+
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ekran.gotowy()) << ekran.blad; }
+
+    // Zamyka okno główne jak użytkownik i sprawdza kod wyjścia 0.
+    void zamknij(Program& program, const std::string& okno) {
+        ASSERT_TRUE(ekran.zamknij_przez_menedzera(okno));
+        const std::optional<int> kod = program.czekaj_na_koniec(5s);
+        ASSERT_TRUE(kod.has_value()) << "proces nie skończył się po zamknięciu okna";
+        EXPECT_EQ(*kod, 0) << program.bledy();
+    }
+
+    Ekran ekran;
+    pomoce::Katalog_roboczy katalog;
+};
+
+TEST_F(Start, PierwszyStartTworzyBazeDrugiJaZastaje) {
+    {
+        Program program(ekran, katalog.sciezka);
+        ASSERT_TRUE(program.uruchomiony());
+        ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 15s)) << wypisz(program.teksty());
+        const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+        ASSERT_TRUE(okno) << "nie ma okna Zelvano\n" << program.bledy();
+        EXPECT_EQ(ekran.nazwa_okna(*okno), "Zelvano");
+
+        // Próba połączenia czyta token, zanim jest tabela; potem baza i kolumna odczekania.
+        const std::vector<std::string> linie = program.teksty();
+        const std::vector<std::string> oczekiwane = {"Nie mogę ofczytać kolumny token",
+                                                     "Utworzono baze konfiguracji prawidłowo",
+                                                     "Utworzono kolumne odczekanie"};
+        ASSERT_GE(linie.size(), oczekiwane.size()) << wypisz(linie);
+        EXPECT_EQ(std::vector<std::string>(linie.begin(), linie.begin() + 3), oczekiwane) << wypisz(linie);
+
+        struct stat st {};
+        ASSERT_EQ(::stat((katalog.sciezka / "zelvano.db").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        zamknij(program, *okno);
+    }
+    {
+        Program program(ekran, katalog.sciezka);
+        const std::optional<size_t> kolumna = program.czekaj_na_linie("Kolumna odczekanie istnieje", 15s);
+        ASSERT_TRUE(kolumna) << wypisz(program.teksty());
+        const std::vector<std::string> linie = program.teksty();
+        const std::optional<size_t> baza = program.czekaj_na_linie("Baza już istnieje", 0ms);
+        ASSERT_TRUE(baza) << wypisz(linie);
+        EXPECT_LT(*baza, *kolumna);
+        EXPECT_EQ(ile(linie, "Utworzono baze konfiguracji prawidłowo"), 0) << wypisz(linie);
+        EXPECT_EQ(ile(linie, "Utworzono kolumne odczekanie"), 0) << wypisz(linie);
+        const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+        ASSERT_TRUE(okno);
+        zamknij(program, *okno);
+    }
+}
+
+// Zapisany czas odświeżania "30" przetrwa start: start go nie nadpisuje, a pętla na niego czeka.
+TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
+    {
+        pomoce::Zapis_dziennika cisza;
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+        config::dodanie_pozycji(config::Klucz::odczekanie, "30");
+        ASSERT_EQ(config::odczyt_bazy(config::Klucz::odczekanie), "30");
+    }
+    Program program(ekran, katalog.sciezka);
+    ASSERT_TRUE(program.czekaj_na_linie("Kolumna odczekanie istnieje", 15s)) << wypisz(program.teksty());
+    const auto start_gui = program.linie().back().czas;
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno) << program.bledy();
+    {
+        pomoce::Zapis_dziennika cisza;
+        EXPECT_EQ(config::odczyt_bazy(config::Klucz::odczekanie), "30");
+    }
+    // Przy odczekaniu 5 pierwsza "Pętla" przyszłaby po ok. 7 s; przy 30 dopiero po ok. 32 s.
+    std::this_thread::sleep_until(start_gui + 10s);
+    EXPECT_EQ(ile(program.teksty(), "Pętla"), 0) << wypisz(program.teksty());
+    {
+        pomoce::Zapis_dziennika cisza;
+        EXPECT_EQ(config::odczyt_bazy(config::Klucz::odczekanie), "30");
+    }
+    zamknij(program, *okno);
+}
+
+// Jedna "Pętla" na cykl, po odczekaniu: 2 s po starcie okna, praca cyklu, 5 s; potem co 5 s i pracę.
+TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
+    Program program(ekran, katalog.sciezka);
+    ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 15s)) << wypisz(program.teksty());
+    // Zaraz po tej linii wątek startowy uruchamia okno: od tej chwili liczy się 2 s osiadania.
+    const auto start_gui = program.linie().back().czas;
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno) << program.bledy();
+
+    std::this_thread::sleep_until(start_gui + 15s);
+    const auto koniec_obserwacji = Zegar::now();
+    std::vector<Zegar::time_point> petle;
+    for (const auto& l : program.linie()) {
+        if (l.tekst == "Pętla") {
+            petle.push_back(l.czas);
+        }
+    }
+    // Bez usługi praca cyklu to kilka odrzuconych połączeń: ułamek sekundy.
+    ASSERT_EQ(petle.size(), 2u) << wypisz(program.teksty());
+    const double pierwsza = sekundy(start_gui, petle[0]);
+    EXPECT_GE(pierwsza, 7.0 - 0.05);
+    EXPECT_LE(pierwsza, 7.0 + 1.5);
+    const double odstep = sekundy(petle[0], petle[1]);
+    EXPECT_GE(odstep, 5.0 - 0.05);
+    EXPECT_LE(odstep, 5.0 + 1.5);
+    // Po ostatniej linii nie minął cały cykl, więc żadnej nie brakuje.
+    EXPECT_LT(sekundy(petle[1], koniec_obserwacji), 5.0 + 1.5);
+    zamknij(program, *okno);
+}
+
+}  // namespace

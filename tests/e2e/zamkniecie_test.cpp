@@ -1,0 +1,131 @@
+// Zamknięcie okna głównego tak, jak robi to użytkownik (przez menedżera okien pod Xvfb):
+// proces kończy się od razu kodem 0 i nic więcej nie wypisuje; zamknięcie samego powiadomienia nie.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "pomoce.h"
+#include "program_e2e.h"
+
+namespace {
+
+using namespace program_e2e;
+
+constexpr const char* tytul_bledu_polaczenia = "Błąd połączenia";
+
+struct Sposob_zamkniecia {
+    const char* nazwa;
+    bool po_pierwszej_petli;  // zamknięcie w czasie odczekania po pierwszym cyklu zamiast w czasie osiadania
+    bool klawiszem;           // Alt+F4 obsłużone przez openboxa zamiast polecenia zamknięcia (wmctrl -c)
+};
+
+class Zamkniecie : public ::testing::TestWithParam<Sposob_zamkniecia> {
+protected:
+    void SetUp() override { ASSERT_TRUE(ekran.gotowy()) << ekran.blad; }
+
+    Ekran ekran;
+    pomoce::Katalog_roboczy katalog;
+};
+
+TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
+    const Sposob_zamkniecia sposob = GetParam();
+    Program program(ekran, katalog.sciezka);
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    if (sposob.po_pierwszej_petli) {
+        ASSERT_TRUE(program.czekaj_na_linie("Pętla", 15s)) << wypisz(program.teksty());
+    }
+
+    const size_t linii_przed = program.linie().size();
+    const auto chwila_zamkniecia = Zegar::now();
+    if (sposob.klawiszem) {
+        ASSERT_TRUE(ekran.klawisz("alt+F4", *okno));
+    } else {
+        ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    }
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod) << "proces żyje 5 s po zamknięciu okna";
+    EXPECT_EQ(*kod, 0) << program.bledy();
+    const double czas = sekundy(chwila_zamkniecia, program.czas_konca());
+    EXPECT_LT(czas, 2.0);
+    std::printf("[ czas      ] zamknięcie (%s): %.3f s\n", sposob.nazwa, czas);
+    const auto linie = program.teksty();
+    EXPECT_EQ(linie.size(), linii_przed) << "po zamknięciu przyszło jeszcze:\n"
+                                         << wypisz(std::vector<std::string>(linie.begin() + linii_przed, linie.end()));
+    EXPECT_TRUE(program.wyjscie_zamkniete());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sposoby, Zamkniecie,
+                         ::testing::Values(Sposob_zamkniecia{"wmctrl w czasie osiadania", false, false},
+                                           Sposob_zamkniecia{"Alt+F4 w czasie odczekania", true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.klawiszem ? "AltF4" : "Wmctrl") +
+                                    (info.param.po_pierwszej_petli ? "PoPetli" : "WCzasieOsiadania");
+                         });
+
+class Zamkniecie_z_powiadomieniem : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ekran.gotowy()) << ekran.blad; }
+
+    // Powiadomienie o błędzie połączenia z próby na starcie (usługa nieosiągalna): okno tego procesu.
+    std::optional<std::string> czekaj_na_powiadomienie(const Program& program) {
+        std::optional<std::string> wynik;
+        czekaj_az(
+            [&] {
+                for (const auto& id : ekran.okna_procesu(program.pid)) {
+                    if (ekran.nazwa_okna(id) == tytul_bledu_polaczenia) {
+                        wynik = id;
+                    }
+                }
+                return wynik.has_value();
+            },
+            10s, 20ms);
+        return wynik;
+    }
+
+    bool widoczne(const Program& program, const std::string& id) {
+        const auto okna = ekran.okna_procesu(program.pid);
+        return std::find(okna.begin(), okna.end(), id) != okna.end();
+    }
+
+    Ekran ekran;
+    pomoce::Katalog_roboczy katalog;
+};
+
+TEST_F(Zamkniecie_z_powiadomieniem, ZamknieciePowiadomieniaNieKonczyProcesu) {
+    Program program(ekran, katalog.sciezka);
+    const std::optional<std::string> powiadomienie = czekaj_na_powiadomienie(program);
+    ASSERT_TRUE(powiadomienie) << "brak powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno) << program.bledy();
+    ASSERT_TRUE(widoczne(program, *powiadomienie)) << "powiadomienie zniknęło przed zamknięciem";
+
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*powiadomienie));
+    EXPECT_TRUE(czekaj_az([&] { return !widoczne(program, *powiadomienie); }, 2s)) << "powiadomienie nadal widać";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(program.zyje()) << "proces skończył się po zamknięciu powiadomienia";
+    EXPECT_TRUE(widoczne(program, *okno)) << "okno główne zniknęło razem z powiadomieniem";
+
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod);
+    EXPECT_EQ(*kod, 0);
+}
+
+TEST_F(Zamkniecie_z_powiadomieniem, ZamkniecieOknaGlownegoPrzyPowiadomieniuKonczyProces) {
+    Program program(ekran, katalog.sciezka);
+    const std::optional<std::string> powiadomienie = czekaj_na_powiadomienie(program);
+    ASSERT_TRUE(powiadomienie) << "brak powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno) << program.bledy();
+    ASSERT_TRUE(widoczne(program, *powiadomienie)) << "powiadomienie zniknęło przed zamknięciem okna głównego";
+
+    const auto chwila_zamkniecia = Zegar::now();
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod) << "proces żyje 5 s po zamknięciu okna głównego przy otwartym powiadomieniu";
+    EXPECT_EQ(*kod, 0) << program.bledy();
+    EXPECT_LT(sekundy(chwila_zamkniecia, program.czas_konca()), 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,672 @@
+#include "program_e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace program_e2e {
+namespace {
+
+// Proces testów nie potrzebuje prawdziwego ekranu: jego QApplication (wspólny main testów) ma działać
+// także bez DISPLAY, również przy wyszukiwaniu testów przez CTest, które nie dostaje zmiennych testu.
+// Ustawione przed main, bo QApplication powstaje na jego początku.
+const bool platforma_offscreen = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}();
+
+std::filesystem::path nowy_katalog_tymczasowy(const char* przedrostek) {
+    std::string wzor = (std::filesystem::temp_directory_path() / (std::string(przedrostek) + "-XXXXXX")).string();
+    if (!::mkdtemp(wzor.data())) {
+        return {};
+    }
+    return wzor;
+}
+
+bool zaczyna_sie(const std::string& tekst, const std::string& poczatek) {
+    return tekst.compare(0, poczatek.size(), poczatek) == 0;
+}
+
+// Środowisko procesu testów bez zmiennych, które wskazywałyby obcy ekran, sesję albo serwer dźwięku.
+std::vector<std::string> srodowisko_bez_sesji() {
+    static const char* pomijane[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=",
+                                     "DBUS_SESSION_BUS_ADDRESS=", "PULSE_SERVER=", "XAUTHORITY=",
+                                     "XDG_SESSION_TYPE="};
+    std::vector<std::string> wynik;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string zmienna(*e);
+        bool pomin = false;
+        for (const char* p : pomijane) {
+            pomin = pomin || zaczyna_sie(zmienna, p);
+        }
+        if (!pomin) {
+            wynik.push_back(zmienna);
+        }
+    }
+    return wynik;
+}
+
+struct Przekierowania {
+    std::optional<std::filesystem::path> katalog;
+    int wyjscie = -1;                               // fd na standardowe wyjście; -1: /dev/null
+    std::optional<std::filesystem::path> bledy;     // plik na standardowe wyjście błędów; brak: /dev/null
+    int dodatkowy = -1;                             // fd przekazany dziecku jako 3
+};
+
+// Uruchamia proces we własnej grupie procesów (do zabicia razem z dziećmi); -1, gdy się nie dało.
+pid_t uruchom(const std::vector<std::string>& argv, const std::vector<std::string>& env, const Przekierowania& p) {
+    std::vector<char*> a;
+    for (const auto& s : argv) {
+        a.push_back(const_cast<char*>(s.c_str()));
+    }
+    a.push_back(nullptr);
+    std::vector<char*> e;
+    for (const auto& s : env) {
+        e.push_back(const_cast<char*>(s.c_str()));
+    }
+    e.push_back(nullptr);
+
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_addopen(&akcje, 0, "/dev/null", O_RDONLY, 0);
+    if (p.wyjscie >= 0) {
+        posix_spawn_file_actions_adddup2(&akcje, p.wyjscie, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&akcje, 1, "/dev/null", O_WRONLY, 0);
+    }
+    const std::string bledy = p.bledy ? p.bledy->string() : std::string("/dev/null");
+    posix_spawn_file_actions_addopen(&akcje, 2, bledy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    if (p.dodatkowy >= 0) {
+        posix_spawn_file_actions_adddup2(&akcje, p.dodatkowy, 3);
+    }
+    const std::string katalog = p.katalog ? p.katalog->string() : std::string();
+    if (p.katalog) {
+        posix_spawn_file_actions_addchdir_np(&akcje, katalog.c_str());
+    }
+
+    posix_spawnattr_t atrybuty;
+    posix_spawnattr_init(&atrybuty);
+    sigset_t pusty;
+    sigemptyset(&pusty);
+    sigset_t domyslne;
+    sigemptyset(&domyslne);
+    sigaddset(&domyslne, SIGPIPE);
+    sigaddset(&domyslne, SIGTERM);
+    sigaddset(&domyslne, SIGINT);
+    sigaddset(&domyslne, SIGCHLD);
+    posix_spawnattr_setsigmask(&atrybuty, &pusty);
+    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
+    posix_spawnattr_setpgroup(&atrybuty, 0);
+    posix_spawnattr_setflags(&atrybuty, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, a[0], &akcje, &atrybuty, a.data(), e.data());
+    posix_spawnattr_destroy(&atrybuty);
+    posix_spawn_file_actions_destroy(&akcje);
+    return rc == 0 ? pid : -1;
+}
+
+std::optional<int> poczekaj(pid_t pid, std::chrono::milliseconds limit);
+
+// Kończy grupę procesów: najpierw SIGTERM (Xvfb sprząta wtedy gniazdo i blokadę ekranu), po chwili SIGKILL.
+void zabij(pid_t& pid, std::chrono::milliseconds na_sprzatanie = 2s) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(-pid, SIGTERM);
+    if (!poczekaj(pid, na_sprzatanie)) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+    }
+    ::kill(-pid, SIGKILL);
+    pid = -1;
+}
+
+int kod_z_statusu(int st) {
+    if (WIFEXITED(st)) {
+        return WEXITSTATUS(st);
+    }
+    if (WIFSIGNALED(st)) {
+        return 128 + WTERMSIG(st);
+    }
+    return -1;
+}
+
+// Czeka na koniec procesu najwyżej limit; nic, gdy nadal żyje.
+std::optional<int> poczekaj(pid_t pid, std::chrono::milliseconds limit) {
+    const auto termin = Zegar::now() + limit;
+    for (;;) {
+        int st = 0;
+        const pid_t r = ::waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            return kod_z_statusu(st);
+        }
+        if (r < 0) {
+            return -1;
+        }
+        if (Zegar::now() >= termin) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// Czyta wszystko z fd do końca albo do terminu.
+std::string czytaj_wszystko(int fd, Zegar::time_point termin) {
+    std::string wynik;
+    char bufor[4096];
+    for (;;) {
+        const auto zostalo = std::chrono::duration_cast<std::chrono::milliseconds>(termin - Zegar::now()).count();
+        if (zostalo <= 0) {
+            break;
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        const int r = ::poll(&pfd, 1, static_cast<int>(zostalo));
+        if (r <= 0) {
+            break;
+        }
+        const ssize_t n = ::read(fd, bufor, sizeof bufor);
+        if (n <= 0) {
+            break;
+        }
+        wynik.append(bufor, static_cast<size_t>(n));
+    }
+    return wynik;
+}
+
+Wynik_polecenia wykonaj_polecenie(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                  std::chrono::milliseconds limit) {
+    Wynik_polecenia wynik;
+    int rura[2];
+    if (::pipe2(rura, O_CLOEXEC) != 0) {
+        return wynik;
+    }
+    Przekierowania p;
+    p.wyjscie = rura[1];
+    pid_t pid = uruchom(argv, env, p);
+    ::close(rura[1]);
+    if (pid < 0) {
+        ::close(rura[0]);
+        return wynik;
+    }
+    const auto termin = Zegar::now() + limit;
+    wynik.wyjscie = czytaj_wszystko(rura[0], termin);
+    ::close(rura[0]);
+    const auto zostalo = std::max(std::chrono::milliseconds(0),
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(termin - Zegar::now()));
+    const std::optional<int> kod = poczekaj(pid, zostalo);
+    if (kod) {
+        wynik.kod = *kod;
+    } else {
+        zabij(pid);
+        wynik.kod = -1;
+    }
+    return wynik;
+}
+
+std::vector<std::string> slowa(const std::string& tekst) {
+    std::vector<std::string> wynik;
+    std::istringstream strumien(tekst);
+    std::string slowo;
+    while (strumien >> slowo) {
+        wynik.push_back(slowo);
+    }
+    return wynik;
+}
+
+constexpr const char* konfiguracja_openboxa = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse><dragThreshold>1</dragThreshold></mouse>
+</openbox_config>
+)";
+
+}  // namespace
+
+bool czekaj_az(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
+               std::chrono::milliseconds krok) {
+    const auto termin = Zegar::now() + limit;
+    for (;;) {
+        if (warunek()) {
+            return true;
+        }
+        if (Zegar::now() >= termin) {
+            return warunek();
+        }
+        std::this_thread::sleep_for(krok);
+    }
+}
+
+double sekundy(Zegar::time_point od, Zegar::time_point do_) {
+    return std::chrono::duration<double>(do_ - od).count();
+}
+
+// --- Ekran ---
+
+Ekran::Ekran(bool dzwiek) : z_dzwiekiem(dzwiek) {
+    (void)platforma_offscreen;
+    katalog = nowy_katalog_tymczasowy("zelvano-ekran");
+    if (katalog.empty()) {
+        blad = "nie ma katalogu tymczasowego";
+        return;
+    }
+    std::filesystem::create_directories(katalog / "run");
+    std::filesystem::permissions(katalog / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(katalog / "config" / "openbox");
+
+    // Xvfb sam wybiera wolny numer ekranu i podaje go przez fd 3.
+    int rura[2];
+    if (::pipe2(rura, O_CLOEXEC) != 0) {
+        blad = "pipe";
+        return;
+    }
+    Przekierowania p;
+    p.bledy = katalog / "xvfb.log";
+    p.dodatkowy = rura[1];
+    pid_xvfb = uruchom({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                        "-dpi", "96"},
+                       srodowisko_bez_sesji(), p);
+    ::close(rura[1]);
+    if (pid_xvfb < 0) {
+        ::close(rura[0]);
+        blad = "Xvfb nie ruszył";
+        return;
+    }
+    std::string numer;
+    const auto termin = Zegar::now() + 15s;
+    while (numer.find('\n') == std::string::npos && Zegar::now() < termin) {
+        const std::string kawalek = czytaj_wszystko(rura[0], std::min(termin, Zegar::now() + 100ms));
+        numer += kawalek;
+        if (kawalek.empty() && poczekaj(pid_xvfb, 0ms)) {
+            break;
+        }
+    }
+    ::close(rura[0]);
+    const auto s = slowa(numer);
+    if (s.empty()) {
+        blad = "Xvfb nie podał numeru ekranu";
+        return;
+    }
+    display = ":" + s[0];
+
+    {
+        std::ofstream rc(katalog / "config" / "openbox" / "rc.xml");
+        rc << konfiguracja_openboxa;
+    }
+    std::vector<std::string> env = srodowisko();
+    env.push_back("HOME=" + katalog.string());
+    env.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
+    env.push_back("XDG_CACHE_HOME=" + (katalog / "cache").string());
+    Przekierowania po;
+    po.bledy = katalog / "openbox.log";
+    pid_openbox = uruchom({"openbox", "--config-file", (katalog / "config" / "openbox" / "rc.xml").string()}, env, po);
+    if (pid_openbox < 0) {
+        blad = "openbox nie ruszył";
+        return;
+    }
+    // Menedżer okien gotowy, gdy wmctrl go widzi.
+    if (!czekaj_az([this] { return polecenie({"wmctrl", "-m"}, 2s).wyjscie.find("Openbox") != std::string::npos; },
+                   15s, 100ms)) {
+        blad = "openbox nie jest gotowy";
+        return;
+    }
+
+    if (z_dzwiekiem) {
+        const std::string gniazdo = (katalog / "run" / "pulse.sock").string();
+        std::vector<std::string> env_p = srodowisko_bez_sesji();
+        env_p.push_back("HOME=" + katalog.string());
+        env_p.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
+        env_p.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
+        Przekierowania pp;
+        pp.bledy = katalog / "pulse.log";
+        pid_pulse = uruchom({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
+                             "--use-pid-file=no", "--system=no", "--load=module-null-sink sink_name=cisza",
+                             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + gniazdo},
+                            env_p, pp);
+        if (pid_pulse < 0 ||
+            !czekaj_az([&] { return polecenie({"pactl", "-s", "unix:" + gniazdo, "info"}, 2s).kod == 0; }, 15s,
+                       100ms)) {
+            blad = "pulseaudio nie jest gotowy";
+            return;
+        }
+    }
+}
+
+Ekran::~Ekran() {
+    zabij(pid_pulse);
+    zabij(pid_openbox);
+    zabij(pid_xvfb);
+    if (!katalog.empty()) {
+        std::error_code e;
+        std::filesystem::remove_all(katalog, e);
+    }
+}
+
+std::vector<std::string> Ekran::srodowisko() const {
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
+    if (z_dzwiekiem) {
+        env.push_back("PULSE_SERVER=unix:" + (katalog / "run" / "pulse.sock").string());
+    }
+    return env;
+}
+
+Wynik_polecenia Ekran::polecenie(const std::vector<std::string>& argv, std::chrono::milliseconds limit) const {
+    return wykonaj_polecenie(argv, srodowisko(), limit);
+}
+
+std::vector<std::string> Ekran::okna(const std::string& nazwa) const {
+    return slowa(polecenie({"xdotool", "search", "--onlyvisible", "--name", nazwa}).wyjscie);
+}
+
+std::vector<std::string> Ekran::okna_procesu(pid_t pid) const {
+    return slowa(polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}).wyjscie);
+}
+
+std::optional<std::string> Ekran::czekaj_na_okno(const std::string& nazwa, std::chrono::milliseconds limit) const {
+    std::optional<std::string> wynik;
+    czekaj_az(
+        [&] {
+            const auto o = okna(nazwa);
+            if (!o.empty()) {
+                wynik = o.front();
+            }
+            return wynik.has_value();
+        },
+        limit, 50ms);
+    return wynik;
+}
+
+std::string Ekran::nazwa_okna(const std::string& id) const {
+    std::string n = polecenie({"xdotool", "getwindowname", id}).wyjscie;
+    while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) {
+        n.pop_back();
+    }
+    return n;
+}
+
+std::optional<Geometria> Ekran::geometria(const std::string& id) const {
+    const Wynik_polecenia w = polecenie({"xwininfo", "-id", id});
+    if (w.kod != 0) {
+        return std::nullopt;
+    }
+    Geometria g;
+    int znalezione = 0;
+    std::istringstream strumien(w.wyjscie);
+    std::string linia;
+    auto wartosc = [&](const std::string& klucz, int& cel) {
+        const auto poz = linia.find(klucz);
+        if (poz != std::string::npos) {
+            cel = std::atoi(linia.c_str() + poz + klucz.size());
+            ++znalezione;
+        }
+    };
+    while (std::getline(strumien, linia)) {
+        wartosc("Absolute upper-left X:", g.x);
+        wartosc("Absolute upper-left Y:", g.y);
+        wartosc("Width:", g.szerokosc);
+        wartosc("Height:", g.wysokosc);
+    }
+    return znalezione == 4 ? std::optional<Geometria>(g) : std::nullopt;
+}
+
+bool Ekran::klik(int x, int y) const {
+    return polecenie({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.15", "click", "1"})
+               .kod == 0;
+}
+
+bool Ekran::aktywuj(const std::string& id) const {
+    return polecenie({"xdotool", "windowactivate", "--sync", id}, 5s).kod == 0;
+}
+
+bool Ekran::klawisz(const std::string& klawisze, const std::optional<std::string>& okno) const {
+    if (okno && !aktywuj(*okno)) {
+        return false;
+    }
+    return polecenie({"xdotool", "key", "--delay", "30", klawisze}).kod == 0;
+}
+
+bool Ekran::wpisz(const std::string& tekst, const std::optional<std::string>& okno) const {
+    if (okno && !aktywuj(*okno)) {
+        return false;
+    }
+    return polecenie({"xdotool", "type", "--delay", "40", tekst}, 30s).kod == 0;
+}
+
+bool Ekran::zamknij_przez_menedzera(const std::string& id) const {
+    return polecenie({"wmctrl", "-i", "-c", id}).kod == 0;
+}
+
+QImage Ekran::zrzut(const std::filesystem::path& plik) const {
+    if (polecenie({"import", "-window", "root", "png:" + plik.string()}, 15s).kod != 0) {
+        return {};
+    }
+    return QImage(QString::fromStdString(plik.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Ekran::zrzut() const {
+    return zrzut(katalog / "zrzut.png");
+}
+
+// --- Program ---
+
+Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy) : ekran(e) {
+    plik_bledow = ekran.katalog / ("bledy-" + std::to_string(Zegar::now().time_since_epoch().count()) + ".log");
+    int rura[2];
+    if (::pipe2(rura, O_CLOEXEC) != 0) {
+        return;
+    }
+    Przekierowania p;
+    p.katalog = katalog_roboczy;
+    p.wyjscie = rura[1];
+    p.bledy = plik_bledow;
+    czas_startu = Zegar::now();
+    pid = uruchom({ZELVANO_PROGRAM_E2E}, ekran.srodowisko(), p);
+    ::close(rura[1]);
+    if (pid < 0) {
+        ::close(rura[0]);
+        return;
+    }
+    czytelnik = std::thread([this, fd = rura[0]] { czytaj(fd); });
+}
+
+Program::~Program() {
+    if (pid > 0 && !status) {
+        zabij(pid);
+    }
+    if (czytelnik.joinable()) {
+        czytelnik.join();
+    }
+}
+
+void Program::czytaj(int fd) {
+    std::string reszta;
+    char bufor[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, bufor, sizeof bufor);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        const auto teraz = Zegar::now();
+        reszta.append(bufor, static_cast<size_t>(n));
+        size_t poz;
+        std::lock_guard<std::mutex> lock(blokada);
+        while ((poz = reszta.find('\n')) != std::string::npos) {
+            zebrane.push_back({reszta.substr(0, poz), teraz});
+            reszta.erase(0, poz + 1);
+        }
+        zmiana.notify_all();
+    }
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(blokada);
+    if (!reszta.empty()) {
+        zebrane.push_back({reszta, Zegar::now()});
+    }
+    koniec_wyjscia = true;
+    zmiana.notify_all();
+}
+
+std::vector<Linia> Program::linie() const {
+    std::lock_guard<std::mutex> lock(blokada);
+    return zebrane;
+}
+
+std::vector<std::string> Program::teksty() const {
+    std::vector<std::string> wynik;
+    for (const auto& l : linie()) {
+        wynik.push_back(l.tekst);
+    }
+    return wynik;
+}
+
+std::optional<size_t> Program::czekaj_na_linie(const std::string& tekst, std::chrono::milliseconds limit,
+                                               size_t od) const {
+    std::unique_lock<std::mutex> lock(blokada);
+    std::optional<size_t> wynik;
+    zmiana.wait_for(lock, limit, [&] {
+        for (size_t i = od; i < zebrane.size(); ++i) {
+            if (zebrane[i].tekst == tekst) {
+                wynik = i;
+                return true;
+            }
+        }
+        return koniec_wyjscia;
+    });
+    return wynik;
+}
+
+bool Program::czekaj_na_liczbe_linii(size_t ile, std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(blokada);
+    return zmiana.wait_for(lock, limit, [&] { return zebrane.size() >= ile || koniec_wyjscia; }) &&
+           zebrane.size() >= ile;
+}
+
+bool Program::wyjscie_zamkniete() const {
+    std::lock_guard<std::mutex> lock(blokada);
+    return koniec_wyjscia;
+}
+
+std::optional<std::string> Program::czekaj_na_okno_glowne(std::chrono::milliseconds limit) const {
+    std::optional<std::string> wynik;
+    czekaj_az(
+        [&] {
+            const auto o = slowa(ekran
+                                     .polecenie({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                                 std::to_string(pid), "--name", "^Zelvano$"})
+                                     .wyjscie);
+            if (!o.empty()) {
+                wynik = o.front();
+            }
+            return wynik.has_value();
+        },
+        limit, 50ms);
+    return wynik;
+}
+
+std::optional<int> Program::czekaj_na_koniec(std::chrono::milliseconds limit) {
+    if (status) {
+        return status;
+    }
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    status = poczekaj(pid, limit);
+    if (!status) {
+        zabij(pid);
+        return std::nullopt;
+    }
+    koniec = Zegar::now();
+    // Wyjście zamyka się razem z procesem; czytelnik kończy się sam.
+    if (czytelnik.joinable()) {
+        czytelnik.join();
+    }
+    return status;
+}
+
+bool Program::zyje() {
+    if (status || pid <= 0) {
+        return false;
+    }
+    int st = 0;
+    const pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == pid) {
+        status = kod_z_statusu(st);
+        koniec = Zegar::now();
+        return false;
+    }
+    return r == 0;
+}
+
+std::string Program::bledy() const {
+    std::ifstream plik(plik_bledow);
+    std::stringstream s;
+    s << plik.rdbuf();
+    return s.str();
+}
+
+std::string wypisz(const std::vector<std::string>& linie) {
+    std::string wynik;
+    for (const auto& l : linie) {
+        wynik += "  " + l + "\n";
+    }
+    return wynik;
+}
+
+long long ile(const std::vector<std::string>& linie, const std::string& tekst) {
+    return std::count(linie.begin(), linie.end(), tekst);
+}
+
+// --- zrzuty i kolory ---
+
+std::filesystem::path plik_zrzutu(const std::string& nazwa) {
+    const char* zrzuty = std::getenv("ZELVANO_ZRZUTY");
+    if (zrzuty && std::string(zrzuty) == "1") {
+        return std::filesystem::path(ZELVANO_KATALOG_ZRODEL) / "docs" / nazwa;
+    }
+    return std::filesystem::temp_directory_path() / ("zelvano-e2e-" + nazwa);
+}
+
+std::string kolor(const QImage& obraz, int x, int y) {
+    if (!obraz.valid(x, y)) {
+        return {};
+    }
+    return QColor(obraz.pixel(x, y)).name().toStdString();
+}
+
+bool jest_kolor(const QImage& obraz, const Geometria& obszar, const std::string& kolor_hex) {
+    const QRgb szukany = QColor(QString::fromStdString(kolor_hex)).rgb();
+    for (int y = obszar.y; y < obszar.y + obszar.wysokosc; ++y) {
+        for (int x = obszar.x; x < obszar.x + obszar.szerokosc; ++x) {
+            if (obraz.valid(x, y) && (obraz.pixel(x, y) | 0xff000000u) == (szukany | 0xff000000u)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace program_e2e

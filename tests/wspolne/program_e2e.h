@@ -1,0 +1,157 @@
+#pragma once
+// Pomoce testów całego programu: własny serwer X (Xvfb) z menedżerem okien (openbox), uruchomienie
+// zelvano_e2e w katalogu roboczym z przechwyceniem wyjścia linia po linii, sterowanie myszą i klawiaturą
+// przez xdotool, zrzuty ekranu i czekanie na koniec procesu.
+//
+// Wszystkie procesy pomocnicze dostają DISPLAY tylko dla siebie; proces testów zostaje na platformie
+// offscreen. Wszystko, co tu zostało uruchomione, jest zabijane w destruktorach.
+#include <sys/types.h>
+
+#include <QImage>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace program_e2e {
+
+using Zegar = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Wynik polecenia pomocniczego (xdotool, wmctrl, import...).
+struct Wynik_polecenia {
+    int kod = -1;  // kod wyjścia; -1, gdy polecenie nie ruszyło, przekroczyło czas albo zostało zabite
+    std::string wyjscie;
+};
+
+struct Geometria {
+    int x = 0;
+    int y = 0;
+    int szerokosc = 0;
+    int wysokosc = 0;
+};
+
+// Prywatny serwer X z menedżerem okien. Numer ekranu wybiera sam Xvfb (-displayfd).
+// Z dzwiekiem == true uruchamia też serwer dźwięku pulseaudio z pustym wyjściem (null sink).
+struct Ekran {
+    explicit Ekran(bool dzwiek = false);
+    ~Ekran();
+    Ekran(const Ekran&) = delete;
+    Ekran& operator=(const Ekran&) = delete;
+
+    // true, gdy Xvfb i openbox działają (i pulseaudio, jeśli był potrzebny).
+    bool gotowy() const { return blad.empty(); }
+
+    // Środowisko dla procesów uruchamianych na tym ekranie: DISPLAY, QT_QPA_PLATFORM=xcb, własny
+    // XDG_RUNTIME_DIR i (z dźwiękiem) PULSE_SERVER.
+    std::vector<std::string> srodowisko() const;
+
+    // Polecenie na tym ekranie; zabite po przekroczeniu limitu.
+    Wynik_polecenia polecenie(const std::vector<std::string>& argv,
+                              std::chrono::milliseconds limit = 10s) const;
+
+    // Okna widoczne pasujące do wyrażenia nazwy (xdotool search --onlyvisible --name).
+    std::vector<std::string> okna(const std::string& nazwa) const;
+    // Okna widoczne procesu o danym pid (według _NET_WM_PID).
+    std::vector<std::string> okna_procesu(pid_t pid) const;
+    std::optional<std::string> czekaj_na_okno(const std::string& nazwa, std::chrono::milliseconds limit) const;
+    std::string nazwa_okna(const std::string& id) const;
+    // Położenie i rozmiar wnętrza okna na ekranie (bez ramki menedżera okien).
+    std::optional<Geometria> geometria(const std::string& id) const;
+
+    bool klik(int x, int y) const;
+    bool klawisz(const std::string& klawisze, const std::optional<std::string>& okno = std::nullopt) const;
+    bool wpisz(const std::string& tekst, const std::optional<std::string>& okno = std::nullopt) const;
+    bool aktywuj(const std::string& id) const;
+    // Zamyka okno tak, jak przycisk zamknięcia na belce: przez menedżera okien (WM_DELETE_WINDOW).
+    bool zamknij_przez_menedzera(const std::string& id) const;
+
+    // Zrzut całego ekranu do pliku PNG; obraz pusty, gdy się nie udało.
+    QImage zrzut(const std::filesystem::path& plik) const;
+    QImage zrzut() const;
+
+    std::string display;  // ":N"
+    std::filesystem::path katalog;  // katalog tymczasowy ekranu (konfiguracja openboxa, zrzuty, gniazda)
+    std::string blad;
+    pid_t pid_xvfb = -1;
+    pid_t pid_openbox = -1;
+    pid_t pid_pulse = -1;
+    bool z_dzwiekiem = false;
+};
+
+struct Linia {
+    std::string tekst;
+    Zegar::time_point czas;
+};
+
+// Uruchomiony zelvano_e2e: wyjście linia po linii ze znacznikami czasu, błędy do pliku.
+struct Program {
+    Program(const Ekran& ekran, const std::filesystem::path& katalog_roboczy);
+    ~Program();  // zabija proces, jeśli jeszcze żyje
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool uruchomiony() const { return pid > 0; }
+    std::vector<Linia> linie() const;
+    std::vector<std::string> teksty() const;
+    // Pierwsza linia o danej treści z indeksem nie mniejszym niż od; nic po upływie limitu
+    // albo gdy wyjście się skończyło.
+    std::optional<size_t> czekaj_na_linie(const std::string& tekst, std::chrono::milliseconds limit,
+                                          size_t od = 0) const;
+    // Czeka, aż linii będzie co najmniej ile.
+    bool czekaj_na_liczbe_linii(size_t ile, std::chrono::milliseconds limit) const;
+    bool wyjscie_zamkniete() const;
+
+    // Główne okno programu ("Zelvano", tego procesu).
+    std::optional<std::string> czekaj_na_okno_glowne(std::chrono::milliseconds limit) const;
+
+    // Kod wyjścia po zakończeniu; po upływie limitu zabija proces i oddaje nic.
+    std::optional<int> czekaj_na_koniec(std::chrono::milliseconds limit);
+    bool zyje();
+    Zegar::time_point czas_konca() const { return koniec; }
+
+    std::string bledy() const;  // zawartość pliku ze standardowym wyjściem błędów
+
+    const Ekran& ekran;
+    pid_t pid = -1;
+    Zegar::time_point czas_startu;
+    std::filesystem::path plik_bledow;
+
+private:
+    void czytaj(int fd);
+
+    mutable std::mutex blokada;
+    mutable std::condition_variable zmiana;
+    std::vector<Linia> zebrane;
+    bool koniec_wyjscia = false;
+    std::thread czytelnik;
+    std::optional<int> status;
+    Zegar::time_point koniec;
+};
+
+// Czeka, aż warunek będzie spełniony, sprawdzając co krok; oddaje ostatni wynik warunku.
+bool czekaj_az(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
+               std::chrono::milliseconds krok = 50ms);
+
+// Sekundy od punktu odniesienia (do komunikatów testów).
+double sekundy(Zegar::time_point od, Zegar::time_point do_);
+
+// Miejsce na zrzuty ekranu: docs/ w repozytorium, gdy testy uruchomiono z ZELVANO_ZRZUTY=1,
+// w przeciwnym razie katalog tymczasowy.
+std::filesystem::path plik_zrzutu(const std::string& nazwa);
+
+// Linie do komunikatu testu, po jednej w wierszu.
+std::string wypisz(const std::vector<std::string>& linie);
+long long ile(const std::vector<std::string>& linie, const std::string& tekst);
+
+// Kolor piksela obrazu jako "#rrggbb" (pusty poza obrazem).
+std::string kolor(const QImage& obraz, int x, int y);
+// Czy w prostokącie jest piksel danego koloru.
+bool jest_kolor(const QImage& obraz, const Geometria& obszar, const std::string& kolor_hex);
+
+}  // namespace program_e2e
