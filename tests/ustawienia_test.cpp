@@ -1,0 +1,649 @@
+// Okno ustawień prowadzone prawdziwymi klawiszami i myszą, z podróbką BaseLinkera po HTTPS.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QToolTip>
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "config.h"
+#include "falszywy_baselinker.h"
+#include "motyw.h"
+#include "pomoce.h"
+#include "powiadomienie.h"
+#include "ustawienia.h"
+#include "zapytanie_api.h"
+
+namespace {
+
+namespace fb = falszywy_baselinker;
+using config::Klucz;
+
+// Każdy token wpisywany w testach zaczyna się tak; żadna linia dziennika nie może go zawierać.
+constexpr const char* tajny = "tajnyTOKEN";
+
+const QStringList wybory_konta = {"Nowe id>17", "W realizacji id>18", "Wysłane id>19"};
+
+fb::Odpowiedz statusy_konta() {
+    return fb::lista_statusow({{"17", fb::napis("Nowe")}, {"18", fb::napis("W realizacji")},
+                               {"\"19\"", fb::napis("Wysłane")}});
+}
+
+bool czekaj(const std::function<bool()>& warunek, int limit_ms = 5000) {
+    return QTest::qWaitFor(warunek, limit_ms);
+}
+
+QStringList wybory(const QComboBox* lista) {
+    QStringList wynik;
+    for (int i = 0; i < lista->count(); ++i) {
+        wynik.append(lista->itemText(i));
+    }
+    return wynik;
+}
+
+std::string zapisane(Klucz klucz) {
+    return config::odczyt_bazy(klucz).value_or("<brak>");
+}
+
+QComboBox* lista_statusu(int n) {
+    QComboBox* listy[] = {ustawienia::label_1_combo, ustawienia::label_2_combo, ustawienia::label_3_combo,
+                          ustawienia::label_4_combo};
+    return listy[n - 1];
+}
+
+QComboBox* lista_dzwieku(int n) {
+    QComboBox* listy[] = {ustawienia::label_1_combo_notyfikacja, ustawienia::label_2_combo_notyfikacja,
+                          ustawienia::label_3_combo_notyfikacja, ustawienia::label_4_combo_notyfikacja};
+    return listy[n - 1];
+}
+
+QPushButton* przycisk(const char* nazwa) {
+    return ustawienia::okno_ustawienia->findChild<QPushButton*>(nazwa);
+}
+
+// Klawisz naciśnięty i puszczony tam, gdzie jest fokus (puszczenie trafia do widżetu, który ma go wtedy).
+void klawisz(Qt::Key kod, Qt::KeyboardModifiers modyfikatory = Qt::NoModifier) {
+    QTest::keyPress(static_cast<QWidget*>(nullptr), kod, modyfikatory);
+    QTest::keyRelease(static_cast<QWidget*>(nullptr), kod, modyfikatory);
+}
+
+// Wybór pozycji myszą: klik w pole listy rozwija ją, klik w pozycję wybiera.
+bool wybierz_mysza(QComboBox* lista, int indeks) {
+    QTest::mouseClick(lista->lineEdit(), Qt::LeftButton, {}, lista->lineEdit()->rect().center());
+    QAbstractItemView* widok = lista->view();
+    if (!czekaj([widok] { return widok->isVisible(); })) {
+        return false;
+    }
+    const QModelIndex pozycja = lista->model()->index(indeks, 0);
+    widok->scrollTo(pozycja);
+    QTest::mouseClick(widok->viewport(), Qt::LeftButton, {}, widok->visualRect(pozycja).center());
+    return czekaj([widok] { return !widok->isVisible(); });
+}
+
+class Ustawienia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        powiadomienie::ustaw_pokazywacz([this](const QString& tytul, const QString& tresc) {
+            std::lock_guard<std::mutex> lock(blokada);
+            toasty.emplace_back(tytul, tresc);
+        });
+        serwer.wskaz();
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) { return statusy_konta(); });
+        // Jak przy starcie programu: tabela z wierszem domyślnym i odczekanie.
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    }
+
+    void TearDown() override {
+        delete ustawienia::okno_ustawienia;
+        powiadomienie::ustaw_pokazywacz(nullptr);
+        for (const std::string& linia : dziennik.linie()) {
+            EXPECT_EQ(linia.find(tajny), std::string::npos) << linia;
+        }
+    }
+
+    void otworz() {
+        dziennik.wyczysc();
+        ustawienia::ustawienia_proces();
+        ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ustawienia::okno_ustawienia));
+        QApplication::setActiveWindow(ustawienia::okno_ustawienia);
+        ASSERT_TRUE(czekaj([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
+    }
+
+    std::vector<std::pair<QString, QString>> zapisane_toasty() {
+        std::lock_guard<std::mutex> lock(blokada);
+        return toasty;
+    }
+
+    bool w_dzienniku(const std::string& linia) const {
+        const auto linie = dziennik.linie();
+        return std::find(linie.begin(), linie.end(), linia) != linie.end();
+    }
+
+    // Linie dialogu (bez linii magazynu ustawień), w kolejności.
+    std::vector<std::string> linie_dialogu() const {
+        std::vector<std::string> wynik;
+        for (const std::string& linia : dziennik.linie()) {
+            if (linia.starts_with("token ") || linia.starts_with("status ") || linia.starts_with("Błąd zapisu")) {
+                wynik.push_back(linia);
+            }
+        }
+        return wynik;
+    }
+
+    pomoce::Katalog_roboczy katalog;
+    pomoce::Zapis_dziennika dziennik;
+    fb::Serwer serwer;
+    std::mutex blokada;
+    std::vector<std::pair<QString, QString>> toasty;
+};
+
+TEST_F(Ustawienia, SwiezyPlikPokazujeDomyslneAZapisDajeIdZeroICztery) {
+    otworz();
+    EXPECT_EQ(ustawienia::token_label_entry->text(), "");
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "5");
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(lista_statusu(n)->currentText(), "NIEAKTYWNE") << n;
+        EXPECT_EQ(wybory(lista_statusu(n)), wybory_konta) << n;
+        EXPECT_EQ(lista_dzwieku(n)->currentText(), "TAK") << n;
+        EXPECT_EQ(wybory(lista_dzwieku(n)), QStringList({"TAK", "NIE"})) << n;
+    }
+    // Przy otwarciu jedno pobranie, wynik w jednej linii dziennika.
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
+    EXPECT_TRUE(w_dzienniku("Pobrane statusy: [Nowe id>17, W realizacji id>18, Wysłane id>19]"));
+
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(zapisane(config::klucz_status(n)), "NIEAKTYWNE") << n;
+        EXPECT_EQ(zapisane(config::klucz_status_id(n)), "0") << n;
+        EXPECT_EQ(zapisane(config::klucz_status_sound(n)), "TAK") << n;
+    }
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "5");
+    EXPECT_EQ(zapisane(Klucz::token), "");
+    EXPECT_EQ(linie_dialogu(),
+              (std::vector<std::string>{"token zapisany poprawnie", "Błąd zapisu status 1 lub NIEAKTYWNE",
+                                        "Błąd zapisu status 2", "Błąd zapisu status 3", "Błąd zapisu status 4"}));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Informacja"), QString("Ustawienia zostały zapisane")));
+    // "Zapisz" zostawia okno otwarte; zapis nie pyta usługi.
+    EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
+}
+
+TEST_F(Ustawienia, StatusWybranyKlawiaturaICzasMyszaZapisuja) {
+    otworz();
+    // Tabulatorem do listy kafelka 2, strzałką w dół pierwsza pozycja.
+    QApplication::setActiveWindow(ustawienia::okno_ustawienia);
+    lista_statusu(2)->setFocus();
+    ASSERT_TRUE(czekaj([] { return lista_statusu(2)->hasFocus(); }));
+    klawisz(Qt::Key_Down);
+    EXPECT_EQ(lista_statusu(2)->currentText(), "Nowe id>17");
+    klawisz(Qt::Key_Down);
+    EXPECT_EQ(lista_statusu(2)->currentText(), "W realizacji id>18");
+
+    // "30" to 26. pozycja listy czasu (5, 6, ..., 30).
+    ASSERT_EQ(ustawienia::odczekanie_label_1_combo->count(), 116);
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->itemText(0), "5");
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->itemText(115), "120");
+    ASSERT_TRUE(wybierz_mysza(ustawienia::odczekanie_label_1_combo, 25));
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "30");
+    // Dźwięk kafelka 3 myszą na "NIE".
+    ASSERT_TRUE(wybierz_mysza(lista_dzwieku(3), 1));
+
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "30");
+    EXPECT_EQ(zapisane(Klucz::status_sound_3), "NIE");
+    EXPECT_EQ(zapisane(Klucz::status_sound_2), "TAK");
+    EXPECT_EQ(linie_dialogu(),
+              (std::vector<std::string>{"token zapisany poprawnie", "Błąd zapisu status 1 lub NIEAKTYWNE",
+                                        "status 2 zapisany poprawnie", "Błąd zapisu status 3", "Błąd zapisu status 4"}));
+}
+
+TEST_F(Ustawienia, NieaktywneDlaKafelka1I4DajeIdZeroIWlasneLinie) {
+    config::dodanie_pozycji(Klucz::status_1, "Nowe ");
+    config::dodanie_pozycji(Klucz::status_1_id, "17");
+    config::dodanie_pozycji(Klucz::status_4, "W realizacji ");
+    config::dodanie_pozycji(Klucz::status_4_id, "18");
+    otworz();
+    EXPECT_EQ(lista_statusu(1)->currentText(), "Nowe ");
+    EXPECT_EQ(lista_statusu(4)->currentText(), "W realizacji ");
+
+    // Puszczenie klawisza, którego pobranie nic nie daje: jedynym wyborem zostaje "NIEAKTYWNE".
+    serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::blad("zły token"); });
+    klawisz(Qt::Key_End);
+    ASSERT_EQ(wybory(lista_statusu(1)), QStringList{"NIEAKTYWNE"});
+
+    lista_statusu(1)->setFocus();
+    ASSERT_TRUE(czekaj([] { return lista_statusu(1)->hasFocus(); }));
+    klawisz(Qt::Key_Down);
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(4), 0));
+    EXPECT_EQ(lista_statusu(1)->currentText(), "NIEAKTYWNE");
+    EXPECT_EQ(lista_statusu(4)->currentText(), "NIEAKTYWNE");
+
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    for (const int n : {1, 4}) {
+        EXPECT_EQ(zapisane(config::klucz_status(n)), "NIEAKTYWNE") << n;
+        EXPECT_EQ(zapisane(config::klucz_status_id(n)), "0") << n;
+    }
+    EXPECT_EQ(linie_dialogu(),
+              (std::vector<std::string>{"token zapisany poprawnie", "Błąd zapisu status 1 lub NIEAKTYWNE",
+                                        "Błąd zapisu status 2", "Błąd zapisu status 3", "Błąd zapisu status 4"}));
+    // Odpowiedź "ERROR" to nie błąd połączenia: bez powiadomienia, tylko zapis.
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Informacja");
+}
+
+TEST_F(Ustawienia, ZapisanaNazwaWracaNiezmienionaZTymSamymId) {
+    config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
+    config::dodanie_pozycji(Klucz::status_3_id, "19");
+    config::dodanie_pozycji(Klucz::status_sound_3, "NIE");
+    config::dodanie_pozycji(Klucz::odczekanie, "45");
+    otworz();
+    EXPECT_EQ(lista_statusu(3)->currentText(), "Wysłane ");
+    EXPECT_EQ(lista_dzwieku(3)->currentText(), "NIE");
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "45");
+
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_3), "Wysłane ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "19");
+    EXPECT_EQ(zapisane(Klucz::status_sound_3), "NIE");
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "45");
+    EXPECT_TRUE(w_dzienniku("Błąd zapisu status 3"));
+    EXPECT_FALSE(w_dzienniku("status 3 zapisany poprawnie"));
+}
+
+TEST_F(Ustawienia, UslugaNieosiagalnaPrzyOtwarciu) {
+    config::dodanie_pozycji(Klucz::status_2, "Nowe ");
+    // Port, na którym nikt nie słucha.
+    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:9/connector.php", fb::Serwer::plik_ca()});
+    otworz();
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(lista_statusu(n)->count(), 0) << n;
+    }
+    EXPECT_EQ(lista_statusu(1)->currentText(), "NIEAKTYWNE");
+    EXPECT_EQ(lista_statusu(2)->currentText(), "Nowe ");
+    const auto toasty_teraz = zapisane_toasty();
+    ASSERT_EQ(toasty_teraz.size(), 1u);
+    EXPECT_EQ(toasty_teraz[0].first, "Błąd połączenia");
+    EXPECT_TRUE(w_dzienniku("Pobrane statusy: brak, nie udało się pobrać listy"));
+}
+
+TEST_F(Ustawienia, PuszczenieKlawiszaZapisujeTokenIZamieniaWybory) {
+    config::dodanie_pozycji(Klucz::status_2, "Stara nazwa ");
+    otworz();
+    QComboBox* czas = ustawienia::odczekanie_label_1_combo;
+    const int wyborow_czasu = czas->count();
+
+    struct Krok {
+        const char* opis;
+        fb::Odpowiedz odpowiedz;
+        QStringList oczekiwane;
+    };
+    const Krok kroki[] = {
+        {"bez wyniku", fb::blad("zły token"), {"NIEAKTYWNE"}},
+        {"lista", statusy_konta(), wybory_konta},
+        {"pusta lista", fb::lista_statusow({}), {}},
+        {"znów lista", statusy_konta(), wybory_konta},
+    };
+    QString wpisany = tajny;
+    QTest::keyClicks(ustawienia::token_label_entry, tajny);
+    for (const Krok& krok : kroki) {
+        SCOPED_TRACE(krok.opis);
+        serwer.ustaw_obsluge([odpowiedz = krok.odpowiedz](const fb::Zapytanie&) { return odpowiedz; });
+        serwer.wyczysc_zapis();
+        dziennik.wyczysc();
+        klawisz(Qt::Key_X);
+        wpisany += "x";
+
+        // Zapis przed pobraniem: pobranie idzie z tokenem właśnie wpisanym.
+        EXPECT_EQ(zapisane(Klucz::token), wpisany.toStdString());
+        EXPECT_EQ(linie_dialogu(), std::vector<std::string>{"token zapisany poprawnie"});
+        const auto zapytania = serwer.zapytania();
+        ASSERT_EQ(zapytania.size(), 1u);
+        EXPECT_EQ(zapytania[0].naglowek("X-BLToken"), wpisany.toStdString());
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(wybory(lista_statusu(n)), krok.oczekiwane) << n;
+        }
+        // Bieżące teksty zostają, listy dźwięku i czasu bez zmian.
+        EXPECT_EQ(lista_statusu(1)->currentText(), "NIEAKTYWNE");
+        EXPECT_EQ(lista_statusu(2)->currentText(), "Stara nazwa ");
+        EXPECT_EQ(wybory(lista_dzwieku(1)), QStringList({"TAK", "NIE"}));
+        EXPECT_EQ(czas->count(), wyborow_czasu);
+        EXPECT_EQ(czas->currentText(), "5");
+    }
+}
+
+TEST_F(Ustawienia, KlawiszBezZmianyTekstuTezZapisujeIPobiera) {
+    otworz();
+    QTest::keyClicks(ustawienia::token_label_entry, QString(tajny) + "1");
+    for (const Qt::Key kod : {Qt::Key_Shift, Qt::Key_Left, Qt::Key_Control}) {
+        SCOPED_TRACE(kod);
+        config::dodanie_pozycji(Klucz::token, "inny");
+        serwer.wyczysc_zapis();
+        dziennik.wyczysc();
+        klawisz(kod);
+        EXPECT_EQ(zapisane(Klucz::token), std::string(tajny) + "1");
+        EXPECT_EQ(linie_dialogu(), std::vector<std::string>{"token zapisany poprawnie"});
+        EXPECT_EQ(serwer.ile_zapytan(), 1u);
+    }
+    // Samo puszczenie Shift przy wielkiej literze też liczy się jako klawisz.
+    serwer.wyczysc_zapis();
+    // QTest naciska i puszcza Shift osobno: dwa puszczenia, dwa zapisy i dwa pobrania.
+    QTest::keyClick(ustawienia::token_label_entry, 'Q', Qt::ShiftModifier);
+    EXPECT_EQ(serwer.ile_zapytan(), 2u);
+    // Strzałka w lewo przesunęła kursor przed "1".
+    EXPECT_EQ(zapisane(Klucz::token), std::string(tajny) + "Q1");
+}
+
+TEST_F(Ustawienia, AnulujIZamkniecieOknaNieZapisujaNicPozaWpisanymTokenem) {
+    for (const bool przyciskiem : {true, false}) {
+        SCOPED_TRACE(przyciskiem ? "Anuluj" : "zamknięcie okna");
+        config::dodanie_pozycji(Klucz::token, "");
+        otworz();
+        QTest::keyClicks(ustawienia::token_label_entry, tajny);
+        ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 0));
+        ASSERT_TRUE(wybierz_mysza(lista_dzwieku(2), 1));
+        ASSERT_TRUE(wybierz_mysza(ustawienia::odczekanie_label_1_combo, 10));
+        const size_t toastow = zapisane_toasty().size();
+
+        QPointer<QWidget> okno = ustawienia::okno_ustawienia;
+        if (przyciskiem) {
+            QTest::mouseClick(przycisk("Button_anuluj"), Qt::LeftButton);
+        } else {
+            okno->close();
+        }
+        EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+        EXPECT_EQ(ustawienia::okno_ustawienia, nullptr);
+        EXPECT_EQ(ustawienia::label_2_combo, nullptr);
+
+        EXPECT_EQ(zapisane(Klucz::token), tajny);
+        EXPECT_EQ(zapisane(Klucz::status_2), "NIEAKTYWNE");
+        EXPECT_EQ(zapisane(Klucz::status_2_id), "");
+        EXPECT_EQ(zapisane(Klucz::status_sound_2), "TAK");
+        EXPECT_EQ(zapisane(Klucz::odczekanie), "5");
+        EXPECT_EQ(zapisane_toasty().size(), toastow);
+        EXPECT_TRUE(linie_dialogu().empty() || linie_dialogu().back() == "token zapisany poprawnie");
+    }
+}
+
+TEST_F(Ustawienia, ZapiszIZamknijZostawiaPrawdziwePowiadomienie) {
+    powiadomienie::ustaw_pokazywacz(nullptr);
+    otworz();
+    QPointer<QWidget> okno = ustawienia::okno_ustawienia;
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+    EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "0");
+
+    auto pokazane = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("Powiadomienie") && w->isVisible()) {
+                for (QLabel* etykieta : w->findChildren<QLabel*>()) {
+                    if (etykieta->text() == "Ustawienia zostały zapisane") {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(pokazane());
+    QTest::qWait(500);
+    EXPECT_TRUE(pokazane());
+}
+
+TEST_F(Ustawienia, NazwaZIdWSrodkuJestCietaPrzyPierwszymId) {
+    serwer.ustaw_obsluge([](const fb::Zapytanie&) {
+        return fb::lista_statusow({{"5", fb::napis("Zwrot id>pilny")}, {"6", fb::napis("Nowe")}});
+    });
+    otworz();
+    ASSERT_EQ(wybory(lista_statusu(3)), QStringList({"Zwrot id>pilny id>5", "Nowe id>6"}));
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(3), 0));
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(4), 1));
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_3), "Zwrot ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "pilny ");
+    EXPECT_EQ(zapisane(Klucz::status_4), "Nowe ");
+    EXPECT_EQ(zapisane(Klucz::status_4_id), "6");
+    EXPECT_TRUE(w_dzienniku("status 3 zapisany poprawnie"));
+    EXPECT_TRUE(w_dzienniku("status 4 zapisany poprawnie"));
+}
+
+TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
+    config::dodanie_pozycji(Klucz::status_1, "Spoza listy ");
+    otworz();
+    QComboBox* lista = lista_statusu(1);
+    EXPECT_EQ(lista->currentText(), "Spoza listy ");
+    EXPECT_EQ(lista->currentIndex(), -1);
+    EXPECT_EQ(lista->lineEdit()->displayText(), "Spoza listy ");
+
+    // Pisanie, kasowanie i wklejanie nie zmieniają tekstu.
+    lista->setFocus();
+    ASSERT_TRUE(czekaj([lista] { return lista->hasFocus(); }));
+    for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space}) {
+        klawisz(kod);
+    }
+    QTest::keyClicks(nullptr, "xyz");
+    klawisz(Qt::Key_V, Qt::ControlModifier);
+    klawisz(Qt::Key_Return);
+    EXPECT_EQ(lista->currentText(), "Spoza listy ");
+    EXPECT_EQ(lista->count(), 3);
+
+    // Strzałka wybiera pierwszą pozycję, strzałka w górę z niej nic nie psuje.
+    klawisz(Qt::Key_Down);
+    EXPECT_EQ(lista->currentText(), "Nowe id>17");
+    klawisz(Qt::Key_Up);
+    EXPECT_EQ(lista->currentText(), "Nowe id>17");
+    // Myszą: wybór tej samej pozycji i innej.
+    ASSERT_TRUE(wybierz_mysza(lista, 2));
+    EXPECT_EQ(lista->currentText(), "Wysłane id>19");
+    // Alt+strzałka rozwija listę z klawiatury, Enter wybiera.
+    klawisz(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(czekaj([lista] { return lista->view()->isVisible(); }));
+    klawisz(Qt::Key_Up);
+    klawisz(Qt::Key_Return);
+    ASSERT_TRUE(czekaj([lista] { return !lista->view()->isVisible(); }));
+    EXPECT_EQ(lista->currentText(), "W realizacji id>18");
+}
+
+TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
+    EXPECT_EQ(okno->windowTitle(), "Ustawienia");
+    EXPECT_TRUE(okno->isWindow());
+    EXPECT_EQ(okno->parentWidget(), nullptr);
+    EXPECT_EQ(okno->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_FALSE(okno->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_TRUE(okno->testAttribute(Qt::WA_DeleteOnClose));
+
+    // Ramki: tytuły i płaskość.
+    const std::pair<const char*, QString> ramki[] = {
+        {"frame_token", ""},
+        {"frame_status_1", "Ustawienia statusu 1"},
+        {"frame_status_2", "Ustawienia statusu 2"},
+        {"frame_status_3", "Ustawienia statusu 3"},
+        {"frame_status_4", "Ustawienia statusu 4"},
+        {"frame_button", ""},
+    };
+    int poprzedni_dol = -6;
+    for (const auto& [nazwa, tytul] : ramki) {
+        auto* ramka = okno->findChild<QGroupBox*>(nazwa);
+        ASSERT_NE(ramka, nullptr) << nazwa;
+        EXPECT_EQ(ramka->title(), tytul) << nazwa;
+        EXPECT_EQ(ramka->isFlat(), tytul.isEmpty()) << nazwa;
+        // Jedna kolumna, z góry na dół, z odstępem 5.
+        EXPECT_GE(ramka->y(), poprzedni_dol + 10) << nazwa;
+        EXPECT_GE(ramka->width(), 1) << nazwa;
+        EXPECT_GE(ramka->x(), 5) << nazwa;
+        poprzedni_dol = ramka->geometry().bottom();
+    }
+    auto* status_1 = okno->findChild<QGroupBox*>("frame_status_1");
+    auto* przyciski = okno->findChild<QGroupBox*>("frame_button");
+    EXPECT_EQ(status_1->x(), 5);
+    EXPECT_EQ(okno->findChild<QGroupBox*>("frame_token")->y(), 5);
+    EXPECT_EQ(przyciski->geometry().right(), okno->width() - 1 - 5);
+
+    // Etykiety.
+    const std::pair<const char*, QString> etykiety[] = {
+        {"token_label", "Token Baselinker"},       {"odczekanie_label", "Czas odświeżenia(s)"},
+        {"label_1", "Status 1"},                   {"label_4", "Status 4"},
+        {"label_2_notyfikacja", "Informuj dzwiękiem"},
+    };
+    for (const auto& [nazwa, napis] : etykiety) {
+        auto* etykieta = okno->findChild<QLabel*>(nazwa);
+        ASSERT_NE(etykieta, nullptr) << nazwa;
+        EXPECT_EQ(etykieta->text(), napis) << nazwa;
+    }
+
+    // Szerokości w znakach czcionki widżetu.
+    auto znakow = [](const QWidget* w, int n) { return n * w->fontMetrics().averageCharWidth(); };
+    EXPECT_EQ(ustawienia::token_label_entry->width(), znakow(ustawienia::token_label_entry, 95));
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->width(), znakow(ustawienia::odczekanie_label_1_combo, 93));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(lista_statusu(n)->width(), znakow(lista_statusu(n), 100)) << n;
+        EXPECT_EQ(lista_dzwieku(n)->width(), znakow(lista_dzwieku(n), 100)) << n;
+    }
+    const std::pair<const char*, QString> przyciski_napisy[] = {
+        {"Button_zapisz", "Zapisz"}, {"Button_zapisz_zamknij", "Zapisz i zamknij"}, {"Button_anuluj", "Anuluj"}};
+    int poprzedni_prawy = -1;
+    for (const auto& [nazwa, napis] : przyciski_napisy) {
+        QPushButton* p = przycisk(nazwa);
+        ASSERT_NE(p, nullptr) << nazwa;
+        EXPECT_EQ(p->text(), napis);
+        EXPECT_EQ(p->width(), znakow(p, 20)) << nazwa;
+        EXPECT_GT(p->x(), poprzedni_prawy) << nazwa;
+        poprzedni_prawy = p->geometry().right();
+    }
+
+    // Pole tokena maskuje każdy znak.
+    EXPECT_EQ(ustawienia::token_label_entry->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(ustawienia::token_label_entry, "abc");
+    const QChar maska(ustawienia::token_label_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
+    EXPECT_EQ(ustawienia::token_label_entry->displayText(), QString(3, maska));
+
+    // Podpowiedzi: tekst, tło roli i odwrotny kolor tekstu.
+    struct Podpowiedz {
+        QWidget* widzet;
+        QString tekst;
+        motyw::Rola rola;
+    };
+    const QString o_dzwieku = "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden";
+    const Podpowiedz podpowiedzi[] = {
+        {ustawienia::token_label_entry, "Token znajdziesz w panelu BaseLinker, Moje konto>>API",
+         motyw::Rola::drugorzedny},
+        {ustawienia::odczekanie_label_1_combo,
+         "Ustawiaj ten parametr ostrożnie. Częste odpytanie API Baselinker może doprowadzić do jego czasowego "
+         "zablokowania szczególnie jeśli masz jeszcze inne programy synchronizujące",
+         motyw::Rola::ostrzezenie},
+        {lista_statusu(1), "Wskaż status którego ilość zamówień chcesz wyświetlić w pierwszym kafelku",
+         motyw::Rola::drugorzedny},
+        {lista_statusu(2), "Wskaż status którego ilość zamówień chcesz wyświetlić w drugim kafelku",
+         motyw::Rola::drugorzedny},
+        {lista_statusu(3), "Wskaż status którego ilość zamówień chcesz wyświetlić w trzecim kafelku",
+         motyw::Rola::drugorzedny},
+        {lista_statusu(4), "Wskaż status którego ilość zamówień chcesz wyświetlić w czwartym kafelku",
+         motyw::Rola::drugorzedny},
+        {lista_dzwieku(1), o_dzwieku, motyw::Rola::drugorzedny},
+        {lista_dzwieku(4), o_dzwieku, motyw::Rola::drugorzedny},
+    };
+    for (const Podpowiedz& p : podpowiedzi) {
+        SCOPED_TRACE(p.widzet->objectName().toStdString());
+        EXPECT_EQ(p.widzet->toolTip(), p.tekst);
+        QToolTip::showText(p.widzet->mapToGlobal(QPoint(3, 3)), p.widzet->toolTip(), p.widzet);
+        QWidget* dymek = nullptr;
+        ASSERT_TRUE(czekaj([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("QTipLabel") && w->isVisible()) {
+                    dymek = w;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        const QImage obraz = dymek->grab().toImage();
+        EXPECT_EQ(obraz.pixelColor(1, 1), motyw::kolor(p.rola));
+        EXPECT_EQ(dymek->palette().color(dymek->foregroundRole()), motyw::kolor(motyw::Rola::odwrotny));
+        QToolTip::hideText();
+        ASSERT_TRUE(czekaj([&] { return !dymek->isVisible(); }));
+    }
+
+    // Tabulator z góry na dół przez całe okno.
+    QApplication::setActiveWindow(okno);
+    ustawienia::token_label_entry->setFocus();
+    ASSERT_TRUE(czekaj([] { return ustawienia::token_label_entry->hasFocus(); }));
+    const QWidget* kolejnosc[] = {ustawienia::odczekanie_label_1_combo,
+                                  lista_statusu(1),
+                                  lista_dzwieku(1),
+                                  lista_statusu(2),
+                                  lista_dzwieku(2),
+                                  lista_statusu(3),
+                                  lista_dzwieku(3),
+                                  lista_statusu(4),
+                                  lista_dzwieku(4),
+                                  przycisk("Button_zapisz"),
+                                  przycisk("Button_zapisz_zamknij"),
+                                  przycisk("Button_anuluj"),
+                                  ustawienia::token_label_entry};
+    const size_t zapytan = serwer.ile_zapytan();
+    for (const QWidget* nastepny : kolejnosc) {
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+        QWidget* fokus = QApplication::focusWidget();
+        ASSERT_TRUE(fokus == nastepny || (fokus && fokus->parentWidget() == nastepny))
+            << (fokus ? fokus->objectName().toStdString() : "brak") << " zamiast "
+            << nastepny->objectName().toStdString();
+        QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    }
+    // Tab puszczony po wejściu w pole tokena to też puszczenie klawisza w tym polu.
+    EXPECT_EQ(serwer.ile_zapytan(), zapytan + 1);
+
+    // Spacja na przycisku "Zapisz i zamknij" zapisuje i zamyka: całe okno działa z klawiatury.
+    QPointer<QWidget> okno_ptr = okno;
+    przycisk("Button_zapisz_zamknij")->setFocus();
+    klawisz(Qt::Key_Space);
+    EXPECT_TRUE(czekaj([&] { return okno_ptr.isNull(); }));
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "0");
+}
+
+TEST_F(Ustawienia, DrugieOtwarcieWysuwaOtwarteBezNowegoPobrania) {
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
+    QTest::keyClicks(ustawienia::token_label_entry, tajny);
+    const size_t zapytan = serwer.ile_zapytan();
+    ustawienia::ustawienia_proces();
+    EXPECT_EQ(ustawienia::okno_ustawienia, okno);
+    EXPECT_EQ(ustawienia::token_label_entry->text(), tajny);
+    EXPECT_EQ(serwer.ile_zapytan(), zapytan);
+}
+
+TEST_F(Ustawienia, BezOknaZapisNicNieRobi) {
+    ASSERT_EQ(ustawienia::okno_ustawienia, nullptr);
+    dziennik.wyczysc();
+    ustawienia::zapis_do_bazy("zamknij");
+    EXPECT_TRUE(dziennik.linie().empty());
+    EXPECT_TRUE(zapisane_toasty().empty());
+}
+
+}  // namespace
