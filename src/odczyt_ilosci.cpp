@@ -1,9 +1,207 @@
 #include "odczyt_ilosci.h"
 
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "config.h"
+#include "czekanie.h"
+#include "dziennik.h"
+#include "zapytanie_api.h"
+
 namespace odczyt_ilosci {
+namespace {
 
-std::string parametry(const std::string&, long long) { return {}; }
+using namespace std::chrono_literals;
 
-Wynik odczyt_ilosci(const std::optional<std::string>&) { return Blad{"Błąd połączenia"}; }
+const char* const blad_polaczenia = "Błąd połączenia";
+
+// Po błędzie połączenia licznik odczekuje na wątku wołającym i nic nie pisze do dziennika.
+Wynik blad_po_odczekaniu() {
+    czekanie::spij(2000ms);
+    return Blad{blad_polaczenia};
+}
+
+// Ucieczki JSON: cudzysłów, ukośnik wsteczny i znaki sterujące; każdy inny bajt bez zmian.
+void dopisz_napis_json(std::string& cel, std::string_view tekst) {
+    static constexpr char cyfry[] = "0123456789abcdef";
+    cel.push_back('"');
+    for (unsigned char c : tekst) {
+        switch (c) {
+            case '"': cel += "\\\""; break;
+            case '\\': cel += "\\\\"; break;
+            case '\b': cel += "\\b"; break;
+            case '\f': cel += "\\f"; break;
+            case '\n': cel += "\\n"; break;
+            case '\r': cel += "\\r"; break;
+            case '\t': cel += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    cel += "\\u00";
+                    cel.push_back(cyfry[c >> 4]);
+                    cel.push_back(cyfry[c & 0x0F]);
+                } else {
+                    cel.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    cel.push_back('"');
+}
+
+// Tekst z liczbą całkowitą: opcjonalny znak, potem same cyfry dziesiętne, nic więcej.
+std::optional<long long> liczba_z_tekstu(std::string_view tekst) {
+    bool ujemna = false;
+    if (!tekst.empty() && (tekst.front() == '+' || tekst.front() == '-')) {
+        ujemna = tekst.front() == '-';
+        tekst.remove_prefix(1);
+    }
+    if (tekst.empty()) {
+        return std::nullopt;
+    }
+    // Liczone jako ujemne, żeby zmieścić też najmniejszą wartość.
+    long long wartosc = 0;
+    for (char c : tekst) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        int cyfra = c - '0';
+        if (wartosc < (std::numeric_limits<long long>::min() + cyfra) / 10) {
+            return std::nullopt;
+        }
+        wartosc = wartosc * 10 - cyfra;
+    }
+    if (!ujemna) {
+        if (wartosc == std::numeric_limits<long long>::min()) {
+            return std::nullopt;
+        }
+        return -wartosc;
+    }
+    return wartosc;
+}
+
+// Wartość całkowita date_confirmed: liczba JSON bez części ułamkowej albo tekst z liczbą dziesiętną.
+std::optional<long long> wartosc_calkowita(simdjson::dom::element wartosc) {
+    switch (wartosc.type()) {
+        case simdjson::dom::element_type::INT64:
+            return static_cast<long long>(wartosc.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64: {
+            std::uint64_t u = wartosc.get_uint64().value_unsafe();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+                return std::nullopt;
+            }
+            return static_cast<long long>(u);
+        }
+        case simdjson::dom::element_type::DOUBLE: {
+            double d = std::trunc(wartosc.get_double().value_unsafe());
+            // Zakres long long: [-2^63, 2^63).
+            if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+                return std::nullopt;
+            }
+            return static_cast<long long>(d);
+        }
+        case simdjson::dom::element_type::STRING:
+            return liczba_z_tekstu(wartosc.get_string().value_unsafe());
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string parametry(const std::string& status_id, long long date_confirmed_from) {
+    std::string tekst = "{\"status_id\":";
+    dopisz_napis_json(tekst, status_id);
+    tekst += ",\"date_confirmed_from\":\"";
+    tekst += std::to_string(date_confirmed_from);
+    tekst += "\"}";
+    return tekst;
+}
+
+Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
+    // Token raz na wywołanie: ten sam na każdej stronie.
+    const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
+    // Brak id (nieudany odczyt ustawień) idzie jako pusty napis.
+    const std::string id = status_id.value_or("");
+
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    simdjson::dom::parser parser;
+    Ilosc wynik;
+    long long od = 1;  // pozycja stronicowania + 1
+
+    for (;;) {
+        std::optional<std::string> odpowiedz =
+            zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders);
+        if (!odpowiedz) {
+            return blad_po_odczekaniu();
+        }
+        simdjson::dom::element dokument;
+        if (parser.parse(*odpowiedz).get(dokument) != simdjson::SUCCESS) {
+            return blad_po_odczekaniu();
+        }
+        simdjson::dom::object obiekt;
+        simdjson::dom::element status;
+        if (dokument.get_object().get(obiekt) != simdjson::SUCCESS ||
+            obiekt["status"].get(status) != simdjson::SUCCESS) {
+            return blad_po_odczekaniu();
+        }
+        std::string_view status_tekst;
+        bool status_napisem = status.get_string().get(status_tekst) == simdjson::SUCCESS;
+
+        if (status_napisem && status_tekst == "ERROR") {
+            simdjson::dom::element komunikat;
+            if (obiekt["error_message"].get(komunikat) != simdjson::SUCCESS) {
+                return blad_po_odczekaniu();
+            }
+            std::string_view komunikat_napis;
+            // Komunikat niebędący napisem: jego tekst JSON.
+            std::string tekst = komunikat.get_string().get(komunikat_napis) == simdjson::SUCCESS
+                                    ? std::string(komunikat_napis)
+                                    : simdjson::minify(komunikat);
+            dziennik::wypisz(tekst);
+            return Blad{std::move(tekst)};
+        }
+
+        simdjson::dom::array zamowienia;
+        if (obiekt["orders"].get_array().get(zamowienia) != simdjson::SUCCESS) {
+            return blad_po_odczekaniu();
+        }
+        if (zamowienia.size() == 0) {
+            return wynik;
+        }
+        if (!status_napisem || status_tekst != "SUCCESS") {
+            // Ani SUCCESS, ani ERROR: nic nie liczy i nie przesuwa pozycji, więc ta sama strona
+            // wracałaby bez końca.
+            return blad_po_odczekaniu();
+        }
+
+        simdjson::dom::element ostatnia_data;
+        for (simdjson::dom::element zamowienie : zamowienia) {
+            simdjson::dom::element w_statusie;
+            simdjson::dom::element potwierdzone;
+            if (zamowienie["date_in_status"].get(w_statusie) != simdjson::SUCCESS ||
+                zamowienie["date_confirmed"].get(potwierdzone) != simdjson::SUCCESS) {
+                return blad_po_odczekaniu();
+            }
+            wynik.daty_w_statusie.push_back(simdjson::minify(w_statusie));
+            ++wynik.ilosc;
+            ostatnia_data = potwierdzone;
+        }
+
+        // Pozycja to date_confirmed ostatniego zamówienia strony (nie największe).
+        std::optional<long long> pozycja = wartosc_calkowita(ostatnia_data);
+        if (!pozycja || *pozycja == std::numeric_limits<long long>::max()) {
+            return blad_po_odczekaniu();
+        }
+        // Usługa obiecuje daty od date_confirmed_from wzwyż, więc pozycja zawsze rośnie; strona,
+        // która jej nie przesuwa, powtarzałaby się bez końca.
+        if (*pozycja + 1 <= od) {
+            return blad_po_odczekaniu();
+        }
+        od = *pozycja + 1;
+    }
+}
 
 }  // namespace odczyt_ilosci

@@ -1,0 +1,397 @@
+// Licznik zamówień wobec podróbki usługi przez prawdziwe HTTPS, z plikiem ustawień w katalogu tymczasowym.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "czekanie.h"
+#include "falszywy_baselinker.h"
+#include "odczyt_ilosci.h"
+#include "pomoce.h"
+#include "zapytanie_api.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fb = falszywy_baselinker;
+using odczyt_ilosci::Blad;
+using odczyt_ilosci::Ilosc;
+
+const std::string token_testowy = "tajny-token-7f3a";
+const std::string blad_polaczenia = "Błąd połączenia";
+
+// Własne kodowanie formularza testu (litery, cyfry, - . _ ~ bez zmian, spacja jako '+', reszta %XX).
+std::string zakoduj(std::string_view tekst) {
+    static constexpr char cyfry[] = "0123456789ABCDEF";
+    std::string wynik;
+    for (unsigned char c : tekst) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            wynik.push_back(static_cast<char>(c));
+        } else if (c == ' ') {
+            wynik.push_back('+');
+        } else {
+            wynik += {'%', cyfry[c >> 4], cyfry[c & 15]};
+        }
+    }
+    return wynik;
+}
+
+std::string parametry_tekst(const std::string& id_json, const std::string& od) {
+    return "{\"status_id\":" + id_json + ",\"date_confirmed_from\":\"" + od + "\"}";
+}
+
+fb::Zamowienie zam(std::string date_in_status, std::string date_confirmed) {
+    return {std::move(date_in_status), std::move(date_confirmed), ""};
+}
+
+class OdczytIlosci : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config::tworzenie_bazy();
+        config::dodanie_pozycji(config::Klucz::token, token_testowy);
+        serwer.wskaz();
+        czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+            std::lock_guard<std::mutex> lock(blokada_snow);
+            sny.push_back(czas);
+        });
+        dziennik.wyczysc();
+    }
+
+    void TearDown() override {
+        czekanie::ustaw_usypiacz(nullptr);
+        for (const auto& linia : dziennik.linie()) {
+            EXPECT_EQ(linia.find("tajny"), std::string::npos) << linia;
+        }
+    }
+
+    std::vector<std::chrono::milliseconds> zadane_sny() {
+        std::lock_guard<std::mutex> lock(blokada_snow);
+        return sny;
+    }
+
+    // Każde zapytanie: POST na /connector.php, token w nagłówku, dokładnie ta treść formularza.
+    void sprawdz_zapytania(const std::string& id_json, const std::vector<std::string>& od,
+                           const std::string& token = token_testowy) {
+        auto zapytania = serwer.zapytania();
+        ASSERT_EQ(zapytania.size(), od.size());
+        for (std::size_t i = 0; i < od.size(); ++i) {
+            SCOPED_TRACE("zapytanie " + std::to_string(i));
+            const auto& z = zapytania[i];
+            EXPECT_EQ(z.metoda_http, "POST");
+            EXPECT_EQ(z.sciezka, "/connector.php");
+            EXPECT_EQ(z.ile_naglowkow("X-BLToken"), 1u);
+            EXPECT_EQ(z.naglowek("X-BLToken"), token);
+            EXPECT_EQ(z.tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst(id_json, od[i])));
+            EXPECT_EQ(z.tresc.find(token), std::string::npos);
+        }
+    }
+
+    pomoce::Katalog_roboczy katalog;
+    pomoce::Zapis_dziennika dziennik;
+    fb::Serwer serwer;
+    std::mutex blokada_snow;
+    std::vector<std::chrono::milliseconds> sny;
+};
+
+TEST(ParametryGetOrders, TekstBajtPoBajcie) {
+    EXPECT_EQ(odczyt_ilosci::parametry("17", 1), R"({"status_id":"17","date_confirmed_from":"1"})");
+    EXPECT_EQ(odczyt_ilosci::parametry("17", 1).size(), 44u);
+    EXPECT_EQ(odczyt_ilosci::parametry("", 1), R"({"status_id":"","date_confirmed_from":"1"})");
+    EXPECT_EQ(odczyt_ilosci::parametry("", 1).size(), 42u);
+    EXPECT_EQ(odczyt_ilosci::parametry("5", 1700000001), R"({"status_id":"5","date_confirmed_from":"1700000001"})");
+    // Ucieczki JSON (także bajt zerowy); reszta (UTF-8, DEL, ukośnik zwykły) bez zmian.
+    EXPECT_EQ(odczyt_ilosci::parametry(std::string("a\"b\\c/ż\b\f\n\r\t\x01\x1f\x7f", 17), 2),
+              "{\"status_id\":\"a\\\"b\\\\c/ż\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\\u0000\",\"date_confirmed_from\":\"2\"}");
+}
+
+struct Przypadek_liczenia {
+    const char* nazwa;
+    std::optional<std::string> status_id;
+    std::string id_json;  // status_id w wysłanym JSON
+    std::vector<fb::Odpowiedz> strony;
+    long long ilosc;
+    std::vector<std::string> daty;
+    std::vector<std::string> od;  // date_confirmed_from kolejnych zapytań
+};
+
+TEST_F(OdczytIlosci, LiczyStronaPoStronie) {
+    const fb::Odpowiedz pusta = fb::strona_zamowien({});
+    fb::Odpowiedz blad_http = fb::strona_zamowien({zam("7", "40")});
+    blad_http.status_http = 500;
+    fb::Odpowiedz pusta_500 = pusta;
+    pusta_500.status_http = 503;
+    const Przypadek_liczenia przypadki[] = {
+        {"pusta pierwsza strona", "17", "\"17\"", {pusta}, 0, {}, {"1"}},
+        {"trzy zamówienia do 500",
+         "17",
+         "\"17\"",
+         {fb::strona_zamowien({zam("1700000001", "100"), zam("\"2024-01-02\"", "300"), zam("{ \"a\" : [1, 2] }", "500")}),
+          pusta},
+         3,
+         {"1700000001", "\"2024-01-02\"", "{\"a\":[1,2]}"},
+         {"1", "501"}},
+        {"ostatnie, nie największe",
+         "17",
+         "\"17\"",
+         {fb::strona_zamowien({zam("1", "900"), zam("2", "200"), zam("3", "500")}), pusta},
+         3,
+         {"1", "2", "3"},
+         {"1", "501"}},
+        {"tekst z cyframi jak liczba",
+         "3",
+         "\"3\"",
+         {fb::strona_zamowien({zam("1", "\"500\"")}), fb::strona_zamowien({zam("2", "\"+0000000777\"")}), pusta},
+         2,
+         {"1", "2"},
+         {"1", "501", "778"}},
+        {"litery w środkowym zamówieniu nie szkodzą",
+         "3",
+         "\"3\"",
+         {fb::strona_zamowien({zam("1", "100"), zam("2", "\"abc\""), zam("3", "500")}), pusta},
+         3,
+         {"1", "2", "3"},
+         {"1", "501"}},
+        {"ułamek obcięty, zapis wykładniczy",
+         "3",
+         "\"3\"",
+         {fb::strona_zamowien({zam("1", "500.99")}), fb::strona_zamowien({zam("2", "6e2")}), pusta},
+         2,
+         {"1", "2"},
+         {"1", "501", "601"}},
+        {"mniejsza strona nie kończy, dopiero pusta",
+         "3",
+         "\"3\"",
+         {fb::strona_zamowien({zam("1", "10"), zam("2", "20"), zam("3", "30")}), fb::strona_zamowien({zam("4", "40")}),
+          fb::strona_zamowien({zam("5", "9223372036854775806")}), pusta},
+         5,
+         {"1", "2", "3", "4", "5"},
+         {"1", "31", "41", "9223372036854775807"}},
+        {"kod HTTP bez znaczenia", "3", "\"3\"", {blad_http, pusta_500}, 1, {"7"}, {"1", "41"}},
+        {"puste id", "", "\"\"", {fb::strona_zamowien({zam("1", "5")}), pusta}, 1, {"1"}, {"1", "6"}},
+        {"brak id jak puste", std::nullopt, "\"\"", {pusta}, 0, {}, {"1"}},
+        {"id z cudzysłowem i ukośnikiem", "a\"b\\c", "\"a\\\"b\\\\c\"", {pusta}, 0, {}, {"1"}},
+        {"nieznany status z pustą listą kończy z dotychczasową liczbą",
+         "3",
+         "\"3\"",
+         {fb::strona_zamowien({zam("1", "5"), zam("2", "6")}), fb::surowa(R"({"status":"WARNING","orders":[]})")},
+         2,
+         {"1", "2"},
+         {"1", "7"}},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        serwer.wyczysc_zapis();
+        serwer.dodaj(p.strony);
+        auto wynik = odczyt_ilosci::odczyt_ilosci(p.status_id);
+        auto* ilosc = std::get_if<Ilosc>(&wynik);
+        ASSERT_NE(ilosc, nullptr) << std::get<Blad>(wynik).tekst;
+        EXPECT_EQ(ilosc->ilosc, p.ilosc);
+        EXPECT_EQ(ilosc->daty_w_statusie, p.daty);
+        sprawdz_zapytania(p.id_json, p.od);
+        // Wszystkie strony jednego liczenia jednym połączeniem (jedno uzgodnienie TLS).
+        EXPECT_EQ(serwer.ile_polaczen(), 1u);
+    }
+    EXPECT_TRUE(zadane_sny().empty());
+    EXPECT_TRUE(dziennik.linie().empty());
+}
+
+TEST_F(OdczytIlosci, IdZCudzyslowemDajePoprawnyJson) {
+    const std::string id = "x\"}, \"date_confirmed_from\":\"0";
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(odczyt_ilosci::odczyt_ilosci(id)));
+    auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 1u);
+    ASSERT_TRUE(zapytania[0].parametry);
+    simdjson::dom::parser parser;
+    simdjson::dom::object obiekt;
+    ASSERT_EQ(parser.parse(*zapytania[0].parametry).get_object().get(obiekt), simdjson::SUCCESS);
+    EXPECT_EQ(obiekt.size(), 2u);
+    std::string_view status_id;
+    std::string_view od;
+    ASSERT_EQ(obiekt["status_id"].get_string().get(status_id), simdjson::SUCCESS);
+    ASSERT_EQ(obiekt["date_confirmed_from"].get_string().get(od), simdjson::SUCCESS);
+    EXPECT_EQ(status_id, id);
+    EXPECT_EQ(od, "1");
+}
+
+struct Przypadek_bledu_polaczenia {
+    const char* nazwa;
+    std::vector<fb::Odpowiedz> strony;
+    std::size_t zapytan;
+};
+
+TEST_F(OdczytIlosci, BladPolaczeniaPoOdczekaniu) {
+    const fb::Odpowiedz strona = fb::strona_zamowien({zam("1", "100"), zam("2", "500")});
+    // Cała byłaby poprawną stroną; zerwana w połowie nie jest odpowiedzią.
+    fb::Odpowiedz zerwana = fb::strona_zamowien({zam("3", "600"), zam("4", "900")});
+    zerwana.zerwij = true;
+    const Przypadek_bledu_polaczenia przypadki[] = {
+        {"nie JSON", {strona, fb::surowa("<html>Bad Gateway</html>", 502)}, 2},
+        {"pusta treść", {fb::surowa("")}, 1},
+        {"JSON, ale nie obiekt", {fb::surowa(R"([{"status":"SUCCESS","orders":[]}])")}, 1},
+        {"obiekt bez status", {fb::surowa(R"({"orders":[]})")}, 1},
+        {"SUCCESS bez orders", {strona, fb::surowa(R"({"status":"SUCCESS"})")}, 2},
+        {"orders nie tablicą", {fb::surowa(R"({"status":"SUCCESS","orders":{}})")}, 1},
+        {"zamówienie bez date_in_status", {fb::surowa(R"({"status":"SUCCESS","orders":[{"date_confirmed":5}]})")}, 1},
+        {"zamówienie bez date_confirmed", {fb::surowa(R"({"status":"SUCCESS","orders":[{"date_in_status":5}]})")}, 1},
+        {"zamówienie nie obiektem", {fb::surowa(R"({"status":"SUCCESS","orders":[5]})")}, 1},
+        {"litery w ostatnim zamówieniu", {fb::strona_zamowien({zam("1", "100"), zam("2", "\"50a\"")})}, 1},
+        {"tekst ze spacją", {fb::strona_zamowien({zam("1", "\" 500\"")})}, 1},
+        {"sam znak", {fb::strona_zamowien({zam("1", "\"-\"")})}, 1},
+        {"null", {fb::strona_zamowien({zam("1", "null")})}, 1},
+        {"prawda", {fb::strona_zamowien({zam("1", "true")})}, 1},
+        {"obiekt", {fb::strona_zamowien({zam("1", "{\"t\":5}")})}, 1},
+        {"poza zakresem uint64", {fb::strona_zamowien({zam("1", "18446744073709551615")})}, 1},
+        {"tekst poza zakresem", {fb::strona_zamowien({zam("1", "\"9223372036854775808\"")})}, 1},
+        {"ułamek poza zakresem", {fb::strona_zamowien({zam("1", "1e300")})}, 1},
+        {"pozycja+1 przepełnia", {fb::strona_zamowien({zam("1", "9223372036854775807")})}, 1},
+        {"ERROR bez error_message", {strona, fb::surowa(R"({"status":"ERROR","error_code":"X"})")}, 2},
+        {"nieznany status bez orders", {fb::surowa(R"({"status":"WARNING"})")}, 1},
+        {"nieznany status z zamówieniami",
+         {strona, fb::surowa(R"({"status":"WARNING","orders":[{"date_in_status":1,"date_confirmed":900}]})")},
+         2},
+        {"status nie napisem z zamówieniami", {fb::surowa(R"({"status":1,"orders":[{"date_in_status":1,"date_confirmed":9}]})")}, 1},
+        {"strona nie przesuwa pozycji", {strona, strona}, 2},
+        {"pozycja cofa się", {strona, fb::strona_zamowien({zam("3", "200")})}, 2},
+        {"pozycja 0 na pierwszej stronie", {fb::strona_zamowien({zam("1", "0")})}, 1},
+        {"pozycja ujemna", {fb::strona_zamowien({zam("1", "-5")})}, 1},
+        {"zerwane w połowie odpowiedzi", {strona, zerwana}, 2},
+        {"odpowiedź ponad limit treści", {fb::surowa(R"({"status":"SUCCESS","orders":[]})" + std::string(zapytanie_api::limit_tresci, ' '))}, 1},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        serwer.wyczysc_zapis();
+        {
+            std::lock_guard<std::mutex> lock(blokada_snow);
+            sny.clear();
+        }
+        serwer.dodaj(p.strony);
+        auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        auto* blad = std::get_if<Blad>(&wynik);
+        ASSERT_NE(blad, nullptr);
+        EXPECT_EQ(blad->tekst, blad_polaczenia);
+        EXPECT_EQ(serwer.ile_zapytan(), p.zapytan);
+        EXPECT_EQ(zadane_sny(), std::vector<std::chrono::milliseconds>{2000ms});
+        EXPECT_TRUE(dziennik.linie().empty());
+    }
+}
+
+TEST_F(OdczytIlosci, BladUslugiZwracaKomunikatBezOdczekania) {
+    struct Przypadek {
+        const char* nazwa;
+        std::vector<fb::Odpowiedz> strony;
+        std::string komunikat;
+    };
+    const Przypadek przypadki[] = {
+        {"na drugiej stronie",
+         {fb::strona_zamowien({zam("1", "100"), zam("2", "500")}), fb::blad("Nieprawidłowy token API")},
+         "Nieprawidłowy token API"},
+        {"same cyfry to wciąż błąd", {fb::blad("12345")}, "12345"},
+        {"tekst jak błąd połączenia, kod HTTP bez znaczenia", {fb::surowa(R"({"status":"ERROR","error_message":"Błąd połączenia"})", 200)}, blad_polaczenia},
+        {"pusty komunikat", {fb::blad("")}, ""},
+        {"komunikat liczbą: jego tekst JSON", {fb::surowa(R"({"status":"ERROR","error_message":42})")}, "42"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        serwer.wyczysc_zapis();
+        dziennik.wyczysc();
+        serwer.dodaj(p.strony);
+        auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        auto* blad = std::get_if<Blad>(&wynik);
+        ASSERT_NE(blad, nullptr);
+        EXPECT_EQ(blad->tekst, p.komunikat);
+        EXPECT_EQ(dziennik.linie(), std::vector<std::string>{p.komunikat});
+        EXPECT_EQ(serwer.ile_zapytan(), p.strony.size());
+    }
+    EXPECT_TRUE(zadane_sny().empty());
+}
+
+TEST_F(OdczytIlosci, TokenCzytanyRazNaWywolanie) {
+    // Podczas stronicowania ktoś zapisuje nowy token: to wywołanie wysyła dalej stary.
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
+        if (z.parametry && z.parametry->find("\"date_confirmed_from\":\"1\"") != std::string::npos) {
+            config::dodanie_pozycji(config::Klucz::token, "tajny-nowy");
+            return fb::strona_zamowien({zam("1", "100")});
+        }
+        return fb::strona_zamowien({});
+    });
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    EXPECT_EQ(std::get<Ilosc>(wynik).ilosc, 1);
+    sprawdz_zapytania("\"17\"", {"1", "101"});
+
+    serwer.wyczysc_zapis();
+    serwer.ustaw_obsluge(nullptr);
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(odczyt_ilosci::odczyt_ilosci(std::string("17"))));
+    sprawdz_zapytania("\"17\"", {"1"}, "tajny-nowy");
+}
+
+TEST_F(OdczytIlosci, BezTokenuWUstawieniachIdziePustyNaglowek) {
+    std::filesystem::remove(katalog.sciezka / "zelvano.db");
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 1u);
+    // cpp-httplib pomija nagłówek o pustej wartości: żadna wartość tokenu nie przyszła.
+    EXPECT_EQ(zapytania[0].ile_naglowkow("X-BLToken"), 0u);
+    EXPECT_EQ(zapytania[0].tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst("\"17\"", "1")));
+}
+
+TEST_F(OdczytIlosci, ObcyCertyfikatINiedostepnaUsluga) {
+    {
+        fb::Serwer obcy(fb::Certyfikat::obcy);
+        obcy.wskaz();
+        auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+        EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+        // Zapytanie nie przeszło uzgodnienia TLS, więc nie dotarło do obsługi.
+        EXPECT_EQ(obcy.ile_zapytan(), 0u);
+    }
+    int port;
+    {
+        fb::Serwer chwilowy;
+        port = chwilowy.port();
+    }
+    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:" + std::to_string(port) + "/connector.php", fb::Serwer::plik_ca()});
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+    EXPECT_EQ(zadane_sny(), (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
+    EXPECT_TRUE(dziennik.linie().empty());
+    serwer.wskaz();
+}
+
+TEST_F(OdczytIlosci, OdpowiedzWolniejszaNizLimitCzasu) {
+    fb::Odpowiedz wolna = fb::strona_zamowien({});
+    wolna.opoznienie = odczyt_ilosci::limit_czasu_getorders + 1500ms;
+    serwer.dodaj(fb::strona_zamowien({zam("1", "100")}));
+    serwer.dodaj(wolna);
+    auto start = std::chrono::steady_clock::now();
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    auto czas = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+    EXPECT_GE(czas, odczyt_ilosci::limit_czasu_getorders - 100ms);
+    EXPECT_LT(czas, odczyt_ilosci::limit_czasu_getorders + 1500ms);
+    EXPECT_EQ(zadane_sny(), std::vector<std::chrono::milliseconds>{2000ms});
+}
+
+// Jedyny test z prawdziwym odczekaniem 2 s.
+TEST_F(OdczytIlosci, PrawdziweOdczekanieDwochSekundPoBledziePolaczenia) {
+    czekanie::ustaw_usypiacz(nullptr);
+    serwer.dodaj(fb::surowa("to nie jest JSON"));
+    auto start = std::chrono::steady_clock::now();
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    auto czas = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+    EXPECT_GE(czas, 1900ms);
+    EXPECT_LT(czas, 5000ms);
+    EXPECT_TRUE(dziennik.linie().empty());
+}
+
+}  // namespace
