@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -183,6 +184,37 @@ TEST_F(Ustawienia, SwiezyPlikPokazujeDomyslneAZapisDajeIdZeroICztery) {
     // "Zapisz" zostawia okno otwarte; zapis nie pyta usługi.
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
+}
+
+TEST_F(Ustawienia, PobranieMiedzyOdczytemTokenaAOdczytemCzasu) {
+    config::dodanie_pozycji(Klucz::token, std::string(tajny) + "stary");
+    // Podczas pobrania ktoś zmienia ustawienia: co okno odczytało przed nim, zostaje stare.
+    serwer.ustaw_obsluge([](const fb::Zapytanie&) {
+        config::dodanie_pozycji(Klucz::token, std::string(tajny) + "nowy");
+        config::dodanie_pozycji(Klucz::odczekanie, "77");
+        config::dodanie_pozycji(Klucz::status_1, "Zmieniony ");
+        config::dodanie_pozycji(Klucz::status_sound_4, "NIE");
+        return statusy_konta();
+    });
+    otworz();
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
+    EXPECT_EQ(ustawienia::token_label_entry->text(), QString(tajny) + "stary");
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "77");
+    EXPECT_EQ(lista_statusu(1)->currentText(), "Zmieniony ");
+    EXPECT_EQ(lista_dzwieku(4)->currentText(), "NIE");
+}
+
+TEST_F(Ustawienia, NieczytelneUstawieniaPokazujaStaleTeksty) {
+    // Plik bez tabeli: żaden odczyt się nie udaje.
+    std::filesystem::remove("zelvano.db");
+    otworz();
+    EXPECT_EQ(ustawienia::token_label_entry->text(), "");
+    EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "5");
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(lista_statusu(n)->currentText(), "NIEAKTYWNE") << n;
+        EXPECT_EQ(lista_dzwieku(n)->currentText(), "TAK") << n;
+    }
+    EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny odczekanie"));
 }
 
 TEST_F(Ustawienia, StatusWybranyKlawiaturaICzasMyszaZapisuja) {
