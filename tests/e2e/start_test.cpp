@@ -1,11 +1,13 @@
-// Cały program pod Xvfb z openboxem, bez usługi na porcie (połączenia odrzucane od razu):
-// pierwsze i kolejne uruchomienie, zachowany czas odświeżania i pierwsze linie dziennika.
+// Cały program pod Xvfb z openboxem: pierwsze i kolejne uruchomienie (bez usługi na porcie, połączenia
+// odrzucane od razu), zachowany czas odświeżania i rytm pętli (z podróbką usługi).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "config.h"
+#include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
 
@@ -95,34 +97,64 @@ TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
     zamknij(program, *okno);
 }
 
-// Jedna "Pętla" na cykl, po odczekaniu: 2 s po starcie okna, praca cyklu, 5 s; potem co 5 s i pracę.
+// Jedna "Pętla" na cykl, po odczekaniu: 2 s po starcie okna pierwszy cykl, po jego pracy 5 s czekania
+// i "Pętla"; każdy następny cykl zaczyna się zaraz po niej. Podróbka usługi odpowiada od razu pustą stroną,
+// a chwile zapytań getOrders pokazują, kiedy praca cyklu się zaczęła i skończyła (4 zapytania na cykl).
 TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
+    falszywy_baselinker::Serwer serwer(falszywy_baselinker::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+    std::mutex blokada;
+    std::vector<Zegar::time_point> zapytania_zamowien;
+    serwer.ustaw_obsluge([&](const falszywy_baselinker::Zapytanie& z) {
+        if (z.metoda == "getOrders") {
+            std::lock_guard<std::mutex> lock(blokada);
+            zapytania_zamowien.push_back(Zegar::now());
+            return falszywy_baselinker::strona_zamowien({});
+        }
+        return falszywy_baselinker::lista_statusow({});
+    });
+
     Program program(ekran, katalog.sciezka);
     ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 15s)) << wypisz(program.teksty());
-    // Zaraz po tej linii wątek startowy uruchamia okno: od tej chwili liczy się 2 s osiadania.
+    // Zaraz po tej linii wątek startowy uruchamia okno: od tej chwili liczą się 2 s osiadania.
     const auto start_gui = program.linie().back().czas;
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
     ASSERT_TRUE(okno) << program.bledy();
 
     std::this_thread::sleep_until(start_gui + 15s);
-    const auto koniec_obserwacji = Zegar::now();
     std::vector<Zegar::time_point> petle;
     for (const auto& l : program.linie()) {
         if (l.tekst == "Pętla") {
             petle.push_back(l.czas);
         }
     }
-    // Bez usługi praca cyklu to kilka odrzuconych połączeń: ułamek sekundy.
-    ASSERT_EQ(petle.size(), 2u) << wypisz(program.teksty());
-    const double pierwsza = sekundy(start_gui, petle[0]);
-    EXPECT_GE(pierwsza, 7.0 - 0.05);
-    EXPECT_LE(pierwsza, 7.0 + 1.5);
-    const double odstep = sekundy(petle[0], petle[1]);
-    EXPECT_GE(odstep, 5.0 - 0.05);
-    EXPECT_LE(odstep, 5.0 + 1.5);
-    // Po ostatniej linii nie minął cały cykl, więc żadnej nie brakuje.
-    EXPECT_LT(sekundy(petle[1], koniec_obserwacji), 5.0 + 1.5);
+    std::vector<Zegar::time_point> zapytania;
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        zapytania = zapytania_zamowien;
+    }
+    const auto koniec_obserwacji = Zegar::now();
     zamknij(program, *okno);
+
+    // Cykle: 2 s, ok. 7 s i ok. 12 s po starcie okna; dwa pełne odczekania w 15 s.
+    ASSERT_EQ(petle.size(), 2u) << wypisz(program.teksty());
+    ASSERT_GE(zapytania.size(), 3 * 4u) << "zapytań getOrders: " << zapytania.size();
+    const double pierwszy_cykl = sekundy(start_gui, zapytania[0]);
+    EXPECT_GE(pierwszy_cykl, 2.0 - 0.05);
+    EXPECT_LE(pierwszy_cykl, 2.0 + 1.0);
+    for (size_t k = 0; k < petle.size(); ++k) {
+        const auto koniec_pracy = zapytania[4 * k + 3];
+        const auto nastepny_cykl = zapytania[4 * k + 4];
+        const double czekanie = sekundy(koniec_pracy, petle[k]);
+        EXPECT_GE(czekanie, 5.0 - 0.05) << "cykl " << k + 1;
+        EXPECT_LE(czekanie, 5.0 + 0.5) << "cykl " << k + 1;
+        // "Pętla" kończy cykl: następny zaczyna się po niej, nie przed nią.
+        EXPECT_LE(petle[k], nastepny_cykl) << "cykl " << k + 1;
+        EXPECT_LE(sekundy(petle[k], nastepny_cykl), 0.5) << "cykl " << k + 1;
+        std::printf("[ czas      ] cykl %zu: praca od %.3f s do %.3f s po starcie okna, Pętla %.3f s po pracy\n", k + 1,
+                    sekundy(start_gui, zapytania[4 * k]), sekundy(start_gui, koniec_pracy), czekanie);
+    }
+    // Po ostatniej "Pętli" nie minęło całe odczekanie, więc żadnej nie brakuje.
+    EXPECT_LT(sekundy(zapytania[4 * petle.size() + 3], koniec_obserwacji), 5.0 + 0.05);
 }
 
 }  // namespace

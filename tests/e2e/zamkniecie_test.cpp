@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
 
@@ -13,10 +14,16 @@ using namespace program_e2e;
 
 constexpr const char* tytul_bledu_polaczenia = "Błąd połączenia";
 
+enum class Chwila {
+    osiadanie,   // zaraz po pokazaniu okna, przed pierwszym cyklem
+    odswiezanie, // w czasie pracy cyklu: bez usługi każde liczenie to odrzucone połączenie i 2 s czekania
+    odczekanie,  // po pierwszej "Pętli", w czasie odczekania (z podróbką usługi, cykl trwa chwilę)
+};
+
 struct Sposob_zamkniecia {
     const char* nazwa;
-    bool po_pierwszej_petli;  // zamknięcie w czasie odczekania po pierwszym cyklu zamiast w czasie osiadania
-    bool klawiszem;           // Alt+F4 obsłużone przez openboxa zamiast polecenia zamknięcia (wmctrl -c)
+    Chwila chwila;
+    bool klawiszem;  // Alt+F4 obsłużone przez openboxa zamiast polecenia zamknięcia (wmctrl -c)
 };
 
 class Zamkniecie : public ::testing::TestWithParam<Sposob_zamkniecia> {
@@ -29,10 +36,19 @@ protected:
 
 TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     const Sposob_zamkniecia sposob = GetParam();
+    std::optional<falszywy_baselinker::Serwer> serwer;
+    if (sposob.chwila == Chwila::odczekanie) {
+        serwer.emplace(falszywy_baselinker::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+    }
     Program program(ekran, katalog.sciezka);
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
     ASSERT_TRUE(okno) << program.bledy();
-    if (sposob.po_pierwszej_petli) {
+    if (sposob.chwila == Chwila::odswiezanie) {
+        // Cykl zaczyna się 2 s po starcie okna i bez usługi trwa co najmniej 8 s.
+        std::this_thread::sleep_for(4s);
+        ASSERT_EQ(ile(program.teksty(), "Pętla"), 0);
+    }
+    if (sposob.chwila == Chwila::odczekanie) {
         ASSERT_TRUE(program.czekaj_na_linie("Pętla", 15s)) << wypisz(program.teksty());
     }
 
@@ -55,13 +71,16 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     EXPECT_TRUE(program.wyjscie_zamkniete());
 }
 
+std::string nazwa_sposobu(const ::testing::TestParamInfo<Sposob_zamkniecia>& info) {
+    const char* chwile[] = {"Osiadanie", "Odswiezanie", "Odczekanie"};
+    return std::string(info.param.klawiszem ? "AltF4" : "Wmctrl") + "W" + chwile[static_cast<int>(info.param.chwila)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Sposoby, Zamkniecie,
-                         ::testing::Values(Sposob_zamkniecia{"wmctrl w czasie osiadania", false, false},
-                                           Sposob_zamkniecia{"Alt+F4 w czasie odczekania", true, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.klawiszem ? "AltF4" : "Wmctrl") +
-                                    (info.param.po_pierwszej_petli ? "PoPetli" : "WCzasieOsiadania");
-                         });
+                         ::testing::Values(Sposob_zamkniecia{"wmctrl w czasie osiadania", Chwila::osiadanie, false},
+                                           Sposob_zamkniecia{"wmctrl w czasie odświeżania", Chwila::odswiezanie, false},
+                                           Sposob_zamkniecia{"Alt+F4 w czasie odczekania", Chwila::odczekanie, true}),
+                         nazwa_sposobu);
 
 class Zamkniecie_z_powiadomieniem : public ::testing::Test {
 protected:
