@@ -1,0 +1,529 @@
+// Odświeżanie kafelków na prawdziwym oknie głównym (offscreen) z liczbami z podróbki usługi przez HTTPS:
+// liczby, pasek stanu, nazwy na belkach, mrugnięcia belek i dźwięki przy wzroście, linia dat w dzienniku.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "config.h"
+#include "czekanie.h"
+#include "dzwiek.h"
+#include "falszywy_baselinker.h"
+#include "motyw.h"
+#include "pomoce.h"
+#include "watek_gui.h"
+#include "zdarzenia.h"
+#include "zelvano.h"
+
+namespace {
+
+namespace fb = falszywy_baselinker;
+using namespace std::chrono_literals;
+
+const QColor zolty("#ffdb4f");
+const QColor zielony("#00d10a");
+
+// Odpowiedź usługi dla jednego statusu w cyklu.
+struct Odp {
+    long long ilosc = 0;
+    std::optional<std::string> blad;  // error_message usługi
+    bool bez_polaczenia = false;      // odpowiedź, która nie jest JSON-em: "Błąd połączenia"
+};
+Odp ile(long long n) { return {n, std::nullopt, false}; }
+Odp blad_uslugi(std::string tekst) { return {0, std::move(tekst), false}; }
+Odp brak_polaczenia() { return {0, std::nullopt, true}; }
+
+// Jeden cykl: zmiany ustawień przed nim, odpowiedzi dla statusów i oczekiwany stan po nim.
+struct Cykl {
+    const char* opis;
+    std::vector<std::pair<config::Klucz, std::string>> zmiany;
+    std::map<std::string, Odp> odpowiedzi;  // status_id -> odpowiedź
+    std::array<const char*, 4> liczby;
+    const char* pasek;
+    std::vector<int> mrugajace;  // kafelki, których belka mruga
+    int dzwiekow = 0;
+};
+
+// Zapis uśpienia: wątek, czas i tła czterech belek w chwili uśpienia.
+struct Uspienie {
+    std::thread::id watek;
+    std::chrono::milliseconds czas;
+    std::array<QColor, 4> tla;
+};
+
+class Odswiezanie : public ::testing::Test {
+protected:
+    pomoce::Katalog_roboczy katalog;
+    pomoce::Zapis_dziennika dziennik;
+    fb::Serwer serwer;
+
+    std::mutex blokada;
+    std::map<std::string, Odp> odpowiedzi;
+    std::vector<Uspienie> uspienia;
+    std::vector<std::string> dzwieki;
+    // Stan pulpitu widziany przy każdym zapytaniu do usługi (liczby i pasek stanu).
+    std::vector<std::array<QString, 5>> stany_przy_zapytaniach;
+    std::array<int, 4> zmiany_tla{};  // zdarzenia zmiany palety belek (wątek GUI)
+
+    void SetUp() override {
+        katalog.skopiuj_dane();
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+        for (int n = 1; n <= 4; ++n) {
+            config::dodanie_pozycji(config::klucz_status_id(n), std::to_string(100 + n));
+            config::dodanie_pozycji(config::klucz_status(n), "Status " + std::to_string(n));
+        }
+        serwer.wskaz();
+        serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return obsluz(z); });
+        czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+            const auto tla = watek_gui::wykonaj_z_wynikiem([] {
+                std::array<QColor, 4> t;
+                for (int n = 1; n <= 4 && zelvano::okno_root && zelvano::status_label(n); ++n) {
+                    t[n - 1] = motyw::tlo(zelvano::status_label(n));
+                }
+                return t;
+            });
+            std::lock_guard<std::mutex> lock(blokada);
+            uspienia.push_back({std::this_thread::get_id(), czas, tla});
+        });
+        dzwiek::ustaw_odtwarzacz([this](const std::string& sciezka) {
+            std::lock_guard<std::mutex> lock(blokada);
+            dzwieki.push_back(sciezka);
+        });
+        zelvano::zbuduj_okno();
+        ASSERT_TRUE(pomoce::czekaj_az([] { return zelvano::okno_root->isVisible(); }));
+        for (int n = 1; n <= 4; ++n) {
+            zdarzenia::przy_zdarzeniu(zelvano::status_label(n), QEvent::PaletteChange,
+                                      [this, n](QEvent*) { ++zmiany_tla[n - 1]; });
+        }
+    }
+
+    void TearDown() override {
+        // Mrugnięcia kończą się przed zamknięciem okna: czekamy na wszystkie zapisane uśpienia.
+        QTest::qWait(50);
+        delete zelvano::okno_root;
+        zelvano::okno_root = nullptr;
+        czekanie::ustaw_usypiacz(nullptr);
+        dzwiek::ustaw_odtwarzacz(nullptr);
+    }
+
+    fb::Odpowiedz obsluz(const fb::Zapytanie& z) {
+        // Pulpit w trakcie liczenia: widziany z wątku usługi przez wątek GUI.
+        const auto stan = watek_gui::wykonaj_z_wynikiem([] {
+            std::array<QString, 5> s;
+            for (int n = 1; n <= 5; ++n) {
+                s[n - 1] = zelvano::status_label_ilosc(n)->text();
+            }
+            return s;
+        });
+        const std::string parametry = z.parametry.value_or("");
+        const auto od = parametry.find("\"status_id\":\"");
+        const auto do_ = parametry.find('"', od + 13);
+        const std::string id = od == std::string::npos ? "" : parametry.substr(od + 13, do_ - od - 13);
+        const bool pierwsza = parametry.find("\"date_confirmed_from\":\"1\"") != std::string::npos;
+        std::lock_guard<std::mutex> lock(blokada);
+        stany_przy_zapytaniach.push_back(stan);
+        auto it = odpowiedzi.find(id);
+        const Odp odp = it == odpowiedzi.end() ? Odp{} : it->second;
+        if (odp.bez_polaczenia) {
+            return fb::surowa("<html>brama</html>", 502);
+        }
+        if (odp.blad) {
+            return fb::blad(*odp.blad);
+        }
+        std::vector<fb::Zamowienie> zamowienia;
+        if (pierwsza) {
+            for (long long i = 1; i <= odp.ilosc; ++i) {
+                zamowienia.push_back({fb::liczba(1700000000 + i), fb::liczba(1000 + i), ""});
+            }
+        }
+        return fb::strona_zamowien(zamowienia);
+    }
+
+    // Cykl jak w programie: update_dane na osobnym wątku, wątek GUI testu obsługuje w tym czasie zdarzenia.
+    bool cykl() {
+        std::atomic<bool> koniec{false};
+        std::thread watek([&] {
+            zelvano::update_dane();
+            koniec = true;
+        });
+        const bool zdazyl = pomoce::czekaj_az([&] { return koniec.load(); }, 30000);
+        watek.join();
+        return zdazyl;
+    }
+
+    static std::array<QString, 5> stan_pulpitu() {
+        std::array<QString, 5> s;
+        for (int n = 1; n <= 5; ++n) {
+            s[n - 1] = zelvano::status_label_ilosc(n)->text();
+        }
+        return s;
+    }
+
+    // Uśpienia mrugnięć (0,2 s), pogrupowane po wątkach, w kolejności zapisu.
+    std::map<std::thread::id, std::vector<Uspienie>> mrugniecia() {
+        std::lock_guard<std::mutex> lock(blokada);
+        std::map<std::thread::id, std::vector<Uspienie>> wynik;
+        for (const auto& u : uspienia) {
+            if (u.czas == 200ms) {
+                wynik[u.watek].push_back(u);
+            }
+        }
+        return wynik;
+    }
+
+    void wyczysc_zapis() {
+        std::lock_guard<std::mutex> lock(blokada);
+        uspienia.clear();
+        dzwieki.clear();
+        stany_przy_zapytaniach.clear();
+        zmiany_tla = {};
+    }
+
+    void przebiegnij(const std::vector<Cykl>& cykle) {
+        for (const Cykl& c : cykle) {
+            SCOPED_TRACE(c.opis);
+            for (const auto& [klucz, wartosc] : c.zmiany) {
+                config::dodanie_pozycji(klucz, wartosc);
+            }
+            {
+                std::lock_guard<std::mutex> lock(blokada);
+                odpowiedzi = c.odpowiedzi;
+            }
+            wyczysc_zapis();
+            dziennik.wyczysc();
+            const auto przed = stan_pulpitu();
+            std::array<QString, 4> nazwy_przed;
+            for (int n = 1; n <= 4; ++n) {
+                nazwy_przed[n - 1] = zelvano::status_label(n)->text();
+            }
+
+            ASSERT_TRUE(cykl());
+            // Mrugnięcia trwają jeszcze po cyklu: czekamy na wszystkie oczekiwane, potem chwilę na nadmiarowe.
+            const std::size_t ile_mrugniec = c.mrugajace.size();
+            EXPECT_TRUE(pomoce::czekaj_az([&] {
+                std::size_t pelne = 0;
+                for (const auto& [w, lista] : mrugniecia()) {
+                    pelne += lista.size() == 8 ? 1 : 0;
+                }
+                std::lock_guard<std::mutex> lock(blokada);
+                return pelne == ile_mrugniec && dzwieki.size() == static_cast<std::size_t>(c.dzwiekow);
+            }));
+            QTest::qWait(50);
+
+            // Wszystkie liczenia przed pierwszą zmianą pulpitu.
+            {
+                std::lock_guard<std::mutex> lock(blokada);
+                EXPECT_FALSE(stany_przy_zapytaniach.empty());
+                for (const auto& stan : stany_przy_zapytaniach) {
+                    EXPECT_EQ(stan, przed);
+                }
+            }
+            for (int n = 1; n <= 4; ++n) {
+                EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), QString::fromUtf8(c.liczby[n - 1])) << "kafelek " << n;
+            }
+            EXPECT_EQ(zelvano::status_label_ilosc_5->text(), QString::fromUtf8(c.pasek));
+
+            // Mrugnięcia: osiem zmian tła, na przemian zielone i żółte, koniec na żółtym; tylko oczekiwane belki.
+            const auto watki_mrugniec = mrugniecia();
+            EXPECT_EQ(watki_mrugniec.size(), c.mrugajace.size());
+            // Belka wątku: ta, która przy każdym jego uśpieniu ma na przemian zielone i żółte tło. Mrugnięcia
+            // kilku belek biegną równolegle, więc wątkowi może pasować kilka belek: szukamy przypisania
+            // różnych belek wątkom.
+            std::vector<std::vector<int>> kandydaci;
+            for (const auto& [w, lista] : watki_mrugniec) {
+                ASSERT_EQ(lista.size(), 8u);
+                std::vector<int> pasujace;
+                for (int n = 1; n <= 4; ++n) {
+                    bool pasuje = true;
+                    for (std::size_t i = 0; i < lista.size(); ++i) {
+                        pasuje = pasuje && lista[i].tla[n - 1] == (i % 2 == 0 ? zielony : zolty);
+                    }
+                    if (pasuje) {
+                        pasujace.push_back(n);
+                    }
+                }
+                kandydaci.push_back(pasujace);
+            }
+            std::vector<int> mrugnely;
+            std::vector<int> oczekiwane = c.mrugajace;
+            std::sort(oczekiwane.begin(), oczekiwane.end());
+            do {
+                bool zgodne = oczekiwane.size() == kandydaci.size();
+                for (std::size_t i = 0; zgodne && i < kandydaci.size(); ++i) {
+                    zgodne = std::find(kandydaci[i].begin(), kandydaci[i].end(), oczekiwane[i]) != kandydaci[i].end();
+                }
+                if (zgodne) {
+                    mrugnely = oczekiwane;
+                    break;
+                }
+            } while (std::next_permutation(oczekiwane.begin(), oczekiwane.end()));
+            EXPECT_THAT(mrugnely, ::testing::UnorderedElementsAreArray(c.mrugajace));
+            for (int n = 1; n <= 4; ++n) {
+                const bool mruga = std::find(c.mrugajace.begin(), c.mrugajace.end(), n) != c.mrugajace.end();
+                EXPECT_EQ(zmiany_tla[n - 1], mruga ? 8 : 0) << "belka " << n;
+                EXPECT_EQ(motyw::tlo(zelvano::status_label(n)), zolty) << "belka " << n;
+            }
+            {
+                std::lock_guard<std::mutex> lock(blokada);
+                EXPECT_EQ(dzwieki, std::vector<std::string>(c.dzwiekow, "data/noty.wav"));
+            }
+
+            // Na koniec cyklu belki mają nazwy z ustawień.
+            for (int n = 1; n <= 4; ++n) {
+                const auto nazwa = config::odczyt_bazy(config::klucz_status(n));
+                ASSERT_TRUE(nazwa);
+                EXPECT_EQ(zelvano::status_label(n)->text(), QString::fromStdString(*nazwa)) << "belka " << n;
+            }
+        }
+    }
+
+    static std::pair<config::Klucz, std::string> dzwiek_kafelka(int n, std::string flaga) {
+        return {config::klucz_status_sound(n), std::move(flaga)};
+    }
+};
+
+std::map<std::string, Odp> wszystkie(Odp a, Odp b, Odp c, Odp d) {
+    return {{"101", std::move(a)}, {"102", std::move(b)}, {"103", std::move(c)}, {"104", std::move(d)}};
+}
+
+TEST_F(Odswiezanie, WzrostyMrugajaDzwiekTylkoPrzyFladzeTAK) {
+    przebiegnij({
+        {"pierwszy cykl: z \"..\" bez powiadomień", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)),
+         {"3", "3", "3", "3"}, "OK", {}, 0},
+        {"kafelek 2 z 3 na 5 z TAK", {dzwiek_kafelka(2, "TAK")}, wszystkie(ile(3), ile(5), ile(3), ile(3)),
+         {"3", "5", "3", "3"}, "OK", {2}, 1},
+        {"kafelek 2 z 5 na 7 z NIE", {dzwiek_kafelka(2, "NIE")}, wszystkie(ile(3), ile(7), ile(3), ile(3)),
+         {"3", "7", "3", "3"}, "OK", {2}, 0},
+        {"kafelek 2 z 7 na 9 z tak", {dzwiek_kafelka(2, "tak")}, wszystkie(ile(3), ile(9), ile(3), ile(3)),
+         {"3", "9", "3", "3"}, "OK", {2}, 0},
+        {"równa i malejąca liczba", {dzwiek_kafelka(2, "TAK")}, wszystkie(ile(3), ile(9), ile(1), ile(0)),
+         {"3", "9", "1", "0"}, "OK", {}, 0},
+        {"trzy wzrosty, dwa z TAK", {dzwiek_kafelka(1, "TAK"), dzwiek_kafelka(2, "NIE"), dzwiek_kafelka(3, "TAK")},
+         wszystkie(ile(4), ile(10), ile(1), ile(6)), {"4", "10", "1", "6"}, "OK", {1, 2, 4}, 2},
+        {"wzrost o wiele cyfr", {}, wszystkie(ile(4), ile(10), ile(1), ile(1234)), {"4", "10", "1", "1234"}, "OK",
+         {4}, 1},
+    });
+}
+
+TEST_F(Odswiezanie, BladKafelka1CzysciLiczbyINastepnyCyklNiePowiadamia) {
+    const std::string dlugi_blad =
+        "Nieprawidłowy token API lub konto zablokowane: sprawdź token w ustawieniach konta (kod 403)";
+    przebiegnij({
+        {"udany cykl", {}, wszystkie(ile(2), ile(2), ile(2), ile(2)), {"2", "2", "2", "2"}, "OK", {}, 0},
+        {"kafelek 1 bez połączenia, pozostałe rosną", {}, wszystkie(brak_polaczenia(), ile(5), ile(5), ile(5)),
+         {"", "", "", ""}, "Błąd połączenia", {}, 0},
+        {"po błędzie wszystkie wyżej, bez powiadomień", {}, wszystkie(ile(9), ile(9), ile(9), ile(9)),
+         {"9", "9", "9", "9"}, "OK", {}, 0},
+        {"kafelek 1 z błędem usługi", {}, wszystkie(blad_uslugi(dlugi_blad), ile(12), blad_uslugi("inny"), ile(12)),
+         {"", "", "", ""}, dlugi_blad.c_str(), {}, 0},
+        {"błąd usługi z samych cyfr to nadal błąd", {}, wszystkie(blad_uslugi("500"), ile(1), ile(1), ile(1)),
+         {"", "", "", ""}, "500", {}, 0},
+        {"znów udany", {}, wszystkie(ile(1), ile(1), ile(1), ile(1)), {"1", "1", "1", "1"}, "OK", {}, 0},
+    });
+}
+
+TEST_F(Odswiezanie, BladKafelka3PokazujeTekstIPowrotBezPowiadomienia) {
+    przebiegnij({
+        {"udany cykl", {}, wszystkie(ile(1), ile(1), ile(1), ile(1)), {"1", "1", "1", "1"}, "OK", {}, 0},
+        {"kafelek 3 z błędem usługi, kafelek 2 rośnie", {},
+         wszystkie(ile(1), ile(2), blad_uslugi("Status o tym numerze nie istnieje"), ile(1)),
+         {"1", "2", "Status o tym numerze nie istnieje", "1"}, "OK", {2}, 1},
+        {"kafelek 3 bez połączenia", {}, wszystkie(ile(1), ile(2), brak_polaczenia(), ile(1)),
+         {"1", "2", "Błąd połączenia", "1"}, "OK", {}, 0},
+        {"kafelek 3 wraca bez powiadomienia", {}, wszystkie(ile(1), ile(2), ile(7), ile(1)), {"1", "2", "7", "1"},
+         "OK", {}, 0},
+        {"kafelek 3 znów rośnie", {}, wszystkie(ile(1), ile(2), ile(8), ile(1)), {"1", "2", "8", "1"}, "OK", {3}, 1},
+    });
+}
+
+TEST_F(Odswiezanie, ZmianaStatusuMiedzyCyklamiLiczyNowyIPokazujeNazwe) {
+    auto odpowiedzi = wszystkie(ile(1), ile(1), ile(1), ile(2));
+    odpowiedzi["204"] = ile(6);
+    odpowiedzi["304"] = ile(3);
+    przebiegnij({
+        {"stary status", {}, odpowiedzi, {"1", "1", "1", "2"}, "OK", {}, 0},
+        {"nowy status z większą liczbą",
+         {{config::Klucz::status_4, "Wysłane"}, {config::Klucz::status_4_id, "204"}}, odpowiedzi,
+         {"1", "1", "1", "6"}, "OK", {4}, 1},
+        {"kolejny status z mniejszą liczbą",
+         {{config::Klucz::status_4, "Zwroty \"pilne\""}, {config::Klucz::status_4_id, "304"}}, odpowiedzi,
+         {"1", "1", "1", "3"}, "OK", {}, 0},
+    });
+    EXPECT_EQ(zelvano::status_label_4->text(), "Zwroty \"pilne\"");
+}
+
+// Nowy plik ustawień: kafelki "NIEAKTYWNE" z pustym id liczą się jak każde inne.
+TEST_F(Odswiezanie, NieaktywneKafelkiLiczaSieZPustymId) {
+    for (int n = 1; n <= 4; ++n) {
+        config::dodanie_pozycji(config::klucz_status_id(n), "");
+        config::dodanie_pozycji(config::klucz_status(n), "NIEAKTYWNE");
+    }
+    przebiegnij({
+        {"pierwszy", {}, {{"", ile(2)}}, {"2", "2", "2", "2"}, "OK", {}, 0},
+        {"wszystkie rosną, domyślna flaga TAK", {}, {{"", ile(3)}}, {"3", "3", "3", "3"}, "OK", {1, 2, 3, 4}, 4},
+    });
+    const auto zapytania = serwer.zapytania();
+    ASSERT_FALSE(zapytania.empty());
+    EXPECT_EQ(zapytania[0].parametry, R"({"status_id":"","date_confirmed_from":"1"})");
+}
+
+// Gdy ustawień nie da się odczytać, belki zachowują dotychczasowe nazwy, a wzrost nie gra dźwięku.
+TEST_F(Odswiezanie, NieczytelneUstawieniaZostawiajaNazwyBezDzwieku) {
+    for (int n = 1; n <= 4; ++n) {
+        config::dodanie_pozycji(config::klucz_status_id(n), "");
+    }
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        odpowiedzi = {{"", ile(1)}};
+    }
+    ASSERT_TRUE(cykl());
+    ASSERT_EQ(zelvano::status_label_ilosc_1->text(), "1");
+    std::filesystem::remove("zelvano.db");
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        odpowiedzi = {{"", ile(4)}};
+        dzwieki.clear();
+    }
+    ASSERT_TRUE(cykl());
+    EXPECT_TRUE(pomoce::czekaj_az([&] { return mrugniecia().size() == 4; }));
+    QTest::qWait(50);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), "4");
+        EXPECT_EQ(zelvano::status_label(n)->text(), QString("Status %1").arg(n));
+    }
+    std::lock_guard<std::mutex> lock(blokada);
+    EXPECT_TRUE(dzwieki.empty());
+}
+
+// Linia dziennika z datami wejścia w status zamówień kafelka 1.
+TEST_F(Odswiezanie, DatyKafelka1WDzienniku) {
+    struct Przypadek {
+        const char* opis;
+        std::vector<fb::Odpowiedz> strony;
+        std::optional<std::string> linia;
+    };
+    const std::vector<Przypadek> przypadki = {
+        {"bez zamówień", {fb::strona_zamowien({})}, "[]"},
+        {"dwie strony",
+         {fb::strona_zamowien({{"1700000100", "10", ""}, {"1700000050", "20", ""}}),
+          fb::strona_zamowien({{"1700000300", "30", ""}}), fb::strona_zamowien({})},
+         "[1700000100, 1700000050, 1700000300]"},
+        {"wartość nie liczbowa jako tekst JSON",
+         {fb::strona_zamowien({{"\"wczoraj\"", "10", ""}, {"null", "20", ""}}), fb::strona_zamowien({})},
+         "[\"wczoraj\", null]"},
+        {"błąd kafelka 1", {fb::blad("Zły token")}, std::nullopt},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        // Kafelek 1 z kolejki, pozostałe z obsługi: puste strony.
+        serwer.dodaj(p.strony);
+        dziennik.wyczysc();
+        ASSERT_TRUE(cykl());
+        std::vector<std::string> listy;
+        for (const auto& linia : dziennik.linie()) {
+            if (!linia.empty() && linia.front() == '[') {
+                listy.push_back(linia);
+            }
+        }
+        if (p.linia) {
+            EXPECT_EQ(listy, std::vector<std::string>{*p.linia});
+        } else {
+            EXPECT_TRUE(listy.empty());
+        }
+    }
+}
+
+// Dłuższa liczba nie zmienia czcionek ani szerokości belek, ani rozmiaru okna.
+TEST_F(Odswiezanie, DluzszaLiczbaNieZmieniaCzcionekISzerokosci) {
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        odpowiedzi = wszystkie(ile(5), ile(5), ile(5), ile(5));
+    }
+    ASSERT_TRUE(cykl());
+    const QSize okno = zelvano::okno_root->size();
+    std::vector<QFont> czcionki;
+    std::vector<int> szerokosci_belek;
+    for (int n = 1; n <= 4; ++n) {
+        czcionki.push_back(zelvano::status_label(n)->font());
+        czcionki.push_back(zelvano::status_label_ilosc(n)->font());
+        szerokosci_belek.push_back(zelvano::status_label(n)->width());
+    }
+    czcionki.push_back(zelvano::status_label_ilosc_5->font());
+    const int szerokosc_5 = zelvano::status_label_ilosc(2)->width();
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        odpowiedzi = wszystkie(ile(5), ile(123456), ile(5), ile(5));
+    }
+    ASSERT_TRUE(cykl());
+    ASSERT_EQ(zelvano::status_label_ilosc_2->text(), "123456");
+    // Etykieta liczby jest tak szeroka jak jej tekst.
+    EXPECT_TRUE(pomoce::czekaj_az([&] { return zelvano::status_label_ilosc(2)->width() > szerokosc_5; }));
+    QTest::qWait(50);
+    std::vector<QFont> czcionki_po;
+    std::vector<int> szerokosci_po;
+    for (int n = 1; n <= 4; ++n) {
+        czcionki_po.push_back(zelvano::status_label(n)->font());
+        czcionki_po.push_back(zelvano::status_label_ilosc(n)->font());
+        szerokosci_po.push_back(zelvano::status_label(n)->width());
+    }
+    czcionki_po.push_back(zelvano::status_label_ilosc_5->font());
+    EXPECT_EQ(czcionki_po, czcionki);
+    EXPECT_EQ(szerokosci_po, szerokosci_belek);
+    EXPECT_EQ(zelvano::okno_root->size(), okno);
+}
+
+// Mrugnięcie wprost: cztery razy zielone i żółte po 0,2 s, koniec na żółtym.
+TEST_F(Odswiezanie, MrugniecieBelki) {
+    std::atomic<bool> koniec{false};
+    std::thread watek([&] {
+        zelvano::mrugnanie_belka(zelvano::status_label_3);
+        koniec = true;
+    });
+    EXPECT_TRUE(pomoce::czekaj_az([&] { return koniec.load(); }));
+    watek.join();
+    std::lock_guard<std::mutex> lock(blokada);
+    ASSERT_EQ(uspienia.size(), 8u);
+    for (std::size_t i = 0; i < uspienia.size(); ++i) {
+        EXPECT_EQ(uspienia[i].czas, 200ms);
+        EXPECT_EQ(uspienia[i].tla[2], i % 2 == 0 ? zielony : zolty) << i;
+        EXPECT_EQ(uspienia[i].tla[0], zolty);
+    }
+    EXPECT_EQ(zmiany_tla[2], 8);
+    EXPECT_EQ(motyw::tlo(zelvano::status_label_3), zolty);
+}
+
+// Belka zniszczona w trakcie mrugnięcia: wątek mrugnięcia kończy się cicho.
+TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
+    std::atomic<bool> koniec{false};
+    czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {
+        watek_gui::wykonaj([] {
+            delete zelvano::status_label_2;
+            zelvano::status_label_2 = nullptr;
+        });
+    });
+    QLabel* belka = zelvano::status_label_2;
+    std::thread watek([&] {
+        zelvano::mrugnanie_belka(belka);
+        koniec = true;
+    });
+    EXPECT_TRUE(pomoce::czekaj_az([&] { return koniec.load(); }));
+    watek.join();
+}
+
+}  // namespace
