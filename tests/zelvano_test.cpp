@@ -1,0 +1,95 @@
+// Pętla odświeżania: kolejność pracy, czekania i linii "Pętla", czas czekania z ustawień.
+#include "zelvano.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "config.h"
+#include "czekanie.h"
+#include "dziennik.h"
+#include "pomoce.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(Odczekanie, CzasCzekaniaZTekstuUstawienia) {
+    const struct {
+        std::optional<std::string> tekst;
+        long long sekundy;
+    } przypadki[] = {
+        {"5", 5},       {"30", 30},     {"120", 120},  {"007", 7},
+        // Tego okno ustawień nie zapisuje; pętla czeka wtedy domyślne 5 s.
+        {std::nullopt, 5}, {"", 5},     {"abc", 5},    {"5.5", 5}, {" 30", 5},
+        {"-3", 5},      {"0", 5},       {"99999999999999999999", 5},
+    };
+    for (const auto& p : przypadki) {
+        EXPECT_EQ(zelvano::sekundy_odczekania(p.tekst), p.sekundy) << p.tekst.value_or("(brak)");
+    }
+}
+
+// Zdarzenia pętli w kolejności; po trzecim cyklu wątek pętli zostaje zatrzymany na zawsze.
+struct Przebieg {
+    std::mutex blokada;
+    std::condition_variable zmiana;
+    std::vector<std::string> zdarzenia;
+    int cykle = 0;
+
+    void dopisz(std::string zdarzenie) {
+        std::lock_guard<std::mutex> lock(blokada);
+        zdarzenia.push_back(std::move(zdarzenie));
+        zmiana.notify_all();
+    }
+};
+
+TEST(Petla, PracaPotemCzekanieCzytaneZaKazdymRazemPotemLinia) {
+    pomoce::Katalog_roboczy katalog;
+    config::tworzenie_bazy();
+    config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    static Przebieg przebieg;  // żyje dłużej niż zatrzymany wątek pętli
+    dziennik::ustaw_ujscie([](std::string_view linia) { przebieg.dopisz("log " + std::string(linia)); });
+    czekanie::ustaw_usypiacz([](std::chrono::milliseconds czas) {
+        przebieg.dopisz("sen " + std::to_string(czas.count()));
+        std::unique_lock<std::mutex> lock(przebieg.blokada);
+        if (przebieg.cykle >= 3) {
+            przebieg.zmiana.wait(lock, [] { return false; });
+        }
+    });
+
+    std::thread([] {
+        zelvano::petla_odswiezania([] {
+            przebieg.dopisz("praca");
+            int cykl;
+            {
+                std::lock_guard<std::mutex> lock(przebieg.blokada);
+                cykl = ++przebieg.cykle;
+            }
+            // Zmiana czasu w trakcie pracy działa od najbliższego czekania.
+            if (cykl == 2) {
+                config::dodanie_pozycji(config::Klucz::odczekanie, "60");
+            }
+        });
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(przebieg.blokada);
+    ASSERT_TRUE(przebieg.zmiana.wait_for(lock, std::chrono::seconds(10), [] {
+        return std::count_if(przebieg.zdarzenia.begin(), przebieg.zdarzenia.end(),
+                             [](const std::string& z) { return z.rfind("sen", 0) == 0; }) == 3;
+    }));
+    std::vector<std::string> zdarzenia(przebieg.zdarzenia.begin(), przebieg.zdarzenia.end());
+    zdarzenia.erase(std::remove_if(zdarzenia.begin(), zdarzenia.end(),
+                                   [](const std::string& z) { return z.rfind("log Kolumna", 0) == 0 ||
+                                                                     z.rfind("log Zapisano", 0) == 0; }),
+                    zdarzenia.end());
+    EXPECT_THAT(zdarzenia, ElementsAre("praca", "sen 5000", "log Pętla", "praca", "sen 60000", "log Pętla", "praca",
+                                       "sen 60000"));
+    czekanie::ustaw_usypiacz(nullptr);
+    dziennik::ustaw_ujscie(nullptr);
+}
+
+}  // namespace
