@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -39,10 +38,6 @@ bool czekaj_na_liczbe(size_t liczba, int limit_ms = 2000) {
 
 bool czekaj_na_usuniecie(const QPointer<Powiadomienie>& p, int limit_ms) {
     return QTest::qWaitFor([&] { return p.isNull(); }, limit_ms);
-}
-
-bool czekaj_na_fokus(const QLineEdit& pole) {
-    return QTest::qWaitFor([&] { return pole.hasFocus() && QApplication::activeWindow() == &pole; }, 2000);
 }
 
 QString tekst(const QWidget* okno, const char* nazwa) {
@@ -161,6 +156,8 @@ TEST_F(PowiadomienieTest, RozneTytulyStajaJednoPodDrugimINieZachodzaNaSiebie) {
     EXPECT_EQ(blad->frameGeometry().top(), obszar().top());
 }
 
+// Że okno nie zabiera fokusu, rozstrzyga menedżer okien według tych flag; platforma offscreen aktywuje
+// każde pokazane okno, a Xvfb bez menedżera okien żadnego, więc sprawdzane są same flagi.
 TEST_F(PowiadomienieTest, JestOknemNarzedziowymBezRamkiNadInnymiINieBierzeFokusu) {
     powiadomienie::pokaz("Błąd połączenia", "w trakcie pisania");
     ASSERT_EQ(widoczne().size(), 1u);
@@ -173,25 +170,6 @@ TEST_F(PowiadomienieTest, JestOknemNarzedziowymBezRamkiNadInnymiINieBierzeFokusu
     EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(p->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(p->focusPolicy(), Qt::NoFocus);
-}
-
-// Platforma offscreen aktywuje każde pokazane okno bez względu na flagi; pod X (xvfb-run z
-// QT_QPA_PLATFORM=xcb) ten test sprawdza, że pole, w którym się pisze, zostaje aktywne.
-TEST_F(PowiadomienieTest, NieZabieraFokusuOknuWKtorymPiszeUzytkownik) {
-    if (QGuiApplication::platformName() == "offscreen") {
-        GTEST_SKIP() << "offscreen nie odróżnia okien, które nie biorą fokusu";
-    }
-    QLineEdit pole;
-    pole.show();
-    pole.activateWindow();
-    pole.setFocus();
-    ASSERT_TRUE(czekaj_na_fokus(pole));
-
-    powiadomienie::pokaz("Błąd połączenia", "w trakcie pisania");
-    ASSERT_EQ(widoczne().size(), 1u);
-    QTest::qWait(100);
-    EXPECT_EQ(QApplication::activeWindow(), &pole);
-    EXPECT_TRUE(pole.hasFocus());
 }
 
 TEST_F(PowiadomienieTest, ZamkniecieOstatniegoOknaNieKonczyProgramu) {
