@@ -143,3 +143,24 @@ TEST(ZapytanieApi, DomyslnyPunktKoncowyToUslugaPrzezHttps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Podróbka zatrzymuje się od razu, także gdy klient trzyma jeszcze otwarte połączenie.
+TEST(FalszywyBaselinker, ZatrzymanieMimoOtwartegoPolaczenia) {
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    auto start = std::chrono::steady_clock::now();
+    {
+        falszywy_baselinker::Serwer serwer;
+        serwer.wskaz();
+        polaczenie = zapytanie_api::nowe_polaczenie();
+        ASSERT_TRUE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt,
+                                          std::chrono::milliseconds(2000)));
+        start = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Destruktor przywrócił domyślny punkt końcowy.
+    EXPECT_EQ(zapytanie_api::punkt_koncowy().adres, zapytanie_api::domyslny_punkt_koncowy().adres);
+}
+
+}  // namespace

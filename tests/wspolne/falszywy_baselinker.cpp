@@ -1,6 +1,10 @@
 #include "falszywy_baselinker.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <cstdio>
@@ -100,6 +104,12 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
         std::abort();
     }
     domyslna_ = strona_zamowien({});
+    // Bez algorytmu Nagle'a: ogon odpowiedzi nie czeka na opóźnione ACK klienta.
+    serwer_->set_socket_options([](socket_t gniazdo) {
+        int tak = 1;
+        ::setsockopt(gniazdo, SOL_SOCKET, SO_REUSEADDR, &tak, sizeof tak);
+        ::setsockopt(gniazdo, IPPROTO_TCP, TCP_NODELAY, &tak, sizeof tak);
+    });
     serwer_->set_keep_alive_max_count(1000);
     serwer_->set_keep_alive_timeout(30);
     auto obsluga = [this](const httplib::Request& req, httplib::Response& res) {
@@ -119,6 +129,10 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
             }
         }
         z.port_klienta = req.remote_port;
+        if (req.ssl) {
+            std::lock_guard<std::mutex> lock(blokada_);
+            gniazda_klientow_.insert({SSL_get_fd(req.ssl), req.remote_port});
+        }
         Odpowiedz odpowiedz;
         obsluz(z, odpowiedz);
         if (!czekaj(odpowiedz.opoznienie)) {
@@ -165,6 +179,23 @@ Serwer::~Serwer() {
     }
     zatrzymanie_.notify_all();
     serwer_->stop();
+    // Otwarte połączenia klientów czekałyby na koniec czasu keep-alive: zamyka je od razu.
+    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie.
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        for (const auto& [gniazdo, port_klienta] : gniazda_klientow_) {
+            sockaddr_in drugi{};
+            sockaddr_in swoj{};
+            socklen_t dl_drugi = sizeof drugi;
+            socklen_t dl_swoj = sizeof swoj;
+            if (::getpeername(gniazdo, reinterpret_cast<sockaddr*>(&drugi), &dl_drugi) == 0 &&
+                ::getsockname(gniazdo, reinterpret_cast<sockaddr*>(&swoj), &dl_swoj) == 0 &&
+                drugi.sin_family == AF_INET && ntohs(drugi.sin_port) == port_klienta &&
+                ntohs(swoj.sin_port) == port_) {
+                ::shutdown(gniazdo, SHUT_RDWR);
+            }
+        }
+    }
     if (watek_.joinable()) {
         watek_.join();
     }

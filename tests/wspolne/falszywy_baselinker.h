@@ -123,6 +123,7 @@ private:
     Obsluga obsluga_;
     Odpowiedz domyslna_;
     std::vector<Zapytanie> zapisane_;
+    std::set<std::pair<int, int>> gniazda_klientow_;  // (gniazdo, port klienta)
 };
 
 // Zamówienie na stronie getOrders: wartości jako gotowy tekst JSON (np. "500" albo "\"500\"").
