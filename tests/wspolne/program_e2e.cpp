@@ -1,11 +1,14 @@
 #include "program_e2e.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 #include <QColor>
 #include <algorithm>
@@ -352,6 +355,10 @@ Ekran::Ekran(bool dzwiek) : z_dzwiekiem(dzwiek) {
 }
 
 Ekran::~Ekran() {
+    {
+        std::lock_guard<std::mutex> lock(blokada_x);
+        polaczenie_x.reset();
+    }
     zabij(pid_pulse);
     zabij(pid_openbox);
     zabij(pid_xvfb);
@@ -444,7 +451,11 @@ bool Ekran::klawisz(const std::string& klawisze, const std::optional<std::string
     if (okno && !aktywuj(*okno)) {
         return false;
     }
-    return polecenie({"xdotool", "key", "--delay", "30", klawisze}).kod == 0;
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "60"};
+    for (const auto& k : slowa(klawisze)) {
+        argv.push_back(k);
+    }
+    return polecenie(argv, 30s).kod == 0;
 }
 
 bool Ekran::wpisz(const std::string& tekst, const std::optional<std::string>& okno) const {
@@ -467,6 +478,78 @@ QImage Ekran::zrzut(const std::filesystem::path& plik) const {
 
 QImage Ekran::zrzut() const {
     return zrzut(katalog / "zrzut.png");
+}
+
+// Połączenie z serwerem X przez libxcb ładowaną w czasie działania: proces testów nie jest z nią linkowany
+// i sam zostaje na platformie offscreen.
+struct Ekran::Polaczenie_x {
+    void* biblioteka = nullptr;
+    xcb_connection_t* polaczenie = nullptr;
+    xcb_window_t korzen = 0;
+    decltype(&xcb_get_image) get_image = nullptr;
+    decltype(&xcb_get_image_reply) get_image_reply = nullptr;
+    decltype(&xcb_get_image_data) get_image_data = nullptr;
+    decltype(&xcb_get_image_data_length) get_image_data_length = nullptr;
+    decltype(&xcb_disconnect) disconnect = nullptr;
+
+    ~Polaczenie_x() {
+        if (polaczenie && disconnect) {
+            disconnect(polaczenie);
+        }
+        if (biblioteka) {
+            ::dlclose(biblioteka);
+        }
+    }
+};
+
+QImage Ekran::obraz(const Geometria& obszar) const {
+    std::lock_guard<std::mutex> lock(blokada_x);
+    if (!polaczenie_x) {
+        auto p = std::make_shared<Polaczenie_x>();
+        p->biblioteka = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!p->biblioteka) {
+            return {};
+        }
+        auto symbol = [&](const char* nazwa) { return ::dlsym(p->biblioteka, nazwa); };
+        auto connect = reinterpret_cast<decltype(&xcb_connect)>(symbol("xcb_connect"));
+        auto has_error = reinterpret_cast<decltype(&xcb_connection_has_error)>(symbol("xcb_connection_has_error"));
+        auto get_setup = reinterpret_cast<decltype(&xcb_get_setup)>(symbol("xcb_get_setup"));
+        auto roots = reinterpret_cast<decltype(&xcb_setup_roots_iterator)>(symbol("xcb_setup_roots_iterator"));
+        p->get_image = reinterpret_cast<decltype(&xcb_get_image)>(symbol("xcb_get_image"));
+        p->get_image_reply = reinterpret_cast<decltype(&xcb_get_image_reply)>(symbol("xcb_get_image_reply"));
+        p->get_image_data = reinterpret_cast<decltype(&xcb_get_image_data)>(symbol("xcb_get_image_data"));
+        p->get_image_data_length =
+            reinterpret_cast<decltype(&xcb_get_image_data_length)>(symbol("xcb_get_image_data_length"));
+        p->disconnect = reinterpret_cast<decltype(&xcb_disconnect)>(symbol("xcb_disconnect"));
+        if (!connect || !has_error || !get_setup || !roots || !p->get_image || !p->get_image_reply ||
+            !p->get_image_data || !p->get_image_data_length || !p->disconnect) {
+            return {};
+        }
+        p->polaczenie = connect(display.c_str(), nullptr);
+        if (!p->polaczenie || has_error(p->polaczenie)) {
+            return {};
+        }
+        p->korzen = roots(get_setup(p->polaczenie)).data->root;
+        polaczenie_x = p;
+    }
+    const Polaczenie_x& p = *polaczenie_x;
+    const auto ciastko = p.get_image(p.polaczenie, XCB_IMAGE_FORMAT_Z_PIXMAP, p.korzen, static_cast<int16_t>(obszar.x),
+                                     static_cast<int16_t>(obszar.y), static_cast<uint16_t>(obszar.szerokosc),
+                                     static_cast<uint16_t>(obszar.wysokosc), ~0u);
+    xcb_get_image_reply_t* odpowiedz = p.get_image_reply(p.polaczenie, ciastko, nullptr);
+    if (!odpowiedz) {
+        return {};
+    }
+    QImage wynik;
+    // Ekran 24-bitowy: 32 bity na piksel, BGRX w kolejności bajtów maszyny, czyli QImage::Format_RGB32.
+    const int dlugosc = p.get_image_data_length(odpowiedz);
+    if (odpowiedz->depth == 24 && dlugosc >= obszar.szerokosc * obszar.wysokosc * 4) {
+        wynik = QImage(p.get_image_data(odpowiedz), obszar.szerokosc, obszar.wysokosc, obszar.szerokosc * 4,
+                       QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(odpowiedz);
+    return wynik;
 }
 
 // --- Program ---

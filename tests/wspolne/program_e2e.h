@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,6 +66,7 @@ struct Ekran {
     std::optional<Geometria> geometria(const std::string& id) const;
 
     bool klik(int x, int y) const;
+    // Klawisze oddzielone spacjami, po kolei (np. "Tab Tab Down", "alt+F4").
     bool klawisz(const std::string& klawisze, const std::optional<std::string>& okno = std::nullopt) const;
     bool wpisz(const std::string& tekst, const std::optional<std::string>& okno = std::nullopt) const;
     bool aktywuj(const std::string& id) const;
@@ -74,6 +76,9 @@ struct Ekran {
     // Zrzut całego ekranu do pliku PNG; obraz pusty, gdy się nie udało.
     QImage zrzut(const std::filesystem::path& plik) const;
     QImage zrzut() const;
+    // Szybki odczyt prostokąta ekranu prosto z serwera X (GetImage), bez zapisu do pliku: do próbkowania
+    // kolorów co kilkanaście milisekund. Obraz pusty, gdy się nie udało.
+    QImage obraz(const Geometria& obszar) const;
 
     std::string display;  // ":N"
     std::filesystem::path katalog;  // katalog tymczasowy ekranu (konfiguracja openboxa, zrzuty, gniazda)
@@ -82,6 +87,11 @@ struct Ekran {
     pid_t pid_openbox = -1;
     pid_t pid_pulse = -1;
     bool z_dzwiekiem = false;
+
+private:
+    struct Polaczenie_x;
+    mutable std::mutex blokada_x;
+    mutable std::shared_ptr<Polaczenie_x> polaczenie_x;
 };
 
 struct Linia {

@@ -1,0 +1,333 @@
+// Cały program prowadzony tak, jak prowadzi go użytkownik, pod Xvfb z openboxem, wobec podróbki usługi
+// na stałym porcie: menu "Opcje" > "Ustawienia" myszą, token wpisany z klawiatury, statusy i dźwięki
+// wybrane w listach, "Zapisz i zamknij"; następny cykl liczy nowe statusy z nowym tokenem, a rosnąca liczba
+// mruga belką na zielono i odtwarza dźwięk.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <regex>
+
+#include "config.h"
+#include "falszywy_baselinker.h"
+#include "motyw.h"
+#include "pomoce.h"
+#include "program_e2e.h"
+#include "zelvano.h"
+
+namespace {
+
+using namespace program_e2e;
+namespace fb = falszywy_baselinker;
+
+constexpr const char* token = "tajny-token-42";
+
+// Konto w podróbce: statusy i liczba zamówień w każdym; zamówienia mają date_confirmed 1..n.
+struct Konto {
+    std::mutex blokada;
+    std::map<std::string, int> ilosci{{"101", 3}, {"102", 7}, {"103", 0}};
+    // Chwile zapytań getOrders z właściwym tokenem, z id statusu.
+    std::vector<std::pair<std::string, Zegar::time_point>> liczenia;
+
+    fb::Odpowiedz odpowiedz(const fb::Zapytanie& z) {
+        if (z.naglowek("X-BLToken") != std::optional<std::string>(token)) {
+            return fb::blad("Nieprawidłowy token API");
+        }
+        if (z.metoda == "getOrderStatusList") {
+            return fb::lista_statusow({{fb::liczba(101), fb::napis("Nowe")},
+                                       {fb::liczba(102), fb::napis("Do wysłania")},
+                                       {fb::liczba(103), fb::napis("Wysłane")}});
+        }
+        if (z.metoda != "getOrders" || !z.parametry) {
+            return fb::blad("Nieznana metoda");
+        }
+        std::smatch m;
+        const std::regex wzor(R"re(\{"status_id":"([^"]*)","date_confirmed_from":"(\d+)"\})re");
+        if (!std::regex_match(*z.parametry, m, wzor)) {
+            return fb::blad("Złe parametry");
+        }
+        const std::string status_id = m[1];
+        const long long od = std::stoll(m[2]);
+        std::lock_guard<std::mutex> lock(blokada);
+        liczenia.emplace_back(status_id, Zegar::now());
+        std::vector<fb::Zamowienie> strona;
+        const int ile_zamowien = ilosci.count(status_id) ? ilosci[status_id] : 0;
+        for (int i = 1; i <= ile_zamowien; ++i) {
+            if (i >= od) {
+                strona.push_back({fb::liczba(1000 + i), fb::liczba(i), ""});
+            }
+        }
+        return fb::strona_zamowien(strona);
+    }
+
+    void ustaw(const std::string& status_id, int ile) {
+        std::lock_guard<std::mutex> lock(blokada);
+        ilosci[status_id] = ile;
+    }
+
+    size_t ile_liczen() {
+        std::lock_guard<std::mutex> lock(blokada);
+        return liczenia.size();
+    }
+    std::vector<std::pair<std::string, Zegar::time_point>> zapis() {
+        std::lock_guard<std::mutex> lock(blokada);
+        return liczenia;
+    }
+};
+
+std::optional<std::string> ustawienie(config::Klucz klucz) {
+    pomoce::Zapis_dziennika cisza;
+    return config::odczyt_bazy(klucz);
+}
+
+// Prostokąt wszystkich pikseli danego koloru w obszarze; pusty, gdy ich nie ma.
+std::optional<Geometria> obszar_koloru(const QImage& obraz, const Geometria& w, const QColor& szukany) {
+    int x0 = w.x + w.szerokosc, y0 = w.y + w.wysokosc, x1 = -1, y1 = -1;
+    for (int y = w.y; y < w.y + w.wysokosc; ++y) {
+        for (int x = w.x; x < w.x + w.szerokosc; ++x) {
+            if (obraz.valid(x, y) && QColor(obraz.pixel(x, y)).rgb() == szukany.rgb()) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return std::nullopt;
+    }
+    return Geometria{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+class Uzytkownik : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+        katalog.skopiuj_dane();
+        serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return konto.odpowiedz(z); });
+    }
+
+    // Nowe widoczne okno procesu, którego nie było w przed.
+    std::optional<std::string> czekaj_na_nowe_okno(const Program& program, const std::vector<std::string>& przed,
+                                                   std::chrono::milliseconds limit) {
+        std::optional<std::string> wynik;
+        czekaj_az(
+            [&] {
+                for (const auto& id : ekran.okna_procesu(program.pid)) {
+                    if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
+                        wynik = id;
+                    }
+                }
+                return wynik.has_value();
+            },
+            limit, 30ms);
+        return wynik;
+    }
+
+    std::optional<std::string> czekaj_na_okno_procesu(const Program& program, const std::string& nazwa,
+                                                      std::chrono::milliseconds limit) {
+        std::optional<std::string> wynik;
+        czekaj_az(
+            [&] {
+                for (const auto& id : ekran.okna_procesu(program.pid)) {
+                    if (ekran.nazwa_okna(id) == nazwa) {
+                        wynik = id;
+                    }
+                }
+                return wynik.has_value();
+            },
+            limit, 30ms);
+        return wynik;
+    }
+
+    // Czeka na zakończenie cyklu, który policzył wszystkie cztery kafelki po chwili od (ostatnie liczenie
+    // kafelka 4, id "0" po zapisie ustawień).
+    std::optional<Zegar::time_point> czekaj_na_cykl(size_t od_liczenia, std::chrono::milliseconds limit) {
+        std::optional<Zegar::time_point> wynik;
+        czekaj_az(
+            [&] {
+                const auto zapis = konto.zapis();
+                for (size_t i = od_liczenia; i < zapis.size(); ++i) {
+                    if (zapis[i].first == "0") {
+                        wynik = zapis[i].second;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit, 20ms);
+        return wynik;
+    }
+
+    Ekran ekran{true};
+    pomoce::Katalog_roboczy katalog;
+    Konto konto;
+    fb::Serwer serwer{fb::Certyfikat::wlasciwy, ZELVANO_PORT_E2E};
+};
+
+TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
+    Program program(ekran, katalog.sciezka);
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    const std::optional<Geometria> g = ekran.geometria(*okno);
+    ASSERT_TRUE(g);
+    // Bez tokena usługa odpowiada błędem: cykl się nie udaje, a linia błędu trafia do dziennika.
+    ASSERT_TRUE(program.czekaj_na_linie("Nieprawidłowy token API", 10s)) << wypisz(program.teksty());
+
+    // "Opcje" na pasku menu, w lewym górnym rogu okna, potem "Ustawienia", pierwsza pozycja rozwiniętego menu.
+    const auto okna_przed = ekran.okna_procesu(program.pid);
+    ASSERT_TRUE(ekran.klik(g->x + 22, g->y + 10));
+    const std::optional<std::string> menu = czekaj_na_nowe_okno(program, okna_przed, 5s);
+    ASSERT_TRUE(menu) << "menu Opcje się nie rozwinęło";
+    const std::optional<Geometria> gm = ekran.geometria(*menu);
+    ASSERT_TRUE(gm);
+    ASSERT_TRUE(ekran.klik(gm->x + gm->szerokosc / 2, gm->y + 13));
+    const std::optional<std::string> dialog = czekaj_na_okno_procesu(program, "Ustawienia", 10s);
+    ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program.teksty());
+
+    // Token z klawiatury; po każdym puszczonym klawiszu zapis i nowa lista statusów.
+    ASSERT_TRUE(ekran.aktywuj(*dialog));
+    const size_t linii_przed = program.linie().size();
+    ASSERT_TRUE(ekran.wpisz(token, dialog));
+    ASSERT_TRUE(program.czekaj_na_linie("Wysłane 103", 10s, linii_przed)) << wypisz(program.teksty());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ustawienie(config::Klucz::token), token);
+    EXPECT_GE(ile(program.teksty(), "token zapisany poprawnie"), static_cast<long long>(std::strlen(token)));
+    for (const auto& linia : program.teksty()) {
+        EXPECT_EQ(linia.find(token), std::string::npos) << "token w dzienniku: " << linia;
+    }
+
+    // Tabulatorem przez okno: odczekanie (bez zmian), kafelek 1 "Nowe", dźwięk TAK, kafelek 2 "Do wysłania",
+    // dźwięk NIE, kafelek 3 "Wysłane", dźwięk TAK, kafelek 4 zostaje NIEAKTYWNE.
+    ASSERT_TRUE(ekran.klawisz("Tab Tab Down Tab Tab Down Down Tab Down Tab Down Down Down Tab Tab Tab"));
+    std::this_thread::sleep_for(300ms);
+    const QImage zrzut_ustawien = ekran.zrzut(plik_zrzutu("ustawienia.png"));
+    EXPECT_FALSE(zrzut_ustawien.isNull());
+    // "Zapisz", potem "Zapisz i zamknij", wciśnięty spacją.
+    const size_t liczen_przed_zapisem = konto.ile_liczen();
+    ASSERT_TRUE(ekran.klawisz("Tab Tab space"));
+
+    ASSERT_TRUE(program.czekaj_na_linie("Błąd zapisu status 4", 5s, linii_przed)) << wypisz(program.teksty());
+    for (const char* linia : {"status 1 zapisany poprawnie", "status 2 zapisany poprawnie",
+                              "status 3 zapisany poprawnie"}) {
+        EXPECT_TRUE(program.czekaj_na_linie(linia, 0ms, linii_przed)) << linia << "\n" << wypisz(program.teksty());
+    }
+    EXPECT_TRUE(czekaj_az(
+        [&] {
+            const auto o = ekran.okna_procesu(program.pid);
+            return std::find(o.begin(), o.end(), *dialog) == o.end();
+        },
+        3s))
+        << "okno ustawień nie zamknęło się";
+    EXPECT_TRUE(czekaj_na_okno_procesu(program, "Informacja", 3s)) << "brak powiadomienia o zapisie";
+    EXPECT_EQ(ustawienie(config::Klucz::status_1), "Nowe ");
+    EXPECT_EQ(ustawienie(config::Klucz::status_1_id), "101");
+    EXPECT_EQ(ustawienie(config::Klucz::status_2), "Do wysłania ");
+    EXPECT_EQ(ustawienie(config::Klucz::status_2_id), "102");
+    EXPECT_EQ(ustawienie(config::Klucz::status_sound_2), "NIE");
+    EXPECT_EQ(ustawienie(config::Klucz::status_3_id), "103");
+    EXPECT_EQ(ustawienie(config::Klucz::status_sound_3), "TAK");
+    EXPECT_EQ(ustawienie(config::Klucz::status_4), "NIEAKTYWNE");
+    EXPECT_EQ(ustawienie(config::Klucz::status_4_id), "0");
+    EXPECT_EQ(ustawienie(config::Klucz::odczekanie), "5");
+
+    // Następny cykl: nowe statusy z nowym tokenem; lista dat kafelka 1 w dzienniku, liczby na kafelkach.
+    const size_t linii_po_zapisie = program.linie().size();
+    const std::optional<Zegar::time_point> cykl = czekaj_na_cykl(liczen_przed_zapisem, 15s);
+    ASSERT_TRUE(cykl) << "po zapisie nie było cyklu z nowymi statusami";
+    ASSERT_TRUE(program.czekaj_na_linie("[1001, 1002, 1003]", 5s, linii_po_zapisie)) << wypisz(program.teksty());
+    {
+        // Pierwszy cykl z nowym id kafelka 1 liczy po kolei nowe statusy czterech kafelków.
+        const auto zapis = konto.zapis();
+        std::vector<std::string> ids;
+        for (size_t i = liczen_przed_zapisem; i < zapis.size() && ids.size() < 4; ++i) {
+            // Status z zamówieniami to dwie strony: pełna i pusta.
+            if ((ids.empty() && zapis[i].first == "101") || (!ids.empty() && zapis[i].first != ids.back())) {
+                ids.push_back(zapis[i].first);
+            }
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"101", "102", "103", "0"}));
+    }
+    for (const auto& z : serwer.zapytania()) {
+        if (z.metoda == "getOrders" && z.parametry && z.parametry->find("\"101\"") != std::string::npos) {
+            EXPECT_EQ(z.naglowek("X-BLToken"), std::optional<std::string>(token));
+        }
+    }
+    std::this_thread::sleep_for(500ms);
+    const QImage pulpit = ekran.zrzut(plik_zrzutu("pulpit.png"));
+    ASSERT_FALSE(pulpit.isNull());
+
+    // Belki żółte w obu górnych kafelkach; liczby w kolorze ostrzegawczym motywu.
+    const Geometria lewa{g->x, g->y, g->szerokosc / 2, g->wysokosc / 2};
+    const Geometria prawa{g->x + g->szerokosc / 2, g->y, g->szerokosc / 2, g->wysokosc / 2};
+    const std::optional<Geometria> belka_1 = obszar_koloru(pulpit, lewa, QColor(zelvano::kolor_belki));
+    const std::optional<Geometria> belka_2 = obszar_koloru(pulpit, prawa, QColor(zelvano::kolor_belki));
+    ASSERT_TRUE(belka_1) << "nie widać żółtej belki kafelka 1";
+    ASSERT_TRUE(belka_2) << "nie widać żółtej belki kafelka 2";
+    EXPECT_TRUE(obszar_koloru(pulpit, lewa, motyw::kolor(motyw::Rola::niebezpieczny))) << "nie widać liczby kafelka 1";
+    EXPECT_FALSE(obszar_koloru(pulpit, *g, QColor(zelvano::kolor_mrugniecia))) << "mrugnięcie bez wzrostu";
+
+    // Wzrost: kafelek 1 z 3 na 5 (dźwięk TAK), kafelek 2 z 7 na 9 (dźwięk NIE). Belki mrugają na zielono.
+    const Geometria pas{belka_1->x, belka_1->y, belka_2->x + belka_2->szerokosc - belka_1->x, belka_1->wysokosc};
+    const int srodek = g->x + g->szerokosc / 2;
+    konto.ustaw("101", 5);
+    konto.ustaw("102", 9);
+    const size_t liczen_przed_wzrostem = konto.ile_liczen();
+    const std::optional<Zegar::time_point> cykl_wzrostu = czekaj_na_cykl(liczen_przed_wzrostem, 12s);
+    ASSERT_TRUE(cykl_wzrostu) << "nie było cyklu po wzroście";
+
+    std::atomic<bool> koniec_sluchania{false};
+    std::atomic<int> najwiecej_strumieni{0};
+    std::thread sluchacz([&] {
+        const std::string gniazdo = "unix:" + (ekran.katalog / "run" / "pulse.sock").string();
+        while (!koniec_sluchania) {
+            const auto w = ekran.polecenie({"pactl", "-s", gniazdo, "list", "short", "sink-inputs"}, 2s);
+            const int strumieni = static_cast<int>(std::count(w.wyjscie.begin(), w.wyjscie.end(), '\n'));
+            najwiecej_strumieni = std::max(najwiecej_strumieni.load(), strumieni);
+            std::this_thread::sleep_for(30ms);
+        }
+    });
+    bool zielony_1 = false, zielony_2 = false;
+    int probek = 0;
+    const auto koniec_probek = *cykl_wzrostu + 2500ms;
+    while (Zegar::now() < koniec_probek) {
+        const QImage obraz = ekran.obraz(pas);
+        if (obraz.isNull()) {
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        ++probek;
+        const QColor zielony(zelvano::kolor_mrugniecia);
+        for (int y = 0; y < obraz.height(); ++y) {
+            for (int x = 0; x < obraz.width(); ++x) {
+                if (QColor(obraz.pixel(x, y)).rgb() == zielony.rgb()) {
+                    (pas.x + x < srodek ? zielony_1 : zielony_2) = true;
+                }
+            }
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    koniec_sluchania = true;
+    sluchacz.join();
+    EXPECT_TRUE(zielony_1) << "belka kafelka 1 nie mrugnęła (próbek: " << probek << ")";
+    EXPECT_TRUE(zielony_2) << "belka kafelka 2 nie mrugnęła (próbek: " << probek << ")";
+    EXPECT_GE(najwiecej_strumieni.load(), 1) << "dźwięk nie zagrał";
+    std::printf("[ pomiar    ] próbek paska belek w czasie mrugnięcia: %d, strumieni dźwięku naraz: %d\n", probek,
+                najwiecej_strumieni.load());
+
+    // Po mrugnięciu belki znów żółte, bez zieleni.
+    const QImage po = ekran.zrzut();
+    EXPECT_FALSE(obszar_koloru(po, *g, QColor(zelvano::kolor_mrugniecia))) << "belka została zielona";
+    EXPECT_TRUE(obszar_koloru(po, lewa, QColor(zelvano::kolor_belki)));
+
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod);
+    EXPECT_EQ(*kod, 0) << program.bledy();
+}
+
+}  // namespace
