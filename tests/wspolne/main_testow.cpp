@@ -8,6 +8,10 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
+    // Testy rysują okna poza ekranem, także gdy CTest tylko pyta program o listę testów.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     return RUN_ALL_TESTS();
