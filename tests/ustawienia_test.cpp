@@ -605,7 +605,8 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         SCOPED_TRACE(p.widzet->objectName().toStdString());
         EXPECT_EQ(p.widzet->toolTip(), p.tekst);
         QToolTip::showText(p.widzet->mapToGlobal(QPoint(3, 3)), p.widzet->toolTip(), p.widzet);
-        QWidget* dymek = nullptr;
+        // Dymek usuwa się sam po schowaniu.
+        QPointer<QWidget> dymek;
         ASSERT_TRUE(czekaj([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->inherits("QTipLabel") && w->isVisible()) {
@@ -619,7 +620,7 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         EXPECT_EQ(obraz.pixelColor(1, 1), motyw::kolor(p.rola));
         EXPECT_EQ(dymek->palette().color(dymek->foregroundRole()), motyw::kolor(motyw::Rola::odwrotny));
         QToolTip::hideText();
-        ASSERT_TRUE(czekaj([&] { return !dymek->isVisible(); }));
+        ASSERT_TRUE(czekaj([&] { return dymek.isNull() || !dymek->isVisible(); }));
     }
 
     // Tabulator z góry na dół przez całe okno.
