@@ -341,6 +341,16 @@ TEST_F(OdczytIlosci, BezTokenuWUstawieniachIdziePustyNaglowek) {
     EXPECT_EQ(zapytania[0].tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst("\"17\"", "1")));
 }
 
+TEST_F(OdczytIlosci, TokenZeZnakiemKoncaLiniiNieWychodzi) {
+    // Wstawiłby do zapytania własny nagłówek: zapytanie nie jest wysyłane, to brak odpowiedzi.
+    config::dodanie_pozycji(config::Klucz::token, "tajny\r\nX-Inny: 1");
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    EXPECT_EQ(zadane_sny(), std::vector<std::chrono::milliseconds>{2000ms});
+}
+
 TEST_F(OdczytIlosci, ObcyCertyfikatINiedostepnaUsluga) {
     {
         fb::Serwer obcy(fb::Certyfikat::obcy);
