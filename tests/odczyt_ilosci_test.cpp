@@ -254,13 +254,18 @@ TEST_F(OdczytIlosci, BladPolaczeniaPoOdczekaniu) {
         {"nieznany status z zamówieniami",
          {strona, fb::surowa(R"({"status":"WARNING","orders":[{"date_in_status":1,"date_confirmed":900}]})")},
          2},
-        {"status nie napisem z zamówieniami", {fb::surowa(R"({"status":1,"orders":[{"date_in_status":1,"date_confirmed":9}]})")}, 1},
+        {"status nie napisem z zamówieniami",
+         {fb::surowa(R"({"status":1,"orders":[{"date_in_status":1,"date_confirmed":9}]})")},
+         1},
         {"strona nie przesuwa pozycji", {strona, strona}, 2},
         {"pozycja cofa się", {strona, fb::strona_zamowien({zam("3", "200")})}, 2},
         {"pozycja 0 na pierwszej stronie", {fb::strona_zamowien({zam("1", "0")})}, 1},
         {"pozycja ujemna", {fb::strona_zamowien({zam("1", "-5")})}, 1},
         {"zerwane w połowie odpowiedzi", {strona, zerwana}, 2},
-        {"odpowiedź ponad limit treści", {fb::surowa(R"({"status":"SUCCESS","orders":[]})" + std::string(zapytanie_api::limit_tresci, ' '))}, 1},
+        // Poprawny JSON (pusta strona z odstępami), ale o bajt za długi.
+        {"odpowiedź ponad limit treści",
+         {fb::surowa(R"({"status":"SUCCESS","orders":[]})" + std::string(zapytanie_api::limit_tresci, ' '))},
+         1},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -291,7 +296,9 @@ TEST_F(OdczytIlosci, BladUslugiZwracaKomunikatBezOdczekania) {
          {fb::strona_zamowien({zam("1", "100"), zam("2", "500")}), fb::blad("Nieprawidłowy token API")},
          "Nieprawidłowy token API"},
         {"same cyfry to wciąż błąd", {fb::blad("12345")}, "12345"},
-        {"tekst jak błąd połączenia, kod HTTP bez znaczenia", {fb::surowa(R"({"status":"ERROR","error_message":"Błąd połączenia"})", 200)}, blad_polaczenia},
+        {"tekst jak błąd połączenia, kod HTTP bez znaczenia",
+         {fb::surowa(R"({"status":"ERROR","error_message":"Błąd połączenia"})", 401)},
+         blad_polaczenia},
         {"pusty komunikat", {fb::blad("")}, ""},
         {"komunikat liczbą: jego tekst JSON", {fb::surowa(R"({"status":"ERROR","error_message":42})")}, "42"},
     };
@@ -366,7 +373,8 @@ TEST_F(OdczytIlosci, ObcyCertyfikatINiedostepnaUsluga) {
         fb::Serwer chwilowy;
         port = chwilowy.port();
     }
-    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:" + std::to_string(port) + "/connector.php", fb::Serwer::plik_ca()});
+    zapytanie_api::ustaw_punkt_koncowy(
+        {"https://127.0.0.1:" + std::to_string(port) + "/connector.php", fb::Serwer::plik_ca()});
     auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
     ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
     EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
