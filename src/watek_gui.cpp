@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <future>
 
 namespace watek_gui {
 
@@ -16,7 +17,17 @@ void wykonaj(const std::function<void()>& funkcja) {
         funkcja();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), funkcja, Qt::BlockingQueuedConnection);
+    // Czekanie na własnej obietnicy, a nie w Qt: koniec wywołania widać też w narzędziach szukających wyścigów.
+    std::promise<void> wykonane;
+    std::future<void> koniec = wykonane.get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&funkcja, &wykonane] {
+            funkcja();
+            wykonane.set_value();
+        },
+        Qt::QueuedConnection);
+    koniec.wait();
 }
 
 void wyslij(std::function<void()> funkcja) {
