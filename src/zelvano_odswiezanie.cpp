@@ -93,36 +93,36 @@ void powiadom_o_wzroscie(int n) {
     }
 }
 
-// Tło belki na wątku GUI; false, gdy belki już nie ma albo aplikacja się kończy.
-bool ustaw_tlo_belki(const QPointer<QLabel>& belka, const char* kolor) {
-    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
-        return false;
-    }
-    bool jest = false;
-    watek_gui::wykonaj([&] {
-        if (belka) {
-            motyw::ustaw_tlo(belka, QColor(kolor));
-            jest = true;
-        }
-    });
-    return jest;
-}
-
 }  // namespace
 
 void mrugnanie_belka(QLabel* label) {
-    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
-        return;
-    }
-    // Słaby uchwyt powstaje na wątku GUI, właściciela belki.
+    // Słaby uchwyt belki powstaje przy pierwszej zmianie, na wątku GUI, właścicielu belki.
     QPointer<QLabel> belka;
-    watek_gui::wykonaj([&] { belka = label; });
+    bool pierwsza = true;
+    // Tło belki na wątku GUI; false, gdy belki już nie ma albo aplikacja się kończy.
+    const auto ustaw_tlo = [&](const char* kolor) {
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+            return false;
+        }
+        bool jest = false;
+        watek_gui::wykonaj([&] {
+            if (pierwsza) {
+                belka = label;
+                pierwsza = false;
+            }
+            if (belka) {
+                motyw::ustaw_tlo(belka, QColor(kolor));
+                jest = true;
+            }
+        });
+        return jest;
+    };
     for (int i = 0; i < liczba_mrugniec; ++i) {
-        if (!ustaw_tlo_belki(belka, kolor_mrugniecia)) {
+        if (!ustaw_tlo(kolor_mrugniecia)) {
             return;
         }
         czekanie::spij(czas_mrugniecia);
-        if (!ustaw_tlo_belki(belka, kolor_belki)) {
+        if (!ustaw_tlo(kolor_belki)) {
             return;
         }
         czekanie::spij(czas_mrugniecia);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -72,7 +73,7 @@ struct Serwer_dzwieku {
         srodowisko.push_back("PULSE_STATE_PATH=" + (katalog / "stan").string());
         std::vector<std::string> argumenty = {
             "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-            "--disallow-module-loading", "--log-target=file:" + (katalog / "dziennik.txt").string(),
+            "--disallow-module-loading", "--disable-shm=yes", "--realtime=no", "--high-priority=no", "--log-target=file:" + (katalog / "dziennik.txt").string(),
             "--load=module-null-sink sink_name=cisza",
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + gniazdo,
         };
@@ -178,6 +179,31 @@ TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
         EXPECT_GE(odtworzenie.czas, dlugosc_noty - std::chrono::milliseconds(100)) << "odtworzenie " << raz;
         EXPECT_LT(odtworzenie.czas, dlugosc_noty + std::chrono::seconds(5)) << "odtworzenie " << raz;
     }
+}
+
+// Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku.
+TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
+    ASSERT_TRUE(serwer().gotowy);
+    pomoce::Katalog_roboczy katalog;
+    katalog.skopiuj_dane();
+    std::atomic<int> skonczone{0};
+    std::array<bool, 2> wyniki{};
+    std::vector<std::thread> watki;
+    for (int i = 0; i < 2; ++i) {
+        watki.emplace_back([&wyniki, &skonczone, i] {
+            wyniki[i] = dzwiek::odtworz("data/noty.wav");
+            ++skonczone;
+        });
+    }
+    const auto granica = zegar::now() + std::chrono::seconds(30);
+    while (skonczone < 2 && zegar::now() < granica) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    for (auto& w : watki) {
+        w.join();
+    }
+    EXPECT_TRUE(wyniki[0]);
+    EXPECT_TRUE(wyniki[1]);
 }
 
 TEST(Dzwiek, BrakPlikuAlboPlikNieDzwiekowyKonczySieOdRazuZFalse) {
