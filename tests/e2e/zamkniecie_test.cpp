@@ -17,7 +17,7 @@ constexpr const char* tytul_bledu_polaczenia = "Błąd połączenia";
 enum class Chwila {
     osiadanie,   // zaraz po pokazaniu okna, przed pierwszym cyklem
     odswiezanie, // w czasie pracy cyklu: bez usługi każde liczenie to odrzucone połączenie i 2 s czekania
-    odczekanie,  // po pierwszej "Pętli", w czasie odczekania (z podróbką usługi, cykl trwa chwilę)
+    odczekanie,  // po pracy pierwszego cyklu, w czasie odczekania (z podróbką usługi, cykl trwa chwilę)
 };
 
 struct Sposob_zamkniecia {
@@ -25,6 +25,10 @@ struct Sposob_zamkniecia {
     Chwila chwila;
     bool klawiszem;  // Alt+F4 obsłużone przez openboxa zamiast polecenia zamknięcia (wmctrl -c)
 };
+
+void PrintTo(const Sposob_zamkniecia& sposob, std::ostream* strumien) {
+    *strumien << sposob.nazwa;
+}
 
 class Zamkniecie : public ::testing::TestWithParam<Sposob_zamkniecia> {
 protected:
@@ -49,7 +53,8 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
         ASSERT_EQ(ile(program.teksty(), "Pętla"), 0);
     }
     if (sposob.chwila == Chwila::odczekanie) {
-        ASSERT_TRUE(program.czekaj_na_linie("Pętla", 15s)) << wypisz(program.teksty());
+        // Lista dat kafelka 1 to ostatnia linia pracy cyklu; po niej 5 s odczekania bez żadnej linii.
+        ASSERT_TRUE(program.czekaj_na_linie("[]", 15s)) << wypisz(program.teksty());
     }
 
     const size_t linii_przed = program.linie().size();

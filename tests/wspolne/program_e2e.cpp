@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +68,28 @@ struct Przekierowania {
     int dodatkowy = -1;                             // fd przekazany dziecku jako 3
 };
 
+// Pełna ścieżka programu z PATH (szukana przed fork, bo po nim wolno tylko wywołania bezpieczne w sygnale).
+std::string znajdz_program(const std::string& nazwa) {
+    if (nazwa.find('/') != std::string::npos) {
+        return nazwa;
+    }
+    const char* sciezka = std::getenv("PATH");
+    std::istringstream katalogi(sciezka ? sciezka : "/usr/local/bin:/usr/bin:/bin");
+    std::string katalog;
+    while (std::getline(katalogi, katalog, ':')) {
+        const std::string kandydat = (katalog.empty() ? std::string(".") : katalog) + "/" + nazwa;
+        if (::access(kandydat.c_str(), X_OK) == 0) {
+            return kandydat;
+        }
+    }
+    return nazwa;
+}
+
 // Uruchamia proces we własnej grupie procesów (do zabicia razem z dziećmi); -1, gdy się nie dało.
+// Proces dostaje SIGKILL, gdy proces testów zginie bez sprzątania (abort, przekroczony czas w CTest),
+// więc Xvfb, openbox i program nie zostają po przerwanym teście.
 pid_t uruchom(const std::vector<std::string>& argv, const std::vector<std::string>& env, const Przekierowania& p) {
+    const std::string program = znajdz_program(argv.at(0));
     std::vector<char*> a;
     for (const auto& s : argv) {
         a.push_back(const_cast<char*>(s.c_str()));
@@ -80,45 +100,49 @@ pid_t uruchom(const std::vector<std::string>& argv, const std::vector<std::strin
         e.push_back(const_cast<char*>(s.c_str()));
     }
     e.push_back(nullptr);
-
-    posix_spawn_file_actions_t akcje;
-    posix_spawn_file_actions_init(&akcje);
-    posix_spawn_file_actions_addopen(&akcje, 0, "/dev/null", O_RDONLY, 0);
-    if (p.wyjscie >= 0) {
-        posix_spawn_file_actions_adddup2(&akcje, p.wyjscie, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&akcje, 1, "/dev/null", O_WRONLY, 0);
-    }
     const std::string bledy = p.bledy ? p.bledy->string() : std::string("/dev/null");
-    posix_spawn_file_actions_addopen(&akcje, 2, bledy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-    if (p.dodatkowy >= 0) {
-        posix_spawn_file_actions_adddup2(&akcje, p.dodatkowy, 3);
-    }
     const std::string katalog = p.katalog ? p.katalog->string() : std::string();
-    if (p.katalog) {
-        posix_spawn_file_actions_addchdir_np(&akcje, katalog.c_str());
-    }
+    const pid_t rodzic = ::getpid();
 
-    posix_spawnattr_t atrybuty;
-    posix_spawnattr_init(&atrybuty);
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        return pid;
+    }
+    // Dziecko: tylko wywołania bezpieczne po fork w procesie wielowątkowym.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != rodzic) {
+        ::_exit(127);
+    }
     sigset_t pusty;
     sigemptyset(&pusty);
-    sigset_t domyslne;
-    sigemptyset(&domyslne);
-    sigaddset(&domyslne, SIGPIPE);
-    sigaddset(&domyslne, SIGTERM);
-    sigaddset(&domyslne, SIGINT);
-    sigaddset(&domyslne, SIGCHLD);
-    posix_spawnattr_setsigmask(&atrybuty, &pusty);
-    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
-    posix_spawnattr_setpgroup(&atrybuty, 0);
-    posix_spawnattr_setflags(&atrybuty, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, a[0], &akcje, &atrybuty, a.data(), e.data());
-    posix_spawnattr_destroy(&atrybuty);
-    posix_spawn_file_actions_destroy(&akcje);
-    return rc == 0 ? pid : -1;
+    ::sigprocmask(SIG_SETMASK, &pusty, nullptr);
+    struct sigaction domyslna {};
+    domyslna.sa_handler = SIG_DFL;
+    for (int sygnal : {SIGPIPE, SIGTERM, SIGINT, SIGCHLD, SIGHUP}) {
+        ::sigaction(sygnal, &domyslna, nullptr);
+    }
+    // fd na miejscu docelowym; źródło zamykane, jeśli to nie jedno z przekierowanych.
+    auto przenies = [](int zrodlo, int cel) {
+        if (zrodlo < 0 || ::dup2(zrodlo, cel) < 0) {
+            ::_exit(127);
+        }
+        if (zrodlo > 3) {
+            ::close(zrodlo);
+        }
+    };
+    if (p.dodatkowy >= 0) {
+        // Najpierw na bok (powyżej 10), żeby przekierowania 0-2 go nie zamazały; dup2 zdejmuje FD_CLOEXEC.
+        przenies(::fcntl(p.dodatkowy, F_DUPFD, 10), 3);
+    }
+    przenies(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+    przenies(p.wyjscie >= 0 ? ::fcntl(p.wyjscie, F_DUPFD_CLOEXEC, 10) : ::open("/dev/null", O_WRONLY | O_CLOEXEC), 1);
+    przenies(::open(bledy.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600), 2);
+    if (p.katalog && ::chdir(katalog.c_str()) != 0) {
+        ::_exit(127);
+    }
+    ::execve(program.c_str(), a.data(), e.data());
+    ::_exit(127);
 }
 
 std::optional<int> poczekaj(pid_t pid, std::chrono::milliseconds limit);
