@@ -21,9 +21,13 @@ std::mutex blokada_punktu;
 std::optional<Punkt_koncowy> zmieniony_punkt;
 
 struct Odbior {
+    CURL* uchwyt = nullptr;
     std::string tresc;
     bool za_duza = false;
 };
+
+// Zapas za treścią, dzięki któremu czytnik JSON nie musi jej kopiować.
+constexpr std::size_t zapas_czytnika = 64;
 
 std::size_t zapisz_odbior(char* dane, std::size_t rozmiar, std::size_t ile, void* cel) {
     auto* odbior = static_cast<Odbior*>(cel);
@@ -31,6 +35,14 @@ std::size_t zapisz_odbior(char* dane, std::size_t rozmiar, std::size_t ile, void
     if (odbior->tresc.size() + n > limit_tresci) {
         odbior->za_duza = true;
         return 0;  // curl przerywa przesył: brak odpowiedzi
+    }
+    if (odbior->tresc.empty()) {
+        // Znana długość: jedno miejsce na całą treść (w granicy limitu) i zapas dla czytnika JSON.
+        curl_off_t dlugosc = -1;
+        if (curl_easy_getinfo(odbior->uchwyt, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &dlugosc) == CURLE_OK &&
+            dlugosc > 0 && static_cast<std::size_t>(dlugosc) <= limit_tresci) {
+            odbior->tresc.reserve(static_cast<std::size_t>(dlugosc) + zapas_czytnika);
+        }
     }
     odbior->tresc.append(dane, n);
     return n;
@@ -126,6 +138,7 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     CURL* uchwyt = polaczenie->uchwyt;
     const Punkt_koncowy& punkt = polaczenie->punkt;
     Odbior odbior;
+    odbior.uchwyt = uchwyt;
     curl_easy_setopt(uchwyt, CURLOPT_URL, punkt.adres.c_str());
     curl_easy_setopt(uchwyt, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(uchwyt, CURLOPT_POST, 1L);
