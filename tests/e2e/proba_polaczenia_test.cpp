@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
 
@@ -110,5 +111,110 @@ TEST(Proba_polaczenia, PowiadomienieUGoryNaSrodkuEkranu) {
     ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
     EXPECT_EQ(program.czekaj_na_koniec(5s), 0);
 }
+
+namespace fb = falszywy_baselinker;
+
+// Odpowiedź usługi na próbę połączenia i to, co użytkownik widzi, zanim pokaże się okno główne.
+struct Odpowiedz_na_probe {
+    const char* nazwa;
+    std::optional<fb::Odpowiedz> odpowiedz;  // brak: nikt nie słucha na porcie
+    bool powiadomienie;
+    // Linie dziennika próby po odczycie tokena: ile ich jest i te, których treść jest ustalona
+    // (odpowiedź i gotowa lista mają postać dowolną, byle w jednej linii).
+    size_t ile_linii_proby;
+    std::vector<std::pair<size_t, std::string>> ustalone;
+};
+
+void PrintTo(const Odpowiedz_na_probe& o, std::ostream* strumien) {
+    *strumien << o.nazwa;
+}
+
+class Proba_polaczenia_z_usluga : public ::testing::TestWithParam<Odpowiedz_na_probe> {};
+
+// Start czeka na koniec próby (najwyżej 2 s limitu) i idzie dalej tak samo, cokolwiek znalazła;
+// powiadomienie tylko przy błędzie połączenia (także po przekroczonym limicie), nie przy odpowiedzi ERROR.
+TEST_P(Proba_polaczenia_z_usluga, StartCzekaNaKoniecProbyIIdzieDalej) {
+    const Odpowiedz_na_probe przypadek = GetParam();
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    pomoce::Katalog_roboczy katalog;
+    std::optional<fb::Serwer> serwer;
+    if (przypadek.odpowiedz) {
+        serwer.emplace(fb::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+        serwer->ustaw_obsluge([&](const fb::Zapytanie& z) {
+            return z.metoda == "getOrderStatusList" ? *przypadek.odpowiedz : fb::strona_zamowien({});
+        });
+    }
+    Program program(ekran, katalog.sciezka);
+    bool widac_powiadomienie = false;
+    std::optional<std::string> okno;
+    czekaj_az(
+        [&] {
+            for (const auto& id : ekran.okna_procesu(program.pid)) {
+                const std::string nazwa = ekran.nazwa_okna(id);
+                widac_powiadomienie = widac_powiadomienie || nazwa == "Błąd połączenia";
+                if (nazwa == "Zelvano") {
+                    okno = id;
+                }
+            }
+            return okno.has_value();
+        },
+        15s, 20ms);
+    ASSERT_TRUE(okno) << program.bledy();
+    // Powiadomienie z próby pokazuje się przed oknem; chwila zapasu na spóźnione.
+    czekaj_az(
+        [&] {
+            for (const auto& id : ekran.okna_procesu(program.pid)) {
+                widac_powiadomienie = widac_powiadomienie || ekran.nazwa_okna(id) == "Błąd połączenia";
+            }
+            return widac_powiadomienie;
+        },
+        500ms, 50ms);
+    EXPECT_EQ(widac_powiadomienie, przypadek.powiadomienie);
+
+    ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 5s)) << wypisz(program.teksty());
+    const auto linie = program.linie();
+    ASSERT_GE(linie.size(), 3u + przypadek.ile_linii_proby) << wypisz(program.teksty());
+    EXPECT_EQ(linie[0].tekst, "Nie mogę ofczytać kolumny token");
+    for (const auto& [i, tekst] : przypadek.ustalone) {
+        EXPECT_EQ(linie[1 + i].tekst, tekst) << wypisz(program.teksty());
+    }
+    const size_t baza = 1 + przypadek.ile_linii_proby;
+    EXPECT_EQ(linie[baza].tekst, "Utworzono baze konfiguracji prawidłowo") << wypisz(program.teksty());
+    // Baza powstaje dopiero po końcu próby: przy usłudze, która milczy 2,5 s, po limicie 2 s.
+    const double po_tokenie = sekundy(linie[0].czas, linie[baza].czas);
+    if (przypadek.odpowiedz && przypadek.odpowiedz->opoznienie > 2s) {
+        EXPECT_GE(po_tokenie, 2.0 - 0.05);
+        EXPECT_LE(po_tokenie, 2.0 + 0.4);
+    } else {
+        EXPECT_LE(po_tokenie, 1.0);
+    }
+    std::printf("[ czas      ] %s: baza %.3f s po odczycie tokena\n", przypadek.nazwa, po_tokenie);
+
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    EXPECT_EQ(program.czekaj_na_koniec(5s), 0);
+}
+
+fb::Odpowiedz z_opoznieniem(fb::Odpowiedz odpowiedz, std::chrono::milliseconds opoznienie) {
+    odpowiedz.opoznienie = opoznienie;
+    return odpowiedz;
+}
+
+std::string nazwa_przypadku(const ::testing::TestParamInfo<Odpowiedz_na_probe>& info) {
+    const char* nazwy[] = {"BezUslugi", "UslugaMilczy", "NieJson", "Error", "ListaStatusow"};
+    return nazwy[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odpowiedzi, Proba_polaczenia_z_usluga,
+    ::testing::Values(
+        Odpowiedz_na_probe{"bez usługi", std::nullopt, true, 0, {}},
+        Odpowiedz_na_probe{"usługa milczy dłużej niż 2 s",
+                           z_opoznieniem(fb::lista_statusow({{"7", fb::napis("Nowe")}}), 2500ms), true, 0, {}},
+        Odpowiedz_na_probe{"odpowiedź nie jest JSON", fb::surowa("<html>"), true, 0, {}},
+        Odpowiedz_na_probe{"odpowiedź ERROR", fb::blad("zły token"), false, 1, {}},
+        Odpowiedz_na_probe{"lista statusów", fb::lista_statusow({{"7", fb::napis("Nowe")}}), false, 3,
+                           {{1, "Nowe 7"}}}),
+    nazwa_przypadku);
 
 }  // namespace
