@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -216,13 +215,20 @@ int main(int argc, char** argv) {
 
     std::mutex blokada;
     long long zapytania = 0;
-    std::set<std::pair<std::string, int>> polaczenia;
+    // Klienci benchmarku pytają po kolei, więc nowe połączenie to zmiana portu klienta lub sesji TLS
+    // względem poprzedniego zapytania (zbiór portów zaniżałby liczbę, gdy porty wracają do użytku).
+    long long polaczenia = 0;
+    std::pair<int, const void*> poprzednie{-1, nullptr};
 
     serwer.Post("/connector.php", [&](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard<std::mutex> lock(blokada);
             ++zapytania;
-            polaczenia.insert({req.remote_addr, req.remote_port});
+            std::pair<int, const void*> biezace{req.remote_port, req.ssl};
+            if (biezace != poprzednie) {
+                ++polaczenia;
+                poprzednie = biezace;
+            }
         }
         long long od = od_z_tresci(req.body);
         int start = static_cast<int>(std::lower_bound(daty.begin(), daty.end(), od) - daty.begin());
@@ -242,10 +248,11 @@ int main(int argc, char** argv) {
     serwer.Get("/stan", [&](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(blokada);
         res.set_content("{\"zapytania\":" + std::to_string(zapytania) + ",\"polaczenia\":" +
-                            std::to_string(polaczenia.size()) + "}",
+                            std::to_string(polaczenia) + "}",
                         "application/json");
         zapytania = 0;
-        polaczenia.clear();
+        polaczenia = 0;
+        poprzednie = {-1, nullptr};
     });
     serwer.Get("/od", [&](const httplib::Request&, httplib::Response& res) {
         std::string t = "[1";
