@@ -114,7 +114,7 @@ protected:
     }
 
     void TearDown() override {
-        // Mrugnięcia kończą się przed zamknięciem okna: czekamy na wszystkie zapisane uśpienia.
+        // Mrugnięcia ostatniego cyklu (z zastępczym uśpieniem trwają chwilę) kończą się przed zamknięciem okna.
         QTest::qWait(50);
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
