@@ -25,32 +25,6 @@ Wynik blad_po_odczekaniu() {
     return Blad{blad_polaczenia};
 }
 
-// Ucieczki JSON: cudzysłów, ukośnik wsteczny i znaki sterujące; każdy inny bajt bez zmian.
-void dopisz_napis_json(std::string& cel, std::string_view tekst) {
-    static constexpr char cyfry[] = "0123456789abcdef";
-    cel.push_back('"');
-    for (unsigned char c : tekst) {
-        switch (c) {
-            case '"': cel += "\\\""; break;
-            case '\\': cel += "\\\\"; break;
-            case '\b': cel += "\\b"; break;
-            case '\f': cel += "\\f"; break;
-            case '\n': cel += "\\n"; break;
-            case '\r': cel += "\\r"; break;
-            case '\t': cel += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    cel += "\\u00";
-                    cel.push_back(cyfry[c >> 4]);
-                    cel.push_back(cyfry[c & 0x0F]);
-                } else {
-                    cel.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    cel.push_back('"');
-}
-
 // Tekst z liczbą całkowitą: opcjonalny znak, potem same cyfry dziesiętne, nic więcej.
 std::optional<long long> liczba_z_tekstu(std::string_view tekst) {
     bool ujemna = false;
@@ -113,7 +87,7 @@ std::optional<long long> wartosc_calkowita(simdjson::dom::element wartosc) {
 
 std::string parametry(const std::string& status_id, long long date_confirmed_from) {
     std::string tekst = "{\"status_id\":";
-    dopisz_napis_json(tekst, status_id);
+    zapytanie_api::dopisz_napis_json(tekst, status_id);
     tekst += ",\"date_confirmed_from\":\"";
     tekst += std::to_string(date_confirmed_from);
     tekst += "\"}";

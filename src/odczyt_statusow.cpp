@@ -42,32 +42,6 @@ std::string tekst_wartosci(const simdjson::dom::element& wartosc) {
     return simdjson::minify(wartosc);
 }
 
-// Napis JSON z ucieczkami cudzysłowu, ukośnika wstecznego i znaków sterujących.
-void dopisz_napis_json(std::string& cel, std::string_view tekst) {
-    static constexpr char cyfry[] = "0123456789abcdef";
-    cel.push_back('"');
-    for (const unsigned char c : tekst) {
-        switch (c) {
-            case '"': cel += "\\\""; break;
-            case '\\': cel += "\\\\"; break;
-            case '\b': cel += "\\b"; break;
-            case '\f': cel += "\\f"; break;
-            case '\n': cel += "\\n"; break;
-            case '\r': cel += "\\r"; break;
-            case '\t': cel += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    cel += "\\u00";
-                    cel.push_back(cyfry[c >> 4]);
-                    cel.push_back(cyfry[c & 0x0F]);
-                } else {
-                    cel.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    cel.push_back('"');
-}
-
 // Gotowa lista w jednej linii: tablica JSON napisów, np. ["Nowe id>17","Wysłane id>3"].
 std::string linia_listy(const std::vector<std::string>& wybory) {
     std::string linia = "[";
@@ -75,7 +49,7 @@ std::string linia_listy(const std::vector<std::string>& wybory) {
         if (i > 0) {
             linia.push_back(',');
         }
-        dopisz_napis_json(linia, wybory[i]);
+        zapytanie_api::dopisz_napis_json(linia, wybory[i]);
     }
     linia.push_back(']');
     return linia;

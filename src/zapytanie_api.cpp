@@ -170,4 +170,29 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     return std::move(odbior.tresc);
 }
 
+void dopisz_napis_json(std::string& cel, std::string_view tekst) {
+    static constexpr char cyfry[] = "0123456789abcdef";
+    cel.push_back('"');
+    for (unsigned char c : tekst) {
+        switch (c) {
+            case '"': cel += "\\\""; break;
+            case '\\': cel += "\\\\"; break;
+            case '\b': cel += "\\b"; break;
+            case '\f': cel += "\\f"; break;
+            case '\n': cel += "\\n"; break;
+            case '\r': cel += "\\r"; break;
+            case '\t': cel += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    cel += "\\u00";
+                    cel.push_back(cyfry[c >> 4]);
+                    cel.push_back(cyfry[c & 0x0F]);
+                } else {
+                    cel.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    cel.push_back('"');
+}
+
 }  // namespace zapytanie_api

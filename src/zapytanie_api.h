@@ -44,4 +44,8 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
 // Treść formularza: pola method i (gdy są) parameters, zakodowane procentowo w UTF-8.
 std::string tresc_formularza(std::string_view metoda, std::optional<std::string_view> parametry);
 
+// Dopisuje tekst jako napis JSON w cudzysłowie; ucieczki dostają tylko cudzysłów,
+// ukośnik wsteczny i znaki sterujące, każdy inny bajt zostaje bez zmian.
+void dopisz_napis_json(std::string& cel, std::string_view tekst);
+
 }  // namespace zapytanie_api
