@@ -315,7 +315,8 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     sluchacz.join();
     EXPECT_TRUE(zielony_1) << "belka kafelka 1 nie mrugnęła (próbek: " << probek << ")";
     EXPECT_TRUE(zielony_2) << "belka kafelka 2 nie mrugnęła (próbek: " << probek << ")";
-    EXPECT_GE(najwiecej_strumieni.load(), 1) << "dźwięk nie zagrał";
+    // Jeden dźwięk: kafelek 1 ma TAK, kafelek 2 NIE (oba rosną w tym samym cyklu, dźwięki grałyby naraz).
+    EXPECT_EQ(najwiecej_strumieni.load(), 1) << "dźwięk nie zagrał albo zagrał też dla flagi NIE";
     std::printf("[ pomiar    ] próbek paska belek w czasie mrugnięcia: %d, strumieni dźwięku naraz: %d\n", probek,
                 najwiecej_strumieni.load());
 
