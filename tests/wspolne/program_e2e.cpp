@@ -415,20 +415,6 @@ std::vector<std::string> Ekran::okna_procesu(pid_t pid) const {
     return slowa(polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}).wyjscie);
 }
 
-std::optional<std::string> Ekran::czekaj_na_okno(const std::string& nazwa, std::chrono::milliseconds limit) const {
-    std::optional<std::string> wynik;
-    czekaj_az(
-        [&] {
-            const auto o = okna(nazwa);
-            if (!o.empty()) {
-                wynik = o.front();
-            }
-            return wynik.has_value();
-        },
-        limit, 50ms);
-    return wynik;
-}
-
 std::string Ekran::nazwa_okna(const std::string& id) const {
     std::string n = polecenie({"xdotool", "getwindowname", id}).wyjscie;
     while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) {
@@ -666,12 +652,6 @@ std::optional<size_t> Program::czekaj_na_linie(const std::string& tekst, std::ch
     return wynik;
 }
 
-bool Program::czekaj_na_liczbe_linii(size_t ile, std::chrono::milliseconds limit) const {
-    std::unique_lock<std::mutex> lock(blokada);
-    return zmiana.wait_for(lock, limit, [&] { return zebrane.size() >= ile || koniec_wyjscia; }) &&
-           zebrane.size() >= ile;
-}
-
 bool Program::wyjscie_zamkniete() const {
     std::lock_guard<std::mutex> lock(blokada);
     return koniec_wyjscia;
@@ -762,18 +742,6 @@ std::string kolor(const QImage& obraz, int x, int y) {
         return {};
     }
     return QColor(obraz.pixel(x, y)).name().toStdString();
-}
-
-bool jest_kolor(const QImage& obraz, const Geometria& obszar, const std::string& kolor_hex) {
-    const QRgb szukany = QColor(QString::fromStdString(kolor_hex)).rgb();
-    for (int y = obszar.y; y < obszar.y + obszar.wysokosc; ++y) {
-        for (int x = obszar.x; x < obszar.x + obszar.szerokosc; ++x) {
-            if (obraz.valid(x, y) && (obraz.pixel(x, y) | 0xff000000u) == (szukany | 0xff000000u)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace program_e2e

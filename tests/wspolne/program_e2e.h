@@ -60,7 +60,6 @@ struct Ekran {
     std::vector<std::string> okna(const std::string& nazwa) const;
     // Okna widoczne procesu o danym pid (według _NET_WM_PID).
     std::vector<std::string> okna_procesu(pid_t pid) const;
-    std::optional<std::string> czekaj_na_okno(const std::string& nazwa, std::chrono::milliseconds limit) const;
     std::string nazwa_okna(const std::string& id) const;
     // Położenie i rozmiar wnętrza okna na ekranie (bez ramki menedżera okien).
     std::optional<Geometria> geometria(const std::string& id) const;
@@ -113,8 +112,6 @@ struct Program {
     // albo gdy wyjście się skończyło.
     std::optional<size_t> czekaj_na_linie(const std::string& tekst, std::chrono::milliseconds limit,
                                           size_t od = 0) const;
-    // Czeka, aż linii będzie co najmniej ile.
-    bool czekaj_na_liczbe_linii(size_t ile, std::chrono::milliseconds limit) const;
     bool wyjscie_zamkniete() const;
 
     // Główne okno programu ("Zelvano", tego procesu).
@@ -161,7 +158,5 @@ long long ile(const std::vector<std::string>& linie, const std::string& tekst);
 
 // Kolor piksela obrazu jako "#rrggbb" (pusty poza obrazem).
 std::string kolor(const QImage& obraz, int x, int y);
-// Czy w prostokącie jest piksel danego koloru.
-bool jest_kolor(const QImage& obraz, const Geometria& obszar, const std::string& kolor_hex);
 
 }  // namespace program_e2e
