@@ -51,7 +51,8 @@ TEST(Petla, PracaPotemCzekanieCzytaneZaKazdymRazemPotemLinia) {
     pomoce::Katalog_roboczy katalog;
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
-    static Przebieg przebieg;  // żyje dłużej niż zatrzymany wątek pętli
+    // Zatrzymany na zawsze wątek pętli korzysta z niego do końca procesu: nigdy nie jest niszczony.
+    static Przebieg& przebieg = *new Przebieg;
     dziennik::ustaw_ujscie([](std::string_view linia) { przebieg.dopisz("log " + std::string(linia)); });
     czekanie::ustaw_usypiacz([](std::chrono::milliseconds czas) {
         przebieg.dopisz("sen " + std::to_string(czas.count()));
