@@ -322,16 +322,7 @@ TEST(StatusyPierwszyStart, BezTabeliUstawienOdczytTokenaZawodziAleWywolanieKoncz
 // Prawdziwe powiadomienie: wywołanie wraca, gdy okienko jeszcze jest na ekranie.
 class StatusyZOknemTest : public ::testing::Test {
 protected:
-    static std::vector<Powiadomienie*> widoczne() {
-        std::vector<Powiadomienie*> wynik;
-        for (QWidget* okno : QApplication::topLevelWidgets()) {
-            auto* p = qobject_cast<Powiadomienie*>(okno);
-            if (p && p->isVisible()) {
-                wynik.push_back(p);
-            }
-        }
-        return wynik;
-    }
+    static std::vector<Powiadomienie*> widoczne() { return pomoce::widoczne_powiadomienia(); }
     static void sprawdz_tresc(const Powiadomienie* p) {
         auto* t = p->findChild<QLabel*>("powiadomienie_tytul");
         auto* m = p->findChild<QLabel*>("powiadomienie_tresc");

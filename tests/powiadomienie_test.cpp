@@ -1,6 +1,7 @@
 // Powiadomienie: treść i ikona, miejsce na ekranie, samo zamknięcie po 3000 ms, wywołanie z innego
 // wątku bez czekania, kilka naraz, brak wpływu na fokus i na koniec programu.
 #include "powiadomienie.h"
+#include "pomoce.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,7 @@
 namespace {
 
 std::vector<Powiadomienie*> widoczne() {
-    std::vector<Powiadomienie*> wynik;
-    for (QWidget* okno : QApplication::topLevelWidgets()) {
-        auto* p = qobject_cast<Powiadomienie*>(okno);
-        if (p && p->isVisible()) {
-            wynik.push_back(p);
-        }
-    }
-    return wynik;
+    return pomoce::widoczne_powiadomienia();
 }
 
 // Czekanie na warunek tak jak w makrach QTRY_ (obsługa zdarzeń w pętli do limitu), ale z wynikiem

@@ -1,10 +1,12 @@
 #include "pomoce.h"
 
+#include <QApplication>
 #include <QTest>
 #include <cstdlib>
 #include <string>
 
 #include "dziennik.h"
+#include "powiadomienie.h"
 
 namespace pomoce {
 
@@ -51,6 +53,17 @@ void Zapis_dziennika::wyczysc() {
 
 bool czekaj_az(const std::function<bool()>& warunek, int limit_ms) {
     return QTest::qWaitFor(warunek, limit_ms);
+}
+
+std::vector<Powiadomienie*> widoczne_powiadomienia() {
+    std::vector<Powiadomienie*> wynik;
+    for (QWidget* okno : QApplication::topLevelWidgets()) {
+        auto* p = qobject_cast<Powiadomienie*>(okno);
+        if (p && p->isVisible()) {
+            wynik.push_back(p);
+        }
+    }
+    return wynik;
 }
 
 std::filesystem::path katalog_certyfikatow() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class Powiadomienie;
+
 namespace pomoce {
 
 // Tworzy pusty katalog tymczasowy i robi go katalogiem roboczym; przy zniszczeniu wraca i go usuwa.
@@ -38,6 +40,9 @@ struct Zapis_dziennika {
 
 // Obsługuje zdarzenia Qt, aż warunek będzie spełniony albo minie czas; oddaje wynik warunku.
 bool czekaj_az(const std::function<bool()>& warunek, int limit_ms = 5000);
+
+// Widoczne teraz okienka powiadomień, w kolejności okien najwyższego poziomu.
+std::vector<Powiadomienie*> widoczne_powiadomienia();
 
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
