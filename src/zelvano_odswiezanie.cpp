@@ -119,13 +119,17 @@ void mrugnanie_belka(QLabel* label) {
     };
     for (int i = 0; i < liczba_mrugniec; ++i) {
         if (!ustaw_tlo(kolor_mrugniecia)) {
-            return;
+            break;
         }
         czekanie::spij(czas_mrugniecia);
         if (!ustaw_tlo(kolor_belki)) {
-            return;
+            break;
         }
         czekanie::spij(czas_mrugniecia);
+    }
+    // Uchwyt zwalniany tam, gdzie powstał: na wątku GUI.
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown()) {
+        watek_gui::wykonaj([&] { belka.clear(); });
     }
 }
 

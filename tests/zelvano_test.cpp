@@ -89,6 +89,7 @@ TEST(Petla, PracaPotemCzekanieCzytaneZaKazdymRazemPotemLinia) {
                     zdarzenia.end());
     EXPECT_THAT(zdarzenia, ElementsAre("praca", "sen 5000", "log Pętla", "praca", "sen 60000", "log Pętla", "praca",
                                        "sen 60000"));
+    lock.unlock();
     czekanie::ustaw_usypiacz(nullptr);
     dziennik::ustaw_ujscie(nullptr);
 }
