@@ -5,7 +5,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-#include "motyw.h"
 #include "ustawienia.h"
 #include "zelvano.h"
 
@@ -26,9 +25,6 @@ void zbuduj_menu() {
     // Bez skrótów klawiszowych: polecenia są dostępne tylko z menu.
     auto* menubar = new QMenuBar(okno_root);
     menubar->setObjectName("menubar");
-    // Pasek jest dzieckiem okna głównego i dziedziczyłby jego ciemne tło "#2d2d2d", na którym
-    // ciemny napis "Opcje" ginie; dostaje tło motywu.
-    motyw::ustaw_tlo(menubar, motyw::kolor(motyw::Rola::tlo));
 
     auto* pozycje = new QMenu("Opcje", menubar);
     pozycje->setObjectName("pozycje");

@@ -141,7 +141,7 @@ void zbuduj_okno() {
     okno_root->setWindowTitle("Zelvano");
     auto* wnetrze = new QWidget(okno_root);
     wnetrze->setObjectName("wnetrze");
-    motyw::ustaw_tlo(okno_root, QColor(kolor_tla_okna));
+    // Ciemne tło ma wnętrze okna pod paskiem menu; pasek menu zostaje w kolorach motywu.
     motyw::ustaw_tlo(wnetrze, QColor(kolor_tla_okna));
     // Okno nie ma najmniejszego rozmiaru: użytkownik zmniejsza je dowolnie, a kafelki obcinają treść.
     wnetrze->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
