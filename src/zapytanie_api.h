@@ -15,7 +15,7 @@ struct Punkt_koncowy {
     std::string plik_ca;
 };
 
-// Ustalony przy kompilacji (adres_api.cpp).
+// Prawdziwa usługa (adres_api.cpp); wersja do testów całego programu ma tu własne źródło.
 Punkt_koncowy domyslny_punkt_koncowy();
 // Punkt końcowy w użyciu; zmiana działa od następnego połączenia.
 Punkt_koncowy punkt_koncowy();

@@ -117,7 +117,7 @@ namespace fb = falszywy_baselinker;
 // Odpowiedź usługi na próbę połączenia i to, co użytkownik widzi, zanim pokaże się okno główne.
 struct Odpowiedz_na_probe {
     const char* nazwa;
-    std::optional<fb::Odpowiedz> odpowiedz;  // brak: nikt nie słucha na porcie
+    std::optional<fb::Odpowiedz> odpowiedz;  // brak: nikt nie słucha pod adresem usługi
     bool powiadomienie;
     // Linie dziennika próby po odczycie tokena: ile ich jest i te, których treść jest ustalona
     // (odpowiedź i gotowa lista mają postać dowolną, byle w jednej linii).
@@ -140,12 +140,12 @@ TEST_P(Proba_polaczenia_z_usluga, StartCzekaNaKoniecProbyIIdzieDalej) {
     pomoce::Katalog_roboczy katalog;
     std::optional<fb::Serwer> serwer;
     if (przypadek.odpowiedz) {
-        serwer.emplace(fb::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+        serwer.emplace(fb::Certyfikat::wlasciwy);
         serwer->ustaw_obsluge([&](const fb::Zapytanie& z) {
             return z.metoda == "getOrderStatusList" ? *przypadek.odpowiedz : fb::strona_zamowien({});
         });
     }
-    Program program(ekran, katalog.sciezka);
+    Program program(ekran, katalog.sciezka, serwer ? std::optional(serwer->adres()) : std::nullopt);
     bool widac_powiadomienie = false;
     std::optional<std::string> okno;
     czekaj_az(

@@ -101,7 +101,7 @@ TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
 // i "Pętla"; każdy następny cykl zaczyna się zaraz po niej. Podróbka usługi odpowiada od razu pustą stroną,
 // a chwile zapytań getOrders pokazują, kiedy praca cyklu się zaczęła i skończyła (4 zapytania na cykl).
 TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
-    falszywy_baselinker::Serwer serwer(falszywy_baselinker::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+    falszywy_baselinker::Serwer serwer;
     std::mutex blokada;
     std::vector<Zegar::time_point> zapytania_zamowien;
     serwer.ustaw_obsluge([&](const falszywy_baselinker::Zapytanie& z) {
@@ -113,7 +113,7 @@ TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
         return falszywy_baselinker::lista_statusow({});
     });
 
-    Program program(ekran, katalog.sciezka);
+    Program program(ekran, katalog.sciezka, serwer.adres());
     ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 15s)) << wypisz(program.teksty());
     // Zaraz po tej linii wątek startowy uruchamia okno: od tej chwili liczą się 2 s osiadania.
     const auto start_gui = program.linie().back().czas;

@@ -165,11 +165,11 @@ protected:
     Ekran ekran{true};
     pomoce::Katalog_roboczy katalog;
     Konto konto;
-    fb::Serwer serwer{fb::Certyfikat::wlasciwy, ZELVANO_PORT_E2E};
+    fb::Serwer serwer;
 };
 
 TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
-    Program program(ekran, katalog.sciezka);
+    Program program(ekran, katalog.sciezka, serwer.adres());
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
     ASSERT_TRUE(okno) << program.bledy();
     const std::optional<Geometria> g = ekran.geometria(*okno);

@@ -42,9 +42,9 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     const Sposob_zamkniecia sposob = GetParam();
     std::optional<falszywy_baselinker::Serwer> serwer;
     if (sposob.chwila == Chwila::odczekanie) {
-        serwer.emplace(falszywy_baselinker::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+        serwer.emplace(falszywy_baselinker::Certyfikat::wlasciwy);
     }
-    Program program(ekran, katalog.sciezka);
+    Program program(ekran, katalog.sciezka, serwer ? std::optional(serwer->adres()) : std::nullopt);
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
     ASSERT_TRUE(okno) << program.bledy();
     if (sposob.chwila == Chwila::odswiezanie) {

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -94,7 +95,7 @@ std::size_t Zapytanie::ile_naglowkow(std::string_view nazwa) const {
     return ile;
 }
 
-Serwer::Serwer(Certyfikat certyfikat, int port) {
+Serwer::Serwer(Certyfikat certyfikat) {
     auto katalog = pomoce::katalog_certyfikatow();
     std::string cert = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.pem" : "obcy.pem")).string();
     std::string klucz = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.key" : "obcy.key")).string();
@@ -156,13 +157,9 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
     serwer_->Put(".*", obsluga);
     serwer_->Delete(".*", obsluga);
 
-    if (port == 0) {
-        port_ = serwer_->bind_to_any_port("127.0.0.1");
-    } else {
-        port_ = serwer_->bind_to_port("127.0.0.1", port) ? port : -1;
-    }
+    port_ = serwer_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
-        std::fprintf(stderr, "podróbka BaseLinkera: nie można otworzyć portu %d\n", port);
+        std::fprintf(stderr, "podróbka BaseLinkera: nie można otworzyć portu\n");
         std::abort();
     }
     watek_ = std::thread([this] { serwer_->listen_after_bind(); });
@@ -205,6 +202,28 @@ Serwer::~Serwer() {
 }
 
 std::string Serwer::adres() const {
+    return "https://127.0.0.1:" + std::to_string(port_) + "/connector.php";
+}
+
+Bez_uslugi::Bez_uslugi() {
+    gniazdo_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adres{};
+    adres.sin_family = AF_INET;
+    adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t dlugosc = sizeof adres;
+    if (gniazdo_ < 0 || ::bind(gniazdo_, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
+        ::getsockname(gniazdo_, reinterpret_cast<sockaddr*>(&adres), &dlugosc) != 0) {
+        std::fprintf(stderr, "podróbka BaseLinkera: nie można zająć portu bez usługi\n");
+        std::abort();
+    }
+    port_ = ntohs(adres.sin_port);
+}
+
+Bez_uslugi::~Bez_uslugi() {
+    ::close(gniazdo_);
+}
+
+std::string Bez_uslugi::adres() const {
     return "https://127.0.0.1:" + std::to_string(port_) + "/connector.php";
 }
 

@@ -20,7 +20,7 @@
 //     EXPECT_EQ(zapytania[0].naglowek("X-BLToken"), "tajny");
 //     EXPECT_EQ(serwer.ile_polaczen(), 1u);
 //
-// Testy całego programu: falszywy_baselinker::Serwer serwer(Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+// Testy całego programu: program_e2e::Program program(ekran, katalog.sciezka, serwer.adres());
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -78,8 +78,9 @@ using Obsluga = std::function<Odpowiedz(const Zapytanie&)>;
 
 class Serwer {
 public:
-    // Port 0: losowy wolny port. Przy niepowodzeniu startu przerywa program (błąd testu, nie produktu).
-    explicit Serwer(Certyfikat certyfikat = Certyfikat::wlasciwy, int port = 0);
+    // Słucha na porcie, który wybiera system. Przy niepowodzeniu startu przerywa program (błąd testu,
+    // nie produktu).
+    explicit Serwer(Certyfikat certyfikat = Certyfikat::wlasciwy);
     ~Serwer();
     Serwer(const Serwer&) = delete;
     Serwer& operator=(const Serwer&) = delete;
@@ -124,6 +125,24 @@ private:
     Odpowiedz domyslna_;
     std::vector<Zapytanie> zapisane_;
     std::set<std::pair<int, int>> gniazda_klientow_;  // (gniazdo, port klienta)
+};
+
+// Adres, pod którym nikt nie słucha: port zajęty na czas życia, bez listen, więc każda próba połączenia
+// jest od razu odrzucona i żaden inny proces nie otworzy na nim serwera.
+class Bez_uslugi {
+public:
+    Bez_uslugi();
+    ~Bez_uslugi();
+    Bez_uslugi(const Bez_uslugi&) = delete;
+    Bez_uslugi& operator=(const Bez_uslugi&) = delete;
+
+    int port() const { return port_; }
+    // "https://127.0.0.1:PORT/connector.php"
+    std::string adres() const;
+
+private:
+    int gniazdo_ = -1;
+    int port_ = 0;
 };
 
 // Zamówienie na stronie getOrders: wartości jako gotowy tekst JSON (np. "500" albo "\"500\"").

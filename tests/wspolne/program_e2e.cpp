@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "falszywy_baselinker.h"
+
 extern char** environ;
 
 namespace program_e2e {
@@ -564,7 +566,17 @@ QImage Ekran::obraz(const Geometria& obszar) const {
 
 // --- Program ---
 
-Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy) : ekran(e) {
+Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy,
+                 const std::optional<std::string>& adres_uslugi)
+    : ekran(e) {
+    std::string adres;
+    if (adres_uslugi) {
+        adres = *adres_uslugi;
+    } else {
+        bez_uslugi = std::make_unique<falszywy_baselinker::Bez_uslugi>();
+        adres = bez_uslugi->adres();
+    }
+    std::ofstream(katalog_roboczy / "adres_uslugi") << adres << '\n';
     plik_bledow = ekran.katalog / ("bledy-" + std::to_string(Zegar::now().time_since_epoch().count()) + ".log");
     int rura[2];
     if (::pipe2(rura, O_CLOEXEC) != 0) {

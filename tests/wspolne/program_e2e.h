@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+namespace falszywy_baselinker {
+class Bez_uslugi;
+}
+
 namespace program_e2e {
 
 using Zegar = std::chrono::steady_clock;
@@ -99,8 +103,11 @@ struct Linia {
 };
 
 // Uruchomiony zelvano_e2e: wyjście linia po linii ze znacznikami czasu, błędy do pliku.
+// Adres usługi trafia przed startem do pliku adres_uslugi w katalogu roboczym (stamtąd czyta go
+// zelvano_e2e); bez adresu program dostaje adres, pod którym nikt nie słucha, na cały czas życia.
 struct Program {
-    Program(const Ekran& ekran, const std::filesystem::path& katalog_roboczy);
+    Program(const Ekran& ekran, const std::filesystem::path& katalog_roboczy,
+            const std::optional<std::string>& adres_uslugi = std::nullopt);
     ~Program();  // zabija proces, jeśli jeszcze żyje
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -131,6 +138,8 @@ struct Program {
 
 private:
     void czytaj(int fd);
+
+    std::unique_ptr<falszywy_baselinker::Bez_uslugi> bez_uslugi;
 
     mutable std::mutex blokada;
     mutable std::condition_variable zmiana;
