@@ -1,0 +1,161 @@
+// Fuzzing licznika zamówień: jedno wejście to ustawienia i kolejne strony odpowiedzi getOrders.
+//
+// Wejście dzielone bajtem 0x1e: [flagi + id statusu] [token] [strona 1] [strona 2] ...
+// Strona zaczynająca się bajtem 0x15 przychodzi w połowie i połączenie się zrywa; po ostatniej stronie
+// przesył kończy się błędem połączenia.
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstdint>
+#include <variant>
+
+#include "odczyt_ilosci.h"
+#include "wspolne_fuzz.h"
+#include "zapytanie_api.h"
+
+namespace {
+
+using namespace wspolne_fuzz;
+using namespace std::chrono_literals;
+
+// Odpowiedź strony widziana z zewnątrz: czy to obiekt JSON, jaki ma status i ile zamówień w tablicy orders.
+struct Strona_z_zewnatrz {
+    bool obiekt = false;
+    std::string status;  // pusty, gdy status nie jest napisem
+    std::optional<std::size_t> zamowien;
+};
+
+Strona_z_zewnatrz obejrzyj(simdjson::dom::parser& parser, const std::string& tresc) {
+    Strona_z_zewnatrz s;
+    simdjson::dom::object obiekt;
+    if (parser.parse(tresc).get_object().get(obiekt) != simdjson::SUCCESS) {
+        return s;
+    }
+    s.obiekt = true;
+    std::string_view status;
+    if (obiekt["status"].get_string().get(status) == simdjson::SUCCESS) {
+        s.status = std::string(status);
+    }
+    simdjson::dom::array zamowienia;
+    if (obiekt["orders"].get_array().get(zamowienia) == simdjson::SUCCESS) {
+        s.zamowien = zamowienia.size();
+    }
+    return s;
+}
+
+// Pole parameters: obiekt JSON o dwóch polach, status_id taki jak id, date_confirmed_from jako napis z liczbą.
+long long sprawdz_parametry(simdjson::dom::parser& parser, const std::string& parametry, const std::string& id) {
+    simdjson::dom::object obiekt;
+    wymagaj(parser.parse(parametry).get_object().get(obiekt) == simdjson::SUCCESS,
+            "parameters to poprawny obiekt JSON", parametry);
+    wymagaj(obiekt.size() == 2, "parameters ma dokładnie dwa pola", parametry);
+    std::string_view status_id;
+    wymagaj(obiekt["status_id"].get_string().get(status_id) == simdjson::SUCCESS && status_id == id,
+            "status_id w parameters odczytuje się bez zmian", parametry);
+    std::string_view od;
+    wymagaj(obiekt["date_confirmed_from"].get_string().get(od) == simdjson::SUCCESS,
+            "date_confirmed_from jest napisem", parametry);
+    long long wartosc = 0;
+    const auto [koniec, blad] = std::from_chars(od.data(), od.data() + od.size(), wartosc);
+    wymagaj(blad == std::errc() && koniec == od.data() + od.size() && !od.empty() && od[0] != '-',
+            "date_confirmed_from to liczba dziesiętna", parametry);
+    return wartosc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    podlacz_szwy();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozmiar) {
+    const std::vector<std::string> c = zastepstwa::czesci(dane, rozmiar);
+    if (c.size() < 2) {
+        return 0;
+    }
+    const Flagi f = flagi(c[0]);
+    const std::string id = c[0].empty() ? std::string() : c[0].substr(1);
+    const std::string token = c[1];
+    const std::vector<zastepstwa::Strona> strony_wejscia = strony(c, 2);
+    // Id statusu pochodzi z odpowiedzi usługi (JSON), więc jest w UTF-8; innego JSON nie odczyta bez zmian.
+    if (!simdjson::validate_utf8(id.data(), id.size())) {
+        return 0;
+    }
+
+    wyczysc();
+    zastepstwa::ustaw_token(f.brak_tokenu ? std::nullopt : std::optional<std::string>(token));
+    zastepstwa::ustaw_strony(strony_wejscia, f.kawalek, f.dlugosc_znana);
+
+    const odczyt_ilosci::Wynik wynik =
+        odczyt_ilosci::odczyt_ilosci(f.brak_id ? std::nullopt : std::optional<std::string>(id));
+
+    const auto zapytania = zastepstwa::zapytania();
+    // Wysłane id i token: brak odczytu idzie jako pusty napis.
+    const std::string wyslany_id = f.brak_id ? std::string() : id;
+    const std::string wyslany_token = f.brak_tokenu ? std::string() : token;
+
+    wymagaj(zastepstwa::otwarte_uchwyty() == 0, "połączenie zwolnione po liczeniu");
+    wymagaj(wyjscia.powiadomienia.empty(), "licznik nie pokazuje powiadomień");
+    sprawdz_dziennik();
+    wymagaj(zapytania.size() <= strony_wejscia.size() + 1, "najwyżej jedno zapytanie na stronę i jedno ponad nie");
+    if (!bezpieczny_naglowek(wyslany_token)) {
+        wymagaj(zapytania.empty(), "token ze znakiem CR, LF albo NUL nie wychodzi");
+    }
+
+    simdjson::dom::parser parser;
+    long long poprzednie_od = 0;
+    std::vector<Strona_z_zewnatrz> obejrzane;
+    for (std::size_t i = 0; i < zapytania.size(); ++i) {
+        const auto& z = zapytania[i];
+        wymagaj(z.post && z.weryfikacja, "POST z weryfikacją certyfikatu");
+        wymagaj(z.adres == zapytanie_api::punkt_koncowy().adres, "adres usługi");
+        wymagaj(z.limit_ms == odczyt_ilosci::limit_czasu_getorders.count(), "limit czasu strony");
+        wymagaj(zastepstwa::pole_formularza(z.tresc, "method") == "getOrders", "metoda getOrders", z.tresc);
+        sprawdz_naglowki(z, wyslany_token);
+        const auto parametry = zastepstwa::pole_formularza(z.tresc, "parameters");
+        wymagaj(parametry.has_value(), "pole parameters jest", z.tresc);
+        const long long od = sprawdz_parametry(parser, *parametry, wyslany_id);
+        if (i == 0) {
+            wymagaj(od == 1, "pierwsza strona od date_confirmed_from 1", *parametry);
+        } else {
+            wymagaj(od > poprzednie_od, "date_confirmed_from rośnie ze strony na stronę", *parametry);
+            // Następne zapytanie tylko po pełnej stronie SUCCESS z zamówieniami.
+            const auto& s = obejrzane[i - 1];
+            wymagaj(!strony_wejscia[i - 1].zerwana && s.status == "SUCCESS" && s.zamowien && *s.zamowien > 0,
+                    "następna strona tylko po stronie z zamówieniami");
+        }
+        poprzednie_od = od;
+        obejrzane.push_back(i < strony_wejscia.size() ? obejrzyj(parser, strony_wejscia[i].tresc)
+                                                      : Strona_z_zewnatrz{});
+    }
+
+    if (const auto* ilosc = std::get_if<odczyt_ilosci::Ilosc>(&wynik)) {
+        wymagaj(ilosc->ilosc == static_cast<long long>(ilosc->daty_w_statusie.size()),
+                "liczba równa długości listy dat");
+        wymagaj(!zapytania.empty() && zapytania.size() <= strony_wejscia.size(), "wynik tylko z odpowiedzi");
+        const std::size_t ostatnia = zapytania.size() - 1;
+        wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].zamowien == std::size_t{0},
+                "liczenie kończy pusta strona");
+        std::size_t suma = 0;
+        for (std::size_t i = 0; i < ostatnia; ++i) {
+            suma += obejrzane[i].zamowien.value_or(0);
+        }
+        wymagaj(static_cast<std::size_t>(ilosc->ilosc) == suma, "liczba równa sumie długości tablic orders");
+        wymagaj(wyjscia.uspienia.empty(), "bez odczekania po udanym liczeniu");
+    } else {
+        const auto& blad = std::get<odczyt_ilosci::Blad>(wynik);
+        if (wyjscia.uspienia.empty()) {
+            // Błąd usługi: ostatnia strona przyszła cała, ze statusem ERROR; jej komunikat w dzienniku.
+            wymagaj(!zapytania.empty() && zapytania.size() <= strony_wejscia.size(), "błąd usługi tylko z odpowiedzi");
+            const std::size_t ostatnia = zapytania.size() - 1;
+            wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].status == "ERROR",
+                    "bez odczekania tylko po statusie ERROR", blad.tekst);
+            wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == blad.tekst, "komunikat błędu w dzienniku");
+        } else {
+            wymagaj(wyjscia.uspienia.size() == 1 && wyjscia.uspienia[0] == 2000ms, "jedno odczekanie 2 s");
+            wymagaj(blad.tekst == "Błąd połączenia", "po odczekaniu \"Błąd połączenia\"", blad.tekst);
+        }
+    }
+    return 0;
+}
