@@ -166,10 +166,10 @@ int main(int argc, char** argv) {
     }
 
     Konto konto;
-    fb::Serwer serwer(fb::Certyfikat::wlasciwy, ZELVANO_PORT_E2E);
+    fb::Serwer serwer;
     serwer.ustaw_obsluge([&konto](const fb::Zapytanie& z) { return konto.odpowiedz(z); });
 
-    Program program(ekran, katalog.sciezka);
+    Program program(ekran, katalog.sciezka, serwer.adres());
     if (!program.czekaj_na_okno_glowne(20s)) {
         std::printf("BŁĄD: nie ma okna programu\n%s\n", program.bledy().c_str());
         return 2;
