@@ -1,23 +1,18 @@
 #include "czekanie.h"
 
-#include <memory>
-#include <mutex>
 #include <thread>
+
+#include "zastepstwo.h"
 
 namespace czekanie {
 namespace {
 
-std::mutex blokada;
-std::shared_ptr<const Usypiacz> zastepczy;
+zastepstwo::Miejsce<Usypiacz> usypiacz_testow;
 
 }  // namespace
 
 void spij(std::chrono::milliseconds czas) {
-    std::shared_ptr<const Usypiacz> u;
-    {
-        std::lock_guard<std::mutex> lock(blokada);
-        u = zastepczy;
-    }
+    const auto u = zastepstwo::obecny(usypiacz_testow);
     if (u) {
         (*u)(czas);
     } else {
@@ -26,8 +21,7 @@ void spij(std::chrono::milliseconds czas) {
 }
 
 void ustaw_usypiacz(Usypiacz usypiacz) {
-    std::lock_guard<std::mutex> lock(blokada);
-    zastepczy = usypiacz ? std::make_shared<const Usypiacz>(std::move(usypiacz)) : nullptr;
+    zastepstwo::ustaw_funkcje(usypiacz_testow, std::move(usypiacz));
 }
 
 }  // namespace czekanie

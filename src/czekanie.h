@@ -7,7 +7,7 @@ namespace czekanie {
 
 void spij(std::chrono::milliseconds czas);
 
-// Zastępuje uśpienie (np. zapisem żądanych czasów). Pusta funkcja przywraca prawdziwe.
+// Dla testów: zastępuje uśpienie (np. zapisem żądanych czasów). Pusta funkcja przywraca prawdziwe.
 using Usypiacz = std::function<void(std::chrono::milliseconds)>;
 void ustaw_usypiacz(Usypiacz usypiacz);
 

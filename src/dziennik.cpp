@@ -1,23 +1,23 @@
 #include "dziennik.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
+
+#include "zastepstwo.h"
 
 namespace dziennik {
 namespace {
 
-std::mutex blokada;
-Ujscie ujscie_linii;
+zastepstwo::Miejsce<Ujscie> ujscie_testow;
 
 }  // namespace
 
 void wypisz(std::string_view linia) {
-    std::lock_guard<std::mutex> lock(blokada);
-    if (ujscie_linii) {
-        ujscie_linii(linia);
+    if (const auto ujscie = zastepstwo::obecny(ujscie_testow)) {
+        (*ujscie)(linia);
         return;
     }
+    // Cała linia jednym fwrite: linie z różnych wątków się nie przeplatają.
     std::string calosc(linia);
     calosc.push_back('\n');
     std::fwrite(calosc.data(), 1, calosc.size(), stdout);
@@ -25,8 +25,7 @@ void wypisz(std::string_view linia) {
 }
 
 void ustaw_ujscie(Ujscie ujscie) {
-    std::lock_guard<std::mutex> lock(blokada);
-    ujscie_linii = std::move(ujscie);
+    zastepstwo::ustaw_funkcje(ujscie_testow, std::move(ujscie));
 }
 
 }  // namespace dziennik

@@ -7,7 +7,7 @@ namespace dziennik {
 
 void wypisz(std::string_view linia);
 
-// Ujście linii; domyślnie standardowe wyjście. Pusta funkcja przywraca domyślne.
+// Dla testów: zastępuje ujście linii (standardowe wyjście). Pusta funkcja przywraca prawdziwe.
 using Ujscie = std::function<void(std::string_view)>;
 void ustaw_ujscie(Ujscie ujscie);
 

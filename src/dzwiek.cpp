@@ -11,11 +11,11 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#include "zastepstwo.h"
 
 namespace dzwiek {
 namespace {
@@ -27,8 +27,7 @@ constexpr std::chrono::milliseconds zapas_odtwarzania{5000};
 // Długość, gdy z nagłówka pliku nie da się jej odczytać.
 constexpr std::chrono::milliseconds dlugosc_nieznana{10000};
 
-std::mutex blokada;
-std::shared_ptr<const Odtwarzacz> zastepczy;
+zastepstwo::Miejsce<Odtwarzacz> odtwarzacz_testow;
 
 std::uint32_t liczba_le(const QByteArray& bajty, qsizetype od, int ile) {
     std::uint32_t wynik = 0;
@@ -125,11 +124,7 @@ bool odtworz(const std::string& sciezka) {
 }
 
 void odtworz_w_tle(const std::string& sciezka) {
-    std::shared_ptr<const Odtwarzacz> odtwarzacz;
-    {
-        std::lock_guard<std::mutex> lock(blokada);
-        odtwarzacz = zastepczy;
-    }
+    const auto odtwarzacz = zastepstwo::obecny(odtwarzacz_testow);
     try {
         std::thread([odtwarzacz, sciezka] {
             if (odtwarzacz) {
@@ -144,8 +139,7 @@ void odtworz_w_tle(const std::string& sciezka) {
 }
 
 void ustaw_odtwarzacz(Odtwarzacz odtwarzacz) {
-    std::lock_guard<std::mutex> lock(blokada);
-    zastepczy = odtwarzacz ? std::make_shared<const Odtwarzacz>(std::move(odtwarzacz)) : nullptr;
+    zastepstwo::ustaw_funkcje(odtwarzacz_testow, std::move(odtwarzacz));
 }
 
 }  // namespace dzwiek

@@ -11,7 +11,7 @@ bool odtworz(const std::string& sciezka);
 // Uruchamia wątek dźwięku, na który nikt nie czeka.
 void odtworz_w_tle(const std::string& sciezka);
 
-// Zastępuje odtwarzacz używany przez odtworz_w_tle. Pusta funkcja przywraca prawdziwy.
+// Dla testów: zastępuje odtwarzacz używany przez odtworz_w_tle. Pusta funkcja przywraca prawdziwy.
 using Odtwarzacz = std::function<void(const std::string& sciezka)>;
 void ustaw_odtwarzacz(Odtwarzacz odtwarzacz);
 

@@ -10,19 +10,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "motyw.h"
 #include "watek_gui.h"
+#include "zastepstwo.h"
 
 namespace powiadomienie {
 namespace {
 
 constexpr int szerokosc = 380;
 
-std::mutex blokada;
-Pokazywacz pokazywacz_zastepczy;
+zastepstwo::Miejsce<Pokazywacz> pokazywacz_testow;
 
 // Otwarte powiadomienia od najstarszego; tylko na wątku GUI.
 std::vector<QPointer<Powiadomienie>> otwarte;
@@ -68,13 +67,8 @@ void pokaz_okno(const QString& tytul, const QString& tresc) {
 }  // namespace
 
 void pokaz(const QString& tytul, const QString& tresc) {
-    Pokazywacz zastepczy;
-    {
-        std::lock_guard<std::mutex> lock(blokada);
-        zastepczy = pokazywacz_zastepczy;
-    }
-    if (zastepczy) {
-        zastepczy(tytul, tresc);
+    if (const auto zastepczy = zastepstwo::obecny(pokazywacz_testow)) {
+        (*zastepczy)(tytul, tresc);
         return;
     }
     if (watek_gui::na_watku_gui()) {
@@ -85,8 +79,7 @@ void pokaz(const QString& tytul, const QString& tresc) {
 }
 
 void ustaw_pokazywacz(Pokazywacz pokazywacz) {
-    std::lock_guard<std::mutex> lock(blokada);
-    pokazywacz_zastepczy = std::move(pokazywacz);
+    zastepstwo::ustaw_funkcje(pokazywacz_testow, std::move(pokazywacz));
 }
 
 }  // namespace powiadomienie

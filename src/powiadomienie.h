@@ -35,7 +35,7 @@ inline constexpr const char* czcionka_ikony = "Noto Color Emoji";
 // Nowe powiadomienie zastępuje otwarte o tym samym tytule; o innym tytule staje pod otwartymi.
 void pokaz(const QString& tytul, const QString& tresc);
 
-// Zastępuje pokazywanie (np. zapisem). Pusta funkcja przywraca prawdziwe.
+// Dla testów: zastępuje pokazywanie (np. zapisem). Pusta funkcja przywraca prawdziwe.
 using Pokazywacz = std::function<void(const QString& tytul, const QString& tresc)>;
 void ustaw_pokazywacz(Pokazywacz pokazywacz);
 

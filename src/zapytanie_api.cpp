@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "zastepstwo.h"
+
 namespace zapytanie_api {
 
 // Jedno połączenie (uchwyt curl) na całe wywołanie: kolejne strony idą tym samym połączeniem
@@ -17,8 +19,7 @@ namespace {
 
 std::once_flag inicjalizacja_curl;
 
-std::mutex blokada_punktu;
-std::optional<Punkt_koncowy> zmieniony_punkt;
+zastepstwo::Miejsce<Punkt_koncowy> punkt_testow;
 
 struct Odbior {
     CURL* uchwyt = nullptr;
@@ -82,13 +83,12 @@ void Zwalniacz_sesji::operator()(Sesja* sesja) const {
 }
 
 Punkt_koncowy punkt_koncowy() {
-    std::lock_guard<std::mutex> lock(blokada_punktu);
-    return zmieniony_punkt ? *zmieniony_punkt : domyslny_punkt_koncowy();
+    const auto zmieniony = zastepstwo::obecny(punkt_testow);
+    return zmieniony ? *zmieniony : domyslny_punkt_koncowy();
 }
 
 void ustaw_punkt_koncowy(Punkt_koncowy punkt) {
-    std::lock_guard<std::mutex> lock(blokada_punktu);
-    zmieniony_punkt = std::move(punkt);
+    zastepstwo::ustaw(punkt_testow, std::make_shared<const Punkt_koncowy>(std::move(punkt)));
 }
 
 Polaczenie nowe_polaczenie() {

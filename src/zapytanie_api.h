@@ -19,6 +19,7 @@ struct Punkt_koncowy {
 Punkt_koncowy domyslny_punkt_koncowy();
 // Punkt końcowy w użyciu; zmiana działa od następnego połączenia.
 Punkt_koncowy punkt_koncowy();
+// Dla testów i benchmarku: kieruje zapytania na podróbkę usługi.
 void ustaw_punkt_koncowy(Punkt_koncowy punkt);
 
 // Połączenie utrzymywane między stronami jednego wywołania (jedno uzgodnienie TLS).
