@@ -26,7 +26,7 @@ Wynik blad_po_odczekaniu() {
 }
 
 // Tekst z liczbą całkowitą: opcjonalny znak, potem same cyfry dziesiętne, nic więcej.
-std::optional<long long> liczba_z_tekstu(std::string_view tekst) {
+std::optional<long long> liczba_ze_znakiem(std::string_view tekst) {
     bool ujemna = false;
     if (!tekst.empty() && (tekst.front() == '+' || tekst.front() == '-')) {
         ujemna = tekst.front() == '-';
@@ -77,7 +77,7 @@ std::optional<long long> wartosc_calkowita(simdjson::dom::element wartosc) {
             return static_cast<long long>(d);
         }
         case simdjson::dom::element_type::STRING:
-            return liczba_z_tekstu(wartosc.get_string().value_unsafe());
+            return liczba_ze_znakiem(wartosc.get_string().value_unsafe());
         default:
             return std::nullopt;
     }

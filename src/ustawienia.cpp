@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "powiadomienie.h"
+#include "uklad.h"
 #include "zdarzenia.h"
 
 namespace ustawienia {
@@ -73,16 +73,6 @@ QStringList jako_lista(const std::vector<std::string>& wybory) {
     return lista;
 }
 
-// Pole siatki z odstępem na zewnątrz widżetu (x z lewej i prawej, y z góry i z dołu).
-void umiesc(QGridLayout* siatka, QWidget* widzet, int kolumna, int wiersz, Qt::Alignment wyrownanie, int odstep_x,
-            int odstep_y) {
-    auto* komorka = new QHBoxLayout;
-    komorka->setContentsMargins(odstep_x, odstep_y, odstep_x, odstep_y);
-    komorka->setSpacing(0);
-    komorka->addWidget(widzet, 0, wyrownanie);
-    siatka->addLayout(komorka, wiersz, kolumna);
-}
-
 QGridLayout* nowa_siatka(QWidget* rodzic) {
     auto* siatka = new QGridLayout(rodzic);
     siatka->setSpacing(0);
@@ -109,7 +99,7 @@ QLabel* nowa_etykieta(const QString& napis, const QString& nazwa, QGroupBox* ram
     auto* etykieta = new QLabel(napis, ramka);
     etykieta->setObjectName(nazwa);
     etykieta->setTextFormat(Qt::PlainText);
-    umiesc(siatka_ramki(ramka), etykieta, kolumna, wiersz, Qt::AlignLeft | Qt::AlignVCenter, 0, 0);
+    uklad::umiesc(siatka_ramki(ramka), etykieta, kolumna, wiersz, Qt::AlignLeft | Qt::AlignVCenter, 0, 0);
     return etykieta;
 }
 
@@ -141,7 +131,7 @@ QComboBox* nowa_lista(const QString& nazwa, QGroupBox* ramka, const QStringList&
     lista->addItems(wybory);
     ustaw_szerokosc(lista, znakow);
     zdarzenia::przy_zdarzeniu(lista->lineEdit(), QEvent::MouseButtonPress, [lista](QEvent*) { lista->showPopup(); });
-    umiesc(siatka_ramki(ramka), lista, kolumna, wiersz, Qt::AlignCenter, 5, 5);
+    uklad::umiesc(siatka_ramki(ramka), lista, kolumna, wiersz, Qt::AlignCenter, 5, 5);
     return lista;
 }
 
@@ -150,7 +140,7 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
     przycisk->setObjectName(nazwa);
     przycisk->setAutoDefault(false);
     ustaw_szerokosc(przycisk, szerokosc_przycisku);
-    umiesc(siatka_ramki(ramka), przycisk, kolumna, 1, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    uklad::umiesc(siatka_ramki(ramka), przycisk, kolumna, 1, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
     return przycisk;
 }
 
@@ -249,11 +239,11 @@ void ustawienia_proces() {
                                            QString("Ustawienia statusu %1").arg(n), false, okno);
     }
     QGroupBox* frame_button = nowa_ramka("frame_button", QString(), true, okno);
-    umiesc(siatka, frame_token, 1, 1, Qt::AlignCenter, 5, 5);
+    uklad::umiesc(siatka, frame_token, 1, 1, Qt::AlignCenter, 5, 5);
     for (int n = 1; n <= 4; ++n) {
-        umiesc(siatka, ramki_statusow[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
+        uklad::umiesc(siatka, ramki_statusow[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
     }
-    umiesc(siatka, frame_button, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    uklad::umiesc(siatka, frame_button, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
 
     // 3. Token, zapisywany przy każdym puszczeniu klawisza.
     nowa_etykieta("Token Baselinker", "token_label", frame_token, 1, 1);
@@ -261,7 +251,7 @@ void ustawienia_proces() {
     token_label_entry->setObjectName("token_label_entry");
     token_label_entry->setEchoMode(QLineEdit::Password);
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
-    umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
+    uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));
     zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
                               [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });

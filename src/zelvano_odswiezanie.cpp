@@ -32,7 +32,7 @@ constexpr const char* tekst_ok = "OK";
 using Wyniki = std::array<odczyt_ilosci::Wynik, 4>;
 
 // Poprzednia liczba z tekstu etykiety: tylko same cyfry ("..", pusty tekst i tekst błędu to nie liczba).
-std::optional<long long> liczba_z_tekstu(const QString& tekst) {
+std::optional<long long> liczba_z_samych_cyfr(const QString& tekst) {
     if (tekst.isEmpty()) {
         return std::nullopt;
     }
@@ -68,7 +68,7 @@ bool wzrost(const QString& poprzedni_tekst, const odczyt_ilosci::Wynik& wynik) {
     if (!ilosc) {
         return false;
     }
-    const std::optional<long long> poprzednia = liczba_z_tekstu(poprzedni_tekst);
+    const std::optional<long long> poprzednia = liczba_z_samych_cyfr(poprzedni_tekst);
     return poprzednia && ilosc->ilosc > *poprzednia;
 }
 

@@ -12,6 +12,7 @@
 
 #include "config.h"
 #include "motyw.h"
+#include "uklad.h"
 #include "zdarzenia.h"
 #include "zelvano.h"
 
@@ -40,16 +41,6 @@ constexpr int najmniejszy_rozmiar_czcionki = 1;
 QLabel** belki[] = {&status_label_1, &status_label_2, &status_label_3, &status_label_4};
 QLabel** liczby[] = {&status_label_ilosc_1, &status_label_ilosc_2, &status_label_ilosc_3, &status_label_ilosc_4,
                      &status_label_ilosc_5};
-
-// Pole siatki okna z marginesem na zewnątrz widżetu (x z lewej i prawej, y z góry i z dołu).
-void umiesc(QGridLayout* siatka, QWidget* widzet, int kolumna, int wiersz, int kolumn, int margines_x,
-            int margines_y) {
-    auto* komorka = new QHBoxLayout;
-    komorka->setContentsMargins(margines_x, margines_y, margines_x, margines_y);
-    komorka->setSpacing(0);
-    komorka->addWidget(widzet);
-    siatka->addLayout(komorka, wiersz, kolumna, 1, kolumn);
-}
 
 QFrame* nowa_ramka(const char* nazwa, QWidget* rodzic) {
     auto* ramka = new QFrame(rodzic);
@@ -171,10 +162,10 @@ void zbuduj_okno() {
         if (i < 4) {
             // Kafelki nie biorą pod uwagę, o co proszą ich etykiety: dzielą miejsce po równo.
             ramki[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-            umiesc(siatka, ramki[i], kolumny[i], wiersze[i], 1, 20, 20);
+            uklad::umiesc(siatka, ramki[i], kolumny[i], wiersze[i], {}, 20, 20);
         } else {
             ramki[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            umiesc(siatka, ramki[i], kolumny[i], wiersze[i], 2, 20, 5);
+            uklad::umiesc(siatka, ramki[i], kolumny[i], wiersze[i], {}, 20, 5, 2);
         }
     }
     for (int n = 1; n <= 4; ++n) {
