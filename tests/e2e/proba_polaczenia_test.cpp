@@ -200,11 +200,6 @@ fb::Odpowiedz z_opoznieniem(fb::Odpowiedz odpowiedz, std::chrono::milliseconds o
     return odpowiedz;
 }
 
-std::string nazwa_przypadku(const ::testing::TestParamInfo<Odpowiedz_na_probe>& info) {
-    const char* nazwy[] = {"BezUslugi", "UslugaMilczy", "NieJson", "Error", "ListaStatusow"};
-    return nazwy[info.index];
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Odpowiedzi, Proba_polaczenia_z_usluga,
     ::testing::Values(
@@ -215,6 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
         Odpowiedz_na_probe{"odpowiedź ERROR", fb::blad("zły token"), false, 1, {}},
         Odpowiedz_na_probe{"lista statusów", fb::lista_statusow({{"7", fb::napis("Nowe")}}), false, 3,
                            {{1, "Nowe 7"}}}),
-    nazwa_przypadku);
+    pomoce::Nazwa_przypadku{});
 
 }  // namespace

@@ -76,16 +76,11 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     EXPECT_TRUE(program.wyjscie_zamkniete());
 }
 
-std::string nazwa_sposobu(const ::testing::TestParamInfo<Sposob_zamkniecia>& info) {
-    const char* chwile[] = {"Osiadanie", "Odswiezanie", "Odczekanie"};
-    return std::string(info.param.klawiszem ? "AltF4" : "Wmctrl") + "W" + chwile[static_cast<int>(info.param.chwila)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Sposoby, Zamkniecie,
                          ::testing::Values(Sposob_zamkniecia{"wmctrl w czasie osiadania", Chwila::osiadanie, false},
                                            Sposob_zamkniecia{"wmctrl w czasie odświeżania", Chwila::odswiezanie, false},
                                            Sposob_zamkniecia{"Alt+F4 w czasie odczekania", Chwila::odczekanie, true}),
-                         nazwa_sposobu);
+                         pomoce::Nazwa_przypadku{});
 
 class Zamkniecie_z_powiadomieniem : public ::testing::Test {
 protected:

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "dziennik.h"
 #include "powiadomienie.h"
@@ -64,6 +66,32 @@ std::vector<Powiadomienie*> widoczne_powiadomienia() {
         }
     }
     return wynik;
+}
+
+std::string nazwa_z_opisu(std::string_view opis) {
+    static const std::pair<std::string_view, char> ogonki[] = {
+        {"ą", 'a'}, {"ć", 'c'}, {"ę", 'e'}, {"ł", 'l'}, {"ń", 'n'}, {"ó", 'o'}, {"ś", 's'}, {"ź", 'z'}, {"ż", 'z'},
+        {"Ą", 'A'}, {"Ć", 'C'}, {"Ę", 'E'}, {"Ł", 'L'}, {"Ń", 'N'}, {"Ó", 'O'}, {"Ś", 'S'}, {"Ź", 'Z'}, {"Ż", 'Z'}};
+    std::string nazwa;
+    bool nowe_slowo = true;
+    while (!opis.empty()) {
+        char znak = opis.front();
+        std::size_t dlugosc = 1;
+        for (const auto& [litera, bez_ogonka] : ogonki) {
+            if (opis.substr(0, litera.size()) == litera) {
+                znak = bez_ogonka;
+                dlugosc = litera.size();
+            }
+        }
+        opis.remove_prefix(dlugosc);
+        if (!std::isalnum(static_cast<unsigned char>(znak))) {
+            nowe_slowo = true;
+            continue;
+        }
+        nazwa.push_back(nowe_slowo ? static_cast<char>(std::toupper(static_cast<unsigned char>(znak))) : znak);
+        nowe_slowo = false;
+    }
+    return nazwa;
 }
 
 std::filesystem::path katalog_certyfikatow() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Powiadomienie;
@@ -43,6 +44,18 @@ bool czekaj_az(const std::function<bool()>& warunek, int limit_ms = 5000);
 
 // Widoczne teraz okienka powiadomień, w kolejności okien najwyższego poziomu.
 std::vector<Powiadomienie*> widoczne_powiadomienia();
+
+// Nazwa przypadku testu z jego opisu: słowa od wielkiej litery, polskie litery bez ogonków, bez spacji
+// i innych znaków ("Alt+F4 w czasie odczekania" -> "AltF4WCzasieOdczekania").
+std::string nazwa_z_opisu(std::string_view opis);
+
+// Nazwy przypadków INSTANTIATE_TEST_SUITE_P z pola nazwa samego przypadku (nie z numeru).
+struct Nazwa_przypadku {
+    template <typename Informacja>
+    std::string operator()(const Informacja& informacja) const {
+        return nazwa_z_opisu(informacja.param.nazwa);
+    }
+};
 
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
