@@ -16,6 +16,7 @@ namespace {
 constexpr const char* plik_bazy = "zelvano.db";
 constexpr int czekanie_na_blokade_ms = 5000;
 
+// Stałe teksty: klucze ustawień, czyli nazwy kolumn w zapisanych plikach; bajt w bajt (README: Stałe teksty).
 constexpr std::array<std::string_view, 14> nazwy_kluczy = {
     "token",
     "status_1", "status_1_id", "status_sound_1",
@@ -144,6 +145,8 @@ Klucz klucz_status_sound(int n) {
     return static_cast<Klucz>(3 + 3 * (n - 1));
 }
 
+// Stałe teksty: tabela, wiersz domyślny i linie dziennika magazynu odtąd do końca pliku; bajt w bajt,
+// z pisownią jak jest ("baze", "ofczytać") (README: Stałe teksty).
 void tworzenie_bazy() {
     Baza db = otworz();
     const bool ok = db && wykonaj(db, "BEGIN") &&

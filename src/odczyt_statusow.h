@@ -8,6 +8,7 @@
 namespace odczyt_statusow {
 
 // Tytuł i treść powiadomienia, gdy nie da się pobrać listy.
+// Stałe teksty: powiadomienie o błędzie połączenia; bajt w bajt (README: Stałe teksty).
 inline constexpr std::string_view tytul_bledu = "Błąd połączenia";
 inline constexpr std::string_view tresc_bledu =
     "Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego tokena oraz upewnij się że "

@@ -86,6 +86,7 @@ void ustaw_pokazywacz(Pokazywacz pokazywacz) {
 
 Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    // Stałe teksty: nazwy obiektów powiadomienia; bajt w bajt (README: Stałe teksty).
     setObjectName("powiadomienie");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -37,6 +37,8 @@ QComboBox* label_4_combo_notyfikacja = nullptr;
 
 namespace {
 
+// Stałe teksty okna ustawień w całym pliku (wybory, podpowiedzi, etykiety, tytuły, nazwy obiektów, linie
+// dziennika i powiadomień): bajt w bajt, z pisownią jak jest ("dzwiękiem") (README: Stałe teksty).
 constexpr std::string_view separator_id = "id>";
 constexpr const char* nieaktywne = "NIEAKTYWNE";
 

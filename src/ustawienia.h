@@ -24,6 +24,7 @@ extern QComboBox* label_3_combo_notyfikacja;
 extern QComboBox* label_4_combo_notyfikacja;
 
 // Co pokazuje widżet, gdy jego ustawienia nie da się odczytać (jak w świeżym pliku ustawień).
+// Stałe teksty: bajt w bajt (README: Stałe teksty).
 inline constexpr const char* zastepczy_token = "";
 inline constexpr const char* zastepcze_odczekanie = "5";
 inline constexpr const char* zastepczy_status = "NIEAKTYWNE";

@@ -10,6 +10,7 @@
 
 namespace zelvano {
 
+// Stałe teksty menu odtąd do końca pliku: pozycje, tytuł i treść okna o autorze, nazwy obiektów; bajt w bajt (README: Stałe teksty).
 const QString tresc_autor = QStringLiteral(
     "Cześć!\n"
     "\n"

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int liczba_mrugniec = 4;
 constexpr std::chrono::milliseconds czas_mrugniecia{200};
+// Stałe teksty: flaga dźwięku z ustawień i stan połączenia na pasku; bajt w bajt (README: Stałe teksty).
 constexpr const char* dzwiek_wlaczony = "TAK";
 constexpr const char* tekst_ok = "OK";
 
