@@ -188,6 +188,18 @@ int main(int argc, char** argv) {
         if (!program.zyje()) {
             std::printf("BŁĄD: program skończył się po %.0f s (kod %d)\n%s\n", sekundy(start, Zegar::now()),
                         program.czekaj_na_koniec(0ms).value_or(-1), program.bledy().c_str());
+            // Zrzut pamięci (przy ulimit -c) powstaje w katalogu roboczym, który zaraz zniknie: na bok.
+            for (const auto& wpis : std::filesystem::directory_iterator(katalog.sciezka)) {
+                if (wpis.path().filename().string().rfind("core", 0) == 0) {
+                    const auto cel = std::filesystem::temp_directory_path() /
+                                     ("zelvano-wytrzymalosc-" + wpis.path().filename().string());
+                    std::filesystem::copy_file(wpis.path(), cel, std::filesystem::copy_options::overwrite_existing);
+                    std::printf("zrzut pamięci: %s\n", cel.c_str());
+                }
+            }
+            const auto t = program.teksty();
+            const std::vector<std::string> ostatnie(t.end() - static_cast<long>(std::min<size_t>(t.size(), 40)), t.end());
+            std::printf("ostatnie linie dziennika programu:\n%s", wypisz(ostatnie).c_str());
             return 1;
         }
         std::optional<Probka> p = probka(program.pid);
