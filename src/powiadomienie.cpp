@@ -20,6 +20,8 @@ namespace powiadomienie {
 namespace {
 
 constexpr int szerokosc = 380;
+// Odstęp między powiadomieniami ułożonymi jedno pod drugim.
+constexpr int odstep = 6;
 
 zastepstwo::Miejsce<Pokazywacz> pokazywacz_testow;
 

@@ -26,8 +26,6 @@ private:
 namespace powiadomienie {
 
 inline constexpr int czas_ms = 3000;
-// Odstęp między powiadomieniami ułożonymi jedno pod drugim.
-inline constexpr int odstep = 6;
 // Czcionka ikony; emoji nie ma w zwykłych czcionkach.
 inline constexpr const char* czcionka_ikony = "Noto Color Emoji";
 

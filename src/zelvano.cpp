@@ -48,6 +48,9 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     }
 }
 
+namespace {
+
+// Kroki startu na wątku startowym, potem pętla odświeżania bez końca.
 void watek_startowy(const std::function<void()>& uruchom_gui) {
     // Próba połączenia; jej wynik się nie liczy, widać ją tylko w dzienniku i powiadomieniu.
     odczyt_statusow::odczyt_statusow_proces();
@@ -57,6 +60,8 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     czekanie::spij(czas_osiadania);
     petla_odswiezania(update_dane);
 }
+
+}  // namespace
 
 int uruchom(const char* nazwa_programu) {
     int argc = 1;

@@ -28,14 +28,11 @@ QLabel* status_label_ilosc(int n);
 
 inline constexpr const char* kolor_belki = "#ffdb4f";
 inline constexpr const char* kolor_mrugniecia = "#00d10a";
-inline constexpr const char* plik_dzwieku = "data/noty.wav";
-inline constexpr const char* plik_ikony = "data/ikona.ico";
 
 // --- okno (zelvano_okno.cpp) ---
 // Buduje okno główne z kafelkami i menu; start robi to samo i uruchamia pętlę zdarzeń.
 void zbuduj_okno();
 void start();
-void on_resize();
 
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
 void update_dane();
@@ -48,8 +45,7 @@ void pelen_ekran();
 void autor();
 
 // --- start i pętla (zelvano.cpp) ---
-// Kroki startu na wątku startowym, potem pętla odświeżania bez końca.
-void watek_startowy(const std::function<void()>& uruchom_gui);
+// Praca cyklu i odczekanie z ustawień, bez końca.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
 // Czas czekania w sekundach z tekstu ustawienia odczekanie.
 long long sekundy_odczekania(const std::optional<std::string>& odczekanie);

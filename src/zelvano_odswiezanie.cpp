@@ -24,6 +24,7 @@
 namespace zelvano {
 namespace {
 
+constexpr const char* plik_dzwieku = "data/noty.wav";
 constexpr int liczba_mrugniec = 4;
 constexpr std::chrono::milliseconds czas_mrugniecia{200};
 // Stałe teksty: flaga dźwięku z ustawień i stan połączenia na pasku; bajt w bajt (README: Stałe teksty).

@@ -35,6 +35,7 @@ constexpr int szerokosc_poczatkowa = 800;
 constexpr int wysokosc_poczatkowa = 600;
 constexpr const char* kolor_tla_okna = "#2d2d2d";
 constexpr const char* czcionka_kafelkow = "Arial";
+constexpr const char* plik_ikony = "data/ikona.ico";
 // Gdy z rozmiaru okna wychodzi 0 punktów, napis dostaje najmniejszy możliwy rozmiar.
 constexpr int najmniejszy_rozmiar_czcionki = 1;
 
@@ -107,6 +108,8 @@ QLabel* status_label_ilosc(int n) {
     return *liczby[n - 1];
 }
 
+namespace {
+
 void on_resize() {
     const QWidget* wnetrze = okno_root->centralWidget();
     const int w = wnetrze->width();
@@ -126,6 +129,8 @@ void on_resize() {
         status_label_ilosc(n)->setFont(czcionka_liczby);
     }
 }
+
+}  // namespace
 
 // Stałe teksty: tytuł okna i nazwy obiektów; bajt w bajt (README: Stałe teksty).
 void zbuduj_okno() {
