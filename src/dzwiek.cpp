@@ -1,19 +1,22 @@
 #include "dzwiek.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "zastepstwo.h"
 
@@ -65,6 +68,95 @@ std::optional<std::chrono::milliseconds> dlugosc_wav(const QString& sciezka) {
     return std::nullopt;
 }
 
+// Efekty dźwięku żyją do końca procesu na jednym wątku efektów i są używane ponownie, nigdy niszczone.
+// Wyjście PulseAudio w Qt 6.4 potrafi wywołać obsługę zmiany stanu już zniszczonego wyjścia efektu
+// z wątku PulseAudio: efekt tworzony i niszczony przy każdym dźwięku kończył po kilkuset dźwiękach
+// cały proces naruszeniem ochrony pamięci.
+struct Efekt {
+    QSoundEffect* efekt = nullptr;
+    bool zajety = false;
+};
+
+// Wątek efektów z pętlą zdarzeń; nie jest zatrzymywany, kończy się z procesem.
+QObject* kontekst_efektow() {
+    static QObject* kontekst = [] {
+        auto* watek = new QThread;
+        watek->setObjectName(QStringLiteral("dzwiek"));
+        watek->start();
+        auto* obiekt = new QObject;
+        obiekt->moveToThread(watek);
+        return obiekt;
+    }();
+    return kontekst;
+}
+
+// Tylko na wątku efektów. Wolny efekt z tym plikiem albo nowy; efektowi nie zmienia się już pliku
+// (zmiana pliku niszczy jego wyjście).
+Efekt& wolny_efekt(const QUrl& zrodlo, const QAudioDevice& wyjscie) {
+    static std::vector<std::unique_ptr<Efekt>> efekty;
+    for (const auto& e : efekty) {
+        if (!e->zajety && e->efekt->source() == zrodlo) {
+            return *e;
+        }
+    }
+    auto nowy = std::make_unique<Efekt>();
+    nowy->efekt = new QSoundEffect(wyjscie, kontekst_efektow());
+    nowy->efekt->setSource(zrodlo);
+    efekty.push_back(std::move(nowy));
+    return *efekty.back();
+}
+
+// Tylko na wątku efektów: jedno odtworzenie do końca; wynik trafia do obietnicy, gdy efekt przestał grać,
+// nie dał się wczytać albo minął limit.
+void zagraj(const QUrl& zrodlo, const QAudioDevice& wyjscie, std::chrono::milliseconds dlugosc,
+            const std::shared_ptr<std::promise<bool>>& wynik) {
+    Efekt& e = wolny_efekt(zrodlo, wyjscie);
+    e.zajety = true;
+    QSoundEffect* efekt = e.efekt;
+    if (efekt->audioDevice() != wyjscie) {
+        efekt->setAudioDevice(wyjscie);
+    }
+    // Połączenia tego odtworzenia znikają razem z obiektem gra.
+    auto* gra = new QObject(kontekst_efektow());
+    auto* straznik = new QTimer(gra);
+    straznik->setSingleShot(true);
+    auto gral = std::make_shared<bool>(false);
+    auto skonczone = std::make_shared<bool>(false);
+    const auto skoncz = [&e, efekt, gra, wynik, skonczone](bool do_konca) {
+        if (*skonczone) {
+            return;
+        }
+        *skonczone = true;
+        efekt->stop();
+        e.zajety = false;
+        gra->deleteLater();
+        wynik->set_value(do_konca);
+    };
+    QObject::connect(straznik, &QTimer::timeout, gra, [skoncz] { skoncz(false); });
+    QObject::connect(efekt, &QSoundEffect::statusChanged, gra, [efekt, gral, skoncz] {
+        if (efekt->status() == QSoundEffect::Ready && !*gral && !efekt->isPlaying()) {
+            efekt->play();
+        } else if (efekt->status() == QSoundEffect::Error) {
+            skoncz(false);
+        }
+    });
+    QObject::connect(efekt, &QSoundEffect::playingChanged, gra, [efekt, gral, straznik, dlugosc, skoncz] {
+        if (efekt->isPlaying()) {
+            *gral = true;
+            straznik->start(dlugosc + zapas_odtwarzania);
+        } else if (*gral) {
+            skoncz(efekt->status() != QSoundEffect::Error);
+        }
+    });
+    straznik->start(limit_wczytania);
+    // Plik bywa już wczytany (efekt użyty ponownie) albo już wiadomo, że się nie wczyta.
+    if (efekt->status() == QSoundEffect::Ready && !efekt->isPlaying()) {
+        efekt->play();
+    } else if (efekt->status() == QSoundEffect::Error) {
+        skoncz(false);
+    }
+}
+
 }  // namespace
 
 bool odtworz(const std::string& sciezka) {
@@ -82,45 +174,20 @@ bool odtworz(const std::string& sciezka) {
         return false;
     }
     const std::chrono::milliseconds dlugosc = dlugosc_wav(plik).value_or(dlugosc_nieznana);
+    const QUrl zrodlo = QUrl::fromLocalFile(informacja.absoluteFilePath());
 
-    // Efekt i pętla należą do tego wątku: sygnały efektu obsługuje pętla poniżej.
-    QEventLoop petla;
-    QSoundEffect efekt;
-    QTimer straznik;
-    straznik.setSingleShot(true);
-    bool gral = false;
-    bool do_konca = false;
-
-    QObject::connect(&straznik, &QTimer::timeout, &petla, [&petla] { petla.quit(); });
-    QObject::connect(&efekt, &QSoundEffect::statusChanged, &petla, [&] {
-        if (efekt.status() == QSoundEffect::Ready && !gral && !efekt.isPlaying()) {
-            efekt.play();
-        } else if (efekt.status() == QSoundEffect::Error) {
-            petla.quit();
-        }
-    });
-    QObject::connect(&efekt, &QSoundEffect::playingChanged, &petla, [&] {
-        if (efekt.isPlaying()) {
-            gral = true;
-            straznik.start(dlugosc + zapas_odtwarzania);
-        } else if (gral) {
-            do_konca = efekt.status() != QSoundEffect::Error;
-            petla.quit();
-        }
-    });
-
-    straznik.start(limit_wczytania);
-    efekt.setAudioDevice(wyjscie);
-    efekt.setSource(QUrl::fromLocalFile(informacja.absoluteFilePath()));
-    // Plik mógł się wczytać od razu, zanim pętla ruszyła.
-    if (efekt.status() == QSoundEffect::Ready && !efekt.isPlaying()) {
-        efekt.play();
+    auto wynik = std::make_shared<std::promise<bool>>();
+    std::future<bool> koniec = wynik->get_future();
+    QMetaObject::invokeMethod(
+        kontekst_efektow(), [zrodlo, wyjscie, dlugosc, wynik] { zagraj(zrodlo, wyjscie, dlugosc, wynik); },
+        Qt::QueuedConnection);
+    // Strażnik na wątku efektów kończy każde odtworzenie; ten limit chroni tylko przed wątkiem efektów,
+    // który w ogóle nie odpowiada.
+    if (koniec.wait_for(limit_wczytania + dlugosc + zapas_odtwarzania + std::chrono::seconds(1)) !=
+        std::future_status::ready) {
+        return false;
     }
-    if (efekt.status() != QSoundEffect::Error) {
-        petla.exec();
-    }
-    efekt.stop();
-    return do_konca;
+    return koniec.get();
 }
 
 void odtworz_w_tle(const std::string& sciezka) {

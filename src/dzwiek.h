@@ -5,7 +5,7 @@
 
 namespace dzwiek {
 
-// Odtwarza plik do końca na wątku wywołującym; false, gdy się nie dało (brak pliku, brak wyjścia audio).
+// Odtwarza plik do końca; wątek wywołujący czeka na koniec. false, gdy się nie dało (brak pliku, brak wyjścia audio).
 bool odtworz(const std::string& sciezka);
 
 // Uruchamia wątek dźwięku, na który nikt nie czeka.
