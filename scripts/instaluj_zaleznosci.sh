@@ -10,6 +10,7 @@ PAKIETY=(
   libcurl4-openssl-dev curl ca-certificates
   libsimdjson-dev libsqlite3-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl
+  zlib1g-dev libbrotli-dev libzstd-dev iproute2
   python3
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   pulseaudio pulseaudio-utils

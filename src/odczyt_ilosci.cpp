@@ -101,7 +101,8 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
     // Brak id (nieudany odczyt ustawień) idzie jako pusty napis.
     const std::string id = status_id.value_or("");
 
-    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    // Połączenie wątku pętli zostaje otwarte między stronami, liczeniami i cyklami.
+    zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
     simdjson::dom::parser parser;
     Ilosc wynik;
     long long od = 1;  // pozycja stronicowania + 1

@@ -83,7 +83,8 @@ std::vector<std::string> wybory_statusow(const simdjson::dom::object& odpowiedz)
 
 std::optional<std::vector<std::string>> odczyt_statusow_proces() {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
-    zapytanie_api::Polaczenie polaczenie = zapytanie_api::nowe_polaczenie();
+    // Własne połączenie wątku wołającego (wątek GUI albo wątek startowy), utrzymywane między pobraniami.
+    zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
     const std::optional<std::string> tresc =
         zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu);
     if (!tresc) {

@@ -2,14 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "zastepstwo.h"
 
 namespace zapytanie_api {
 
-// Jedno połączenie (uchwyt curl) na całe wywołanie: kolejne strony idą tym samym połączeniem
-// i tą samą sesją TLS. Punkt końcowy jest ustalany przy tworzeniu połączenia.
+// Uchwyt curl trzyma otwarte połączenie i sesję TLS między zapytaniami: kolejne zapytania idą tym
+// samym połączeniem. Punkt końcowy jest ustalany przy tworzeniu połączenia.
 struct Sesja {
     CURL* uchwyt = nullptr;
     Punkt_koncowy punkt;
@@ -30,22 +31,35 @@ struct Odbior {
 // Zapas za treścią, dzięki któremu czytnik JSON nie musi jej kopiować.
 constexpr std::size_t zapas_czytnika = 64;
 
+// Miejsce na treść, która potrzebuje co najmniej tylu bajtów: do połowy limitu tyle, ponad połowę
+// od razu cały limit, więc miejsce rośnie najwyżej raz ponad połowę limitu. Przy przenoszeniu stara
+// i nowa treść istnieją naraz i tak razem nie przekraczają limitu.
+std::size_t pojemnosc_na(std::size_t potrzeba) {
+    return (potrzeba > limit_tresci / 2 ? limit_tresci : potrzeba) + zapas_czytnika;
+}
+
+// Dostaje treść już rozpakowaną (curl rozpakowuje po drodze), więc limit liczy rozpakowane bajty.
 std::size_t zapisz_odbior(char* dane, std::size_t rozmiar, std::size_t ile, void* cel) {
     auto* odbior = static_cast<Odbior*>(cel);
     std::size_t n = rozmiar * ile;
-    if (odbior->tresc.size() + n > limit_tresci) {
+    std::string& tresc = odbior->tresc;
+    if (n > limit_tresci - tresc.size()) {
         odbior->za_duza = true;
         return 0;  // curl przerywa przesył: brak odpowiedzi
     }
-    if (odbior->tresc.empty()) {
-        // Znana długość: jedno miejsce na całą treść (w granicy limitu) i zapas dla czytnika JSON.
+    if (tresc.empty()) {
+        // Znana długość niespakowanej treści: jedno miejsce na całą treść z zapasem dla czytnika JSON.
+        // Długość spakowanej treści jest tylko początkiem, dalej miejsce rośnie.
         curl_off_t dlugosc = -1;
         if (curl_easy_getinfo(odbior->uchwyt, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &dlugosc) == CURLE_OK &&
             dlugosc > 0 && static_cast<std::size_t>(dlugosc) <= limit_tresci) {
-            odbior->tresc.reserve(static_cast<std::size_t>(dlugosc) + zapas_czytnika);
+            tresc.reserve(pojemnosc_na(std::max(static_cast<std::size_t>(dlugosc), n)));
         }
     }
-    odbior->tresc.append(dane, n);
+    if (tresc.size() + n + zapas_czytnika > tresc.capacity()) {
+        tresc.reserve(pojemnosc_na(std::max(tresc.capacity() * 2, tresc.size() + n)));
+    }
+    tresc.append(dane, n);
     return n;
 }
 
@@ -94,8 +108,34 @@ void ustaw_punkt_koncowy(Punkt_koncowy punkt) {
 Polaczenie nowe_polaczenie() {
     std::call_once(inicjalizacja_curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Polaczenie polaczenie(new Sesja);
-    polaczenie->uchwyt = curl_easy_init();
     polaczenie->punkt = punkt_koncowy();
+    CURL* uchwyt = curl_easy_init();
+    polaczenie->uchwyt = uchwyt;
+    if (!uchwyt) {
+        return polaczenie;
+    }
+    // Ustawienia wspólne dla wszystkich zapytań połączenia.
+    const Punkt_koncowy& punkt = polaczenie->punkt;
+    curl_easy_setopt(uchwyt, CURLOPT_URL, punkt.adres.c_str());
+    curl_easy_setopt(uchwyt, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_POST, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!punkt.plik_ca.empty()) {
+        curl_easy_setopt(uchwyt, CURLOPT_CAINFO, punkt.plik_ca.c_str());
+        curl_easy_setopt(uchwyt, CURLOPT_CAPATH, nullptr);
+    }
+    // Pusty napis: wszystkie kodowania, które ten curl rozpakowuje (gzip, deflate, br, zstd).
+    curl_easy_setopt(uchwyt, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(uchwyt, CURLOPT_WRITEFUNCTION, zapisz_odbior);
+    return polaczenie;
+}
+
+Polaczenie& polaczenie_watku() {
+    thread_local Polaczenie polaczenie;
+    if (!polaczenie || !polaczenie->uchwyt || !(polaczenie->punkt == punkt_koncowy())) {
+        polaczenie = nowe_polaczenie();
+    }
     return polaczenie;
 }
 
@@ -136,29 +176,18 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     }
 
     CURL* uchwyt = polaczenie->uchwyt;
-    const Punkt_koncowy& punkt = polaczenie->punkt;
     Odbior odbior;
     odbior.uchwyt = uchwyt;
-    curl_easy_setopt(uchwyt, CURLOPT_URL, punkt.adres.c_str());
-    curl_easy_setopt(uchwyt, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(uchwyt, CURLOPT_POST, 1L);
     curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(tresc.size()));
     curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDS, tresc.c_str());
     curl_easy_setopt(uchwyt, CURLOPT_HTTPHEADER, naglowki);
-    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(uchwyt, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!punkt.plik_ca.empty()) {
-        curl_easy_setopt(uchwyt, CURLOPT_CAINFO, punkt.plik_ca.c_str());
-        curl_easy_setopt(uchwyt, CURLOPT_CAPATH, nullptr);
-    }
     curl_easy_setopt(uchwyt, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_czasu.count()));
     curl_easy_setopt(uchwyt, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit_czasu.count()));
-    curl_easy_setopt(uchwyt, CURLOPT_WRITEFUNCTION, zapisz_odbior);
     curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, &odbior);
 
     CURLcode wynik = curl_easy_perform(uchwyt);
 
-    // Uchwyt zostaje na następne strony: nie może wskazywać na zwolnione dane tego zapytania.
+    // Uchwyt zostaje na następne zapytania: nie może wskazywać na zwolnione dane tego zapytania.
     curl_easy_setopt(uchwyt, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, nullptr);

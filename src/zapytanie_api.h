@@ -13,6 +13,7 @@ namespace zapytanie_api {
 struct Punkt_koncowy {
     std::string adres;
     std::string plik_ca;
+    bool operator==(const Punkt_koncowy&) const = default;
 };
 
 // Prawdziwa usługa (adres_api.cpp); wersja do testów całego programu ma tu własne źródło.
@@ -22,20 +23,28 @@ Punkt_koncowy punkt_koncowy();
 // Dla testów i benchmarku: kieruje zapytania na podróbkę usługi.
 void ustaw_punkt_koncowy(Punkt_koncowy punkt);
 
-// Połączenie utrzymywane między stronami jednego wywołania (jedno uzgodnienie TLS).
+// Połączenie utrzymywane między kolejnymi zapytaniami (jedno uzgodnienie TLS): uchwyt curl z jego
+// otwartym połączeniem i sesją TLS. Gdy usługa zamknie połączenie, curl łączy się na nowo sam.
 struct Sesja;
 struct Zwalniacz_sesji {
     void operator()(Sesja* sesja) const;
 };
 using Polaczenie = std::unique_ptr<Sesja, Zwalniacz_sesji>;
 Polaczenie nowe_polaczenie();
+// Połączenie wątku wołającego, utrzymywane przez całe życie wątku: przez strony liczenia, cztery
+// liczenia cyklu i kolejne cykle pętli odświeżania (a na wątku GUI przez kolejne pobrania listy
+// statusów). Nic poza połączeniem nie przechodzi między wywołaniami. Po zmianie punktu końcowego
+// oddaje nowe połączenie.
+Polaczenie& polaczenie_watku();
 
-// Największa przyjmowana treść odpowiedzi; dłuższa to brak odpowiedzi.
+// Największa przyjmowana treść odpowiedzi po rozpakowaniu; dłuższa to brak odpowiedzi. Zapytanie
+// przyjmuje kodowania gzip, deflate, br i zstd; treść jest liczona i trzymana już rozpakowana, więc
+// mała spakowana odpowiedź, która rozpakowuje się ponad limit, kończy się w limicie.
 inline constexpr std::size_t limit_tresci = 32u * 1024u * 1024u;
 
-// Wysyła metodę (z parametrami JSON, jeśli są) i oddaje treść odpowiedzi bez względu na kod HTTP.
-// Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
-// zerwane połączenie, odpowiedź większa niż limit_tresci albo token ze znakiem CR, LF lub NUL
+// Wysyła metodę (z parametrami JSON, jeśli są) i oddaje rozpakowaną treść odpowiedzi bez względu
+// na kod HTTP. Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
+// zerwane połączenie, uszkodzona spakowana treść, odpowiedź większa niż limit_tresci albo token ze znakiem CR, LF lub NUL
 // (taki nagłówek dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
 // Token trafia wyłącznie do nagłówka X-BLToken; brak tokenu to nagłówek z pustą wartością.
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,

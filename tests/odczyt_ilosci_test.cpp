@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config.h"
@@ -51,10 +57,14 @@ fb::Zamowienie zam(std::string date_in_status, std::string date_confirmed) {
 
 class OdczytIlosci : public ::testing::Test {
 protected:
+    // Kodowanie odpowiedzi podróbki (gdy klient je przyjmuje); testy z parametrem sprawdzają każde.
+    virtual fb::Kompresja kompresja() const { return fb::Kompresja::gzip; }
+
     void SetUp() override {
         config::tworzenie_bazy();
         config::dodanie_pozycji(config::Klucz::token, token_testowy);
         serwer.wskaz();
+        serwer.ustaw_kompresje(kompresja());
         czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
             std::lock_guard<std::mutex> lock(blokada_snow);
             sny.push_back(czas);
@@ -88,6 +98,7 @@ protected:
             EXPECT_EQ(z.naglowek("X-BLToken"), token);
             EXPECT_EQ(z.tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst(id_json, od[i])));
             EXPECT_EQ(z.tresc.find(token), std::string::npos);
+            EXPECT_EQ(z.kodowanie_odpowiedzi, fb::nazwa(kompresja()));
         }
     }
 
@@ -97,6 +108,17 @@ protected:
     std::mutex blokada_snow;
     std::vector<std::chrono::milliseconds> sny;
 };
+
+// Te same przypadki ze stronami niespakowanymi i spakowanymi każdym kodowaniem podróbki.
+class OdczytIlosciKodowania : public OdczytIlosci, public ::testing::WithParamInterface<fb::Kompresja> {
+protected:
+    fb::Kompresja kompresja() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kodowania, OdczytIlosciKodowania,
+                         ::testing::Values(fb::Kompresja::brak, fb::Kompresja::gzip, fb::Kompresja::br,
+                                           fb::Kompresja::zstd),
+                         [](const auto& info) { return info.param == fb::Kompresja::brak ? "bez" : fb::nazwa(info.param); });
 
 TEST(ParametryGetOrders, TekstBajtPoBajcie) {
     EXPECT_EQ(odczyt_ilosci::parametry("17", 1), R"({"status_id":"17","date_confirmed_from":"1"})");
@@ -119,7 +141,7 @@ struct Przypadek_liczenia {
     std::vector<std::string> od;  // date_confirmed_from kolejnych zapytań
 };
 
-TEST_F(OdczytIlosci, LiczyStronaPoStronie) {
+TEST_P(OdczytIlosciKodowania, LiczyStronaPoStronie) {
     const fb::Odpowiedz pusta = fb::strona_zamowien({});
     fb::Odpowiedz blad_http = fb::strona_zamowien({zam("7", "40")});
     blad_http.status_http = 500;
@@ -224,7 +246,7 @@ struct Przypadek_bledu_polaczenia {
     std::size_t zapytan;
 };
 
-TEST_F(OdczytIlosci, BladPolaczeniaPoOdczekaniu) {
+TEST_P(OdczytIlosciKodowania, BladPolaczeniaPoOdczekaniu) {
     const fb::Odpowiedz strona = fb::strona_zamowien({zam("1", "100"), zam("2", "500")});
     // Cała byłaby poprawną stroną; zerwana w połowie nie jest odpowiedzią.
     fb::Odpowiedz zerwana = fb::strona_zamowien({zam("3", "600"), zam("4", "900")});
@@ -266,6 +288,8 @@ TEST_F(OdczytIlosci, BladPolaczeniaPoOdczekaniu) {
         {"odpowiedź ponad limit treści",
          {fb::surowa(R"({"status":"SUCCESS","orders":[]})" + std::string(zapytanie_api::limit_tresci, ' '))},
          1},
+        // Mała spakowana pusta strona, która rozpakowuje się ponad limit.
+        {"bomba pakowania", {fb::bomba(fb::Kompresja::gzip, "orders", 2 * zapytanie_api::limit_tresci)}, 1},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -285,7 +309,7 @@ TEST_F(OdczytIlosci, BladPolaczeniaPoOdczekaniu) {
     }
 }
 
-TEST_F(OdczytIlosci, BladUslugiZwracaKomunikatBezOdczekania) {
+TEST_P(OdczytIlosciKodowania, BladUslugiZwracaKomunikatBezOdczekania) {
     struct Przypadek {
         const char* nazwa;
         std::vector<fb::Odpowiedz> strony;
@@ -410,6 +434,103 @@ TEST_F(OdczytIlosci, PrawdziweOdczekanieDwochSekundPoBledziePolaczenia) {
     EXPECT_GE(czas, 1900ms);
     EXPECT_LT(czas, 5000ms);
     EXPECT_TRUE(dziennik.linie().empty());
+}
+
+// Konto z liczbą zamówień w statusach; zamówienie i (od 1) ma date_confirmed 1000 + i, strony po 100.
+fb::Odpowiedz strona_konta(const fb::Zapytanie& z, const std::map<std::string, int>& konto) {
+    simdjson::dom::parser parser;
+    simdjson::dom::object parametry;
+    std::string_view id;
+    std::string_view od;
+    if (!z.parametry || parser.parse(*z.parametry).get_object().get(parametry) != simdjson::SUCCESS ||
+        parametry["status_id"].get_string().get(id) != simdjson::SUCCESS ||
+        parametry["date_confirmed_from"].get_string().get(od) != simdjson::SUCCESS) {
+        return fb::blad("złe parametry");
+    }
+    const auto it = konto.find(std::string(id));
+    const int ile = it == konto.end() ? 0 : it->second;
+    std::vector<fb::Zamowienie> zamowienia;
+    for (int i = std::max(1, std::stoi(std::string(od)) - 1000); i <= ile && zamowienia.size() < 100; ++i) {
+        zamowienia.push_back(zam(fb::liczba(1700000000 + i), fb::liczba(1000 + i)));
+    }
+    return fb::strona_zamowien(zamowienia);
+}
+
+// Cykle pętli odświeżania: cztery liczenia po kolei na jednym wątku, jak na wątku pętli; między cyklami
+// można coś zrobić (np. zamknąć połączenia po stronie usługi).
+std::vector<std::array<long long, 4>> cykle_na_jednym_watku(int ile, const std::function<void(int)>& miedzy) {
+    std::vector<std::array<long long, 4>> wyniki;
+    std::thread petla([&] {
+        for (int c = 0; c < ile; ++c) {
+            if (c > 0) {
+                miedzy(c);
+            }
+            std::array<long long, 4> liczby{};
+            for (int n = 0; n < 4; ++n) {
+                auto wynik = odczyt_ilosci::odczyt_ilosci(std::to_string(101 + n));
+                liczby[n] = std::holds_alternative<Ilosc>(wynik) ? std::get<Ilosc>(wynik).ilosc : -1;
+            }
+            wyniki.push_back(liczby);
+        }
+    });
+    petla.join();
+    return wyniki;
+}
+
+const std::map<std::string, int> male_konto = {{"101", 250}, {"102", 3}, {"103", 0}, {"104", 1}};
+// Zapytań na cykl małego konta: 3 strony i pusta, strona i pusta, pusta, strona i pusta.
+constexpr std::size_t zapytan_cyklu = 9;
+
+TEST_P(OdczytIlosciKodowania, KolejneCykleJednymPolaczeniem) {
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) { return strona_konta(z, male_konto); });
+    std::vector<std::size_t> po_cyklu;
+    const auto wyniki = cykle_na_jednym_watku(3, [&](int) { po_cyklu.push_back(serwer.ile_zapytan()); });
+    const std::array<long long, 4> oczekiwane{250, 3, 0, 1};
+    EXPECT_EQ(wyniki, (std::vector<std::array<long long, 4>>(3, oczekiwane)));
+    EXPECT_EQ(po_cyklu, (std::vector<std::size_t>{zapytan_cyklu, 2 * zapytan_cyklu}));
+    const auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 3 * zapytan_cyklu);
+    // Wszystkie strony, wszystkie liczenia i wszystkie trzy cykle z jednego portu klienta: jedno uzgodnienie TLS.
+    EXPECT_EQ(serwer.ile_polaczen(), 1u);
+    for (const auto& z : zapytania) {
+        EXPECT_EQ(z.naglowek("X-BLToken"), token_testowy);
+        EXPECT_EQ(z.kodowanie_odpowiedzi, fb::nazwa(kompresja()));
+    }
+    EXPECT_TRUE(zadane_sny().empty());
+}
+
+TEST_P(OdczytIlosciKodowania, UslugaZamykaPolaczenieMiedzyCyklamiNastepneLiczenieLaczySieOdNowa) {
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) { return strona_konta(z, male_konto); });
+    const auto wyniki = cykle_na_jednym_watku(2, [&](int) { serwer.rozlacz_klientow(); });
+    const std::array<long long, 4> oczekiwane{250, 3, 0, 1};
+    EXPECT_EQ(wyniki, (std::vector<std::array<long long, 4>>(2, oczekiwane)));
+    const auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 2 * zapytan_cyklu);
+    // Każdy cykl jednym połączeniem; drugi nowym, bo usługa zamknęła pierwsze.
+    std::set<int> pierwszy;
+    std::set<int> drugi;
+    for (std::size_t i = 0; i < zapytania.size(); ++i) {
+        (i < zapytan_cyklu ? pierwszy : drugi).insert(zapytania[i].port_klienta);
+    }
+    EXPECT_EQ(pierwszy.size(), 1u);
+    EXPECT_EQ(drugi.size(), 1u);
+    EXPECT_NE(pierwszy, drugi);
+    // Ponowne połączenie nie jest błędem połączenia: bez odczekania.
+    EXPECT_TRUE(zadane_sny().empty());
+}
+
+TEST_F(OdczytIlosci, NowyPunktKoncowyToNowePolaczenie) {
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) { return strona_konta(z, {{"17", 120}}); });
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(odczyt_ilosci::odczyt_ilosci(std::string("17"))));
+    fb::Serwer drugi;
+    drugi.wskaz();
+    drugi.ustaw_obsluge([](const fb::Zapytanie& z) { return strona_konta(z, {{"17", 5}}); });
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    EXPECT_EQ(std::get<Ilosc>(wynik).ilosc, 5);
+    EXPECT_EQ(serwer.ile_zapytan(), 3u);
+    EXPECT_EQ(drugi.ile_zapytan(), 2u);
+    EXPECT_EQ(drugi.ile_polaczen(), 1u);
 }
 
 }  // namespace

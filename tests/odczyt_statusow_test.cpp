@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config.h"
@@ -174,11 +175,24 @@ const std::vector<Przypadek>& przypadki() {
     return lista;
 }
 
-TEST_F(StatusyTest, KazdaOdpowiedzDajeSwojWynikLinieIPowiadomienie) {
+// Te same przypadki z odpowiedzią niespakowaną i spakowaną każdym kodowaniem podróbki.
+class StatusyKodowania : public StatusyTest, public ::testing::WithParamInterface<falszywy_baselinker::Kompresja> {};
+
+INSTANTIATE_TEST_SUITE_P(Kodowania, StatusyKodowania,
+                         ::testing::Values(falszywy_baselinker::Kompresja::brak, falszywy_baselinker::Kompresja::gzip,
+                                           falszywy_baselinker::Kompresja::br, falszywy_baselinker::Kompresja::zstd),
+                         [](const auto& info) {
+                             return info.param == falszywy_baselinker::Kompresja::brak
+                                        ? "bez"
+                                        : falszywy_baselinker::nazwa(info.param);
+                         });
+
+TEST_P(StatusyKodowania, KazdaOdpowiedzDajeSwojWynikLinieIPowiadomienie) {
     for (const Przypadek& p : przypadki()) {
         SCOPED_TRACE(p.nazwa);
         falszywy_baselinker::Serwer serwer;
         serwer.wskaz();
+        serwer.ustaw_kompresje(GetParam());
         serwer.dodaj(p.odpowiedz);
         dziennik->wyczysc();
         powiadomienia.emplace();
@@ -192,13 +206,15 @@ TEST_F(StatusyTest, KazdaOdpowiedzDajeSwojWynikLinieIPowiadomienie) {
         } else {
             EXPECT_TRUE(powiadomienia->lista().empty());
         }
-        EXPECT_EQ(serwer.ile_zapytan(), 1u);
+        ASSERT_EQ(serwer.ile_zapytan(), 1u);
+        EXPECT_EQ(serwer.zapytania()[0].kodowanie_odpowiedzi, falszywy_baselinker::nazwa(GetParam()));
     }
 }
 
-TEST_F(StatusyTest, PustaListaToNieBrakWartosci) {
+TEST_P(StatusyKodowania, PustaListaToNieBrakWartosci) {
     falszywy_baselinker::Serwer serwer;
     serwer.wskaz();
+    serwer.ustaw_kompresje(GetParam());
     serwer.dodaj(surowa(R"({"status":"SUCCESS","statuses":[]})"));
     serwer.dodaj(surowa(R"({"status":"ERROR","error_message":"x"})"));
     const Lista pusta = odczyt_statusow::odczyt_statusow_proces();
@@ -229,6 +245,42 @@ TEST_F(StatusyTest, ZapytanieToSamoMethodZTokenemWNaglowkuATokenNieTrafiaDoDzien
     for (const std::string& linia : dziennik->linie()) {
         EXPECT_EQ(linia.find(token), std::string::npos) << linia;
     }
+}
+
+// Kolejne pobrania na jednym wątku (jak na wątku GUI) idą jednym połączeniem; gdy usługa je zamknie,
+// następne pobranie łączy się od nowa i działa.
+TEST_P(StatusyKodowania, KolejnePobraniaJednymPolaczeniemPoZamknieciuNowym) {
+    falszywy_baselinker::Serwer serwer;
+    serwer.wskaz();
+    serwer.ustaw_kompresje(GetParam());
+    serwer.ustaw_domyslna(surowa(R"({"status":"SUCCESS","statuses":[{"id":17,"name":"Nowe"}]})"));
+    std::vector<Lista> wyniki;
+    std::thread watek([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2) {
+                serwer.rozlacz_klientow();
+            }
+            wyniki.push_back(odczyt_statusow::odczyt_statusow_proces());
+        }
+    });
+    watek.join();
+    EXPECT_EQ(wyniki, std::vector<Lista>(3, Lista(Wybory{"Nowe id>17"})));
+    const auto zapytania = serwer.zapytania();
+    ASSERT_EQ(zapytania.size(), 3u);
+    EXPECT_EQ(zapytania[0].port_klienta, zapytania[1].port_klienta);
+    EXPECT_NE(zapytania[1].port_klienta, zapytania[2].port_klienta);
+    EXPECT_TRUE(powiadomienia->lista().empty());
+}
+
+TEST_F(StatusyTest, SpakowanaOdpowiedzPonadLimitToBladPolaczenia) {
+    falszywy_baselinker::Serwer serwer;
+    serwer.wskaz();
+    // Poprawny JSON z pustą listą, gdyby rozpakować go całego.
+    serwer.dodaj(falszywy_baselinker::bomba(falszywy_baselinker::Kompresja::br, "statuses",
+                                            2 * zapytanie_api::limit_tresci));
+    EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces().has_value());
+    EXPECT_TRUE(dziennik->linie().empty());
+    EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
 }
 
 TEST_F(StatusyTest, TokenCzytanyZaKazdymRazemOdNowa) {

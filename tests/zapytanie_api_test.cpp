@@ -1,6 +1,9 @@
 // Koperta zapytania wobec podróbki usługi przez prawdziwe HTTPS.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "falszywy_baselinker.h"
@@ -120,6 +123,110 @@ TEST(ZapytanieApi, BrakOdpowiedzi) {
     auto r = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->size(), zapytanie_api::limit_tresci);
+}
+
+// Odpowiedź spakowana każdym kodowaniem, które zapytanie przyjmuje, i niespakowana: ta sama treść.
+TEST(ZapytanieApi, PrzyjmujeKodowaniaIOddajeRozpakowanaTresc) {
+    // Treść większa niż jeden kawałek rozpakowania curl, z bajtami UTF-8.
+    std::string tresc = R"({"status":"SUCCESS","orders":[)";
+    for (int i = 0; i < 2000; ++i) {
+        tresc += (i ? "," : "") + std::string(R"({"date_in_status":)") + std::to_string(1700000000 + i * 7) +
+                 R"(,"date_confirmed":)" + std::to_string(1000 + i) + R"(,"uwagi":"Łódź, ul. Żółta )" +
+                 std::to_string(i) + "\"}";
+    }
+    tresc += "]}";
+    for (fb::Kompresja k : {fb::Kompresja::brak, fb::Kompresja::gzip, fb::Kompresja::deflate, fb::Kompresja::br,
+                            fb::Kompresja::zstd}) {
+        SCOPED_TRACE(fb::nazwa(k));
+        fb::Serwer serwer;
+        serwer.wskaz();
+        serwer.ustaw_kompresje(k);
+        serwer.dodaj(fb::surowa(tresc));
+        serwer.dodaj(fb::surowa("", 200));
+        auto polaczenie = zapytanie_api::nowe_polaczenie();
+        auto r = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms);
+        auto pusta = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, tresc);
+        ASSERT_TRUE(pusta);
+        EXPECT_EQ(*pusta, "");
+        auto zapytania = serwer.zapytania();
+        ASSERT_EQ(zapytania.size(), 2u);
+        for (const auto& z : zapytania) {
+            // Każde zapytanie wymienia wszystkie cztery kodowania.
+            const std::string przyjmowane = z.naglowek("Accept-Encoding").value_or("");
+            for (const char* kodowanie : {"gzip", "deflate", "br", "zstd"}) {
+                EXPECT_NE(przyjmowane.find(kodowanie), std::string::npos) << przyjmowane;
+            }
+            EXPECT_EQ(z.kodowanie_odpowiedzi, fb::nazwa(k));
+        }
+    }
+    // Uszkodzona spakowana treść to brak odpowiedzi.
+    fb::Serwer serwer;
+    serwer.wskaz();
+    std::string spakowana = fb::spakuj(fb::Kompresja::gzip, tresc);
+    for (std::size_t i = spakowana.size() / 2; i < spakowana.size() / 2 + 64; ++i) {
+        spakowana[i] = static_cast<char>(spakowana[i] ^ 0x5a);
+    }
+    fb::Odpowiedz uszkodzona = fb::surowa(spakowana);
+    uszkodzona.spakowana = fb::Kompresja::gzip;
+    serwer.dodaj(uszkodzona);
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms));
+}
+
+// Pole /proc/self/status w bajtach (VmHWM: szczyt pamięci od ostatniego wyzerowania, VmRSS: bieżąca).
+std::size_t pole_statusu(const std::string& nazwa) {
+    std::ifstream plik("/proc/self/status");
+    std::string linia;
+    while (std::getline(plik, linia)) {
+        if (linia.rfind(nazwa + ":", 0) == 0) {
+            std::istringstream wartosc(linia.substr(nazwa.size() + 1));
+            std::size_t kib = 0;
+            wartosc >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+// Mała spakowana odpowiedź, która rozpakowuje się do czterokrotności limitu: brak odpowiedzi, a proces
+// nie trzyma naraz więcej niż limit (z zapasem na okno rozpakowania w curl). Bez limitu rozpakowanych
+// bajtów ta sama odpowiedź byłaby poprawnym JSON-em i zajęłaby 128 MiB.
+TEST(ZapytanieApi, BombaPakowaniaKonczySieNaLimicieRozpakowanychBajtow) {
+    // Duże bloki zawsze przez mmap: zwolniona pamięć wraca od razu, więc szczyt pamięci procesu
+    // pokazuje to, co jest trzymane naraz, a nie to, co alokator zatrzymał po poprzednim przypadku.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    for (fb::Kompresja k : {fb::Kompresja::gzip, fb::Kompresja::br, fb::Kompresja::zstd}) {
+        SCOPED_TRACE(fb::nazwa(k));
+        fb::Serwer serwer;
+        serwer.wskaz();
+        // Ta sama bomba w limicie przechodzi: to poprawny JSON.
+        serwer.dodaj(fb::bomba(k, "orders", 1 << 20));
+        const fb::Odpowiedz bomba = fb::bomba(k, "orders", 4 * zapytanie_api::limit_tresci);
+        EXPECT_LT(bomba.tresc.size(), 1u << 20);
+        serwer.dodaj(bomba);
+        auto polaczenie = zapytanie_api::nowe_polaczenie();
+        auto mala = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms);
+        ASSERT_TRUE(mala);
+        EXPECT_EQ(mala->size(), 1u << 20);
+        EXPECT_EQ(mala->rfind(R"({"status":"SUCCESS","orders":[])", 0), 0u);
+        EXPECT_EQ(mala->back(), '}');
+
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::size_t przed = pole_statusu("VmRSS");
+        ASSERT_GT(przed, 0u);
+        ASSERT_LE(pole_statusu("VmHWM"), przed + (1u << 20));
+        EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms));
+        const std::size_t wzrost = pole_statusu("VmHWM") - przed;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // Sanitizery trzymają zwolnioną pamięć i cień każdej zapisanej: szczyt nic tu nie mówi.
+        (void)wzrost;
+#else
+        EXPECT_LT(wzrost, zapytanie_api::limit_tresci + 8u * 1024u * 1024u) << "wzrost " << wzrost;
+#endif
+        EXPECT_EQ(serwer.zapytania().back().kodowanie_odpowiedzi, fb::nazwa(k));
+    }
 }
 
 TEST(ZapytanieApi, NiedostepnyPunktKoncowy) {

@@ -1,15 +1,21 @@
 #include "falszywy_baselinker.h"
 
 #include <arpa/inet.h>
+#include <brotli/encode.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "pomoce.h"
 #include "zapytanie_api.h"
@@ -52,6 +58,101 @@ std::string odkoduj(std::string_view tekst) {
         }
     }
     return wynik;
+}
+
+// Kolejne kawałki treści do spakowania; pusty kawałek kończy treść.
+using Kawalki = std::function<std::string_view()>;
+
+// Pakuje kawałki jednym strumieniem. Dla bomb (same spacje) szybkie ustawienia, dla zwykłych treści
+// zwykłe poziomy kodowań.
+std::string pakuj(Kompresja kompresja, const Kawalki& kawalki, bool bomba) {
+    std::string wynik;
+    char bufor[1 << 16];
+    if (kompresja == Kompresja::gzip || kompresja == Kompresja::deflate) {
+        z_stream z{};
+        // 15 + 16: gzip; 15: deflate w opakowaniu zlib.
+        deflateInit2(&z, bomba ? 9 : Z_DEFAULT_COMPRESSION, Z_DEFLATED, kompresja == Kompresja::gzip ? 31 : 15, 8,
+                     bomba ? Z_RLE : Z_DEFAULT_STRATEGY);
+        for (;;) {
+            std::string_view kawalek = kawalki();
+            const int tryb = kawalek.empty() ? Z_FINISH : Z_NO_FLUSH;
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kawalek.data()));
+            z.avail_in = static_cast<uInt>(kawalek.size());
+            int stan;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(bufor);
+                z.avail_out = sizeof bufor;
+                stan = deflate(&z, tryb);
+                wynik.append(bufor, sizeof bufor - z.avail_out);
+            } while (z.avail_out == 0 || (tryb == Z_FINISH && stan != Z_STREAM_END));
+            if (tryb == Z_FINISH) {
+                break;
+            }
+        }
+        deflateEnd(&z);
+    } else if (kompresja == Kompresja::br) {
+        BrotliEncoderState* stan = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+        BrotliEncoderSetParameter(stan, BROTLI_PARAM_QUALITY, bomba ? 1 : 5);
+        for (;;) {
+            std::string_view kawalek = kawalki();
+            const auto tryb = kawalek.empty() ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS;
+            std::size_t dostepne_we = kawalek.size();
+            const auto* we = reinterpret_cast<const std::uint8_t*>(kawalek.data());
+            do {
+                std::size_t dostepne_wy = sizeof bufor;
+                auto* wy = reinterpret_cast<std::uint8_t*>(bufor);
+                BrotliEncoderCompressStream(stan, tryb, &dostepne_we, &we, &dostepne_wy, &wy, nullptr);
+                wynik.append(bufor, sizeof bufor - dostepne_wy);
+            } while (dostepne_we > 0 || BrotliEncoderHasMoreOutput(stan) ||
+                     (tryb == BROTLI_OPERATION_FINISH && !BrotliEncoderIsFinished(stan)));
+            if (tryb == BROTLI_OPERATION_FINISH) {
+                break;
+            }
+        }
+        BrotliEncoderDestroyInstance(stan);
+    } else if (kompresja == Kompresja::zstd) {
+        ZSTD_CCtx* stan = ZSTD_createCCtx();
+        for (;;) {
+            std::string_view kawalek = kawalki();
+            const auto tryb = kawalek.empty() ? ZSTD_e_end : ZSTD_e_continue;
+            ZSTD_inBuffer we{kawalek.data(), kawalek.size(), 0};
+            std::size_t zostalo;
+            do {
+                ZSTD_outBuffer wy{bufor, sizeof bufor, 0};
+                zostalo = ZSTD_compressStream2(stan, &wy, &we, tryb);
+                wynik.append(bufor, wy.pos);
+            } while (we.pos < we.size || (tryb == ZSTD_e_end && zostalo != 0));
+            if (tryb == ZSTD_e_end) {
+                break;
+            }
+        }
+        ZSTD_freeCCtx(stan);
+    }
+    return wynik;
+}
+
+// Czy klient wymienia kodowanie w Accept-Encoding (bez ";q=0").
+bool przyjmuje(const std::optional<std::string>& accept_encoding, std::string_view kodowanie) {
+    if (!accept_encoding) {
+        return false;
+    }
+    std::string_view reszta = *accept_encoding;
+    while (!reszta.empty()) {
+        std::size_t przecinek = reszta.find(',');
+        std::string_view pozycja = reszta.substr(0, przecinek);
+        reszta = przecinek == std::string_view::npos ? std::string_view() : reszta.substr(przecinek + 1);
+        std::size_t srednik = pozycja.find(';');
+        std::string_view token = pozycja.substr(0, srednik);
+        while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+        while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+        if (!rowne_bez_wielkosci(token, kodowanie)) {
+            continue;
+        }
+        const std::string_view parametr = srednik == std::string_view::npos ? "" : pozycja.substr(srednik + 1);
+        const std::size_t q = parametr.find("q=");
+        return q == std::string_view::npos || std::strtod(std::string(parametr.substr(q + 2)).c_str(), nullptr) > 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -135,21 +236,49 @@ Serwer::Serwer(Certyfikat certyfikat) {
             gniazda_klientow_.insert({SSL_get_fd(req.ssl), req.remote_port});
         }
         Odpowiedz odpowiedz;
-        obsluz(z, odpowiedz);
+        const std::size_t numer = obsluz(z, odpowiedz);
         if (!czekaj(odpowiedz.opoznienie)) {
             res.status = 503;
             return;
         }
         res.status = odpowiedz.status_http;
-        if (odpowiedz.zerwij) {
-            auto tresc = std::make_shared<std::string>(std::move(odpowiedz.tresc));
+        Kompresja kodowanie = Kompresja::brak;
+        auto tresc = std::make_shared<std::string>(std::move(odpowiedz.tresc));
+        if (odpowiedz.spakowana) {
+            kodowanie = *odpowiedz.spakowana;
+        } else {
+            Kompresja kompresja;
+            {
+                std::lock_guard<std::mutex> lock(blokada_);
+                kompresja = kompresja_;
+            }
+            if (kompresja != Kompresja::brak && przyjmuje(z.naglowek("Accept-Encoding"), nazwa(kompresja))) {
+                kodowanie = kompresja;
+                *tresc = spakuj(kompresja, *tresc);
+            }
+        }
+        if (kodowanie != Kompresja::brak) {
+            res.set_header("Content-Encoding", nazwa(kodowanie));
+        }
+        {
+            std::lock_guard<std::mutex> lock(blokada_);
+            zapisane_[numer].kodowanie_odpowiedzi = nazwa(kodowanie);
+        }
+        // Treść z dostawcy o znanej długości: cpp-httplib sam takiej nie pakuje (sam pakowałby odpowiedzi
+        // JSON najwolniejszym poziomem brotli, gdy klient przyjmuje br).
+        if (tresc->empty()) {
+            res.set_content("", odpowiedz.typ);
+        } else if (odpowiedz.zerwij) {
             res.set_content_provider(tresc->size(), odpowiedz.typ,
                                      [tresc](std::size_t, std::size_t, httplib::DataSink& ujscie) {
                                          ujscie.write(tresc->data(), tresc->size() / 2);
                                          return false;
                                      });
         } else {
-            res.set_content(odpowiedz.tresc, odpowiedz.typ);
+            res.set_content_provider(tresc->size(), odpowiedz.typ,
+                                     [tresc](std::size_t od, std::size_t ile, httplib::DataSink& ujscie) {
+                                         return ujscie.write(tresc->data() + od, ile);
+                                     });
         }
     };
     serwer_->Post(".*", obsluga);
@@ -177,27 +306,28 @@ Serwer::~Serwer() {
     zatrzymanie_.notify_all();
     serwer_->stop();
     // Otwarte połączenia klientów czekałyby na koniec czasu keep-alive: zamyka je od razu.
-    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie.
-    {
-        std::lock_guard<std::mutex> lock(blokada_);
-        for (const auto& [gniazdo, port_klienta] : gniazda_klientow_) {
-            sockaddr_in drugi{};
-            sockaddr_in swoj{};
-            socklen_t dl_drugi = sizeof drugi;
-            socklen_t dl_swoj = sizeof swoj;
-            if (::getpeername(gniazdo, reinterpret_cast<sockaddr*>(&drugi), &dl_drugi) == 0 &&
-                ::getsockname(gniazdo, reinterpret_cast<sockaddr*>(&swoj), &dl_swoj) == 0 &&
-                drugi.sin_family == AF_INET && ntohs(drugi.sin_port) == port_klienta &&
-                ntohs(swoj.sin_port) == port_) {
-                ::shutdown(gniazdo, SHUT_RDWR);
-            }
-        }
-    }
+    rozlacz_klientow();
     if (watek_.joinable()) {
         watek_.join();
     }
     if (wskazany_) {
         zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
+    }
+}
+
+void Serwer::rozlacz_klientow() {
+    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie.
+    std::lock_guard<std::mutex> lock(blokada_);
+    for (const auto& [gniazdo, port_klienta] : gniazda_klientow_) {
+        sockaddr_in drugi{};
+        sockaddr_in swoj{};
+        socklen_t dl_drugi = sizeof drugi;
+        socklen_t dl_swoj = sizeof swoj;
+        if (::getpeername(gniazdo, reinterpret_cast<sockaddr*>(&drugi), &dl_drugi) == 0 &&
+            ::getsockname(gniazdo, reinterpret_cast<sockaddr*>(&swoj), &dl_swoj) == 0 &&
+            drugi.sin_family == AF_INET && ntohs(drugi.sin_port) == port_klienta && ntohs(swoj.sin_port) == port_) {
+            ::shutdown(gniazdo, SHUT_RDWR);
+        }
     }
 }
 
@@ -256,24 +386,32 @@ void Serwer::ustaw_domyslna(Odpowiedz odpowiedz) {
     domyslna_ = std::move(odpowiedz);
 }
 
-void Serwer::obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz) {
+void Serwer::ustaw_kompresje(Kompresja kompresja) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    kompresja_ = kompresja;
+}
+
+std::size_t Serwer::obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz) {
     Obsluga obsluga;
+    std::size_t numer;
     {
         std::lock_guard<std::mutex> lock(blokada_);
+        numer = zapisane_.size();
         zapisane_.push_back(zapytanie);
         if (!kolejka_.empty()) {
             odpowiedz = std::move(kolejka_.front());
             kolejka_.pop_front();
-            return;
+            return numer;
         }
         if (!obsluga_) {
             odpowiedz = domyslna_;
-            return;
+            return numer;
         }
         obsluga = obsluga_;
     }
     // Obsługa działa bez blokady: może np. zapisywać ustawienia albo pytać o zapis.
     odpowiedz = obsluga(zapytanie);
+    return numer;
 }
 
 bool Serwer::czekaj(std::chrono::milliseconds czas) {
@@ -378,6 +516,67 @@ Odpowiedz lista_statusow(const std::vector<Status>& statusy) {
     }
     tresc += "]}";
     return surowa(std::move(tresc));
+}
+
+std::string nazwa(Kompresja kompresja) {
+    switch (kompresja) {
+        case Kompresja::gzip: return "gzip";
+        case Kompresja::deflate: return "deflate";
+        case Kompresja::br: return "br";
+        case Kompresja::zstd: return "zstd";
+        case Kompresja::brak: break;
+    }
+    return "";
+}
+
+std::ostream& operator<<(std::ostream& strumien, Kompresja kompresja) {
+    return strumien << (kompresja == Kompresja::brak ? std::string("brak") : nazwa(kompresja));
+}
+
+std::string spakuj(Kompresja kompresja, std::string_view tresc) {
+    if (kompresja == Kompresja::brak) {
+        return std::string(tresc);
+    }
+    bool podana = false;
+    return pakuj(
+        kompresja,
+        [&]() -> std::string_view {
+            if (podana) {
+                return {};
+            }
+            podana = true;
+            return tresc;
+        },
+        false);
+}
+
+Odpowiedz bomba(Kompresja kompresja, std::string_view czlon, std::size_t rozmiar) {
+    const std::string poczatek = R"({"status":"SUCCESS",")" + std::string(czlon) + "\":[]";
+    const std::string koniec = "}";
+    const std::string spacje(1 << 20, ' ');
+    std::size_t zostalo_spacji = rozmiar - poczatek.size() - koniec.size();
+    int krok = 0;
+    Odpowiedz o = surowa(pakuj(
+        kompresja,
+        [&]() -> std::string_view {
+            if (krok == 0) {
+                ++krok;
+                return poczatek;
+            }
+            if (zostalo_spacji > 0) {
+                std::size_t ile = std::min(zostalo_spacji, spacje.size());
+                zostalo_spacji -= ile;
+                return std::string_view(spacje).substr(0, ile);
+            }
+            if (krok == 1) {
+                ++krok;
+                return koniec;
+            }
+            return {};
+        },
+        true));
+    o.spakowana = kompresja;
+    return o;
 }
 
 Odpowiedz surowa(std::string tresc, int status_http) {

@@ -20,6 +20,10 @@
 //     EXPECT_EQ(zapytania[0].naglowek("X-BLToken"), "tajny");
 //     EXPECT_EQ(serwer.ile_polaczen(), 1u);
 //
+// Pakowanie odpowiedzi: jak usługa, która pakuje, podróbka pakuje treść kodowaniem z ustaw_kompresje
+// (na start gzip), gdy klient je wymienia w Accept-Encoding; Kompresja::brak wysyła treść niespakowaną.
+// Zapis zapytania mówi, jakim kodowaniem poszła odpowiedź.
+//
 // Testy całego programu: program_e2e::Program program(ekran, katalog.sciezka, serwer.adres());
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,6 +46,9 @@ class SSLServer;
 
 namespace falszywy_baselinker {
 
+// Kodowanie treści odpowiedzi (Content-Encoding).
+enum class Kompresja { brak, gzip, deflate, br, zstd };
+
 struct Odpowiedz {
     int status_http = 200;
     std::string tresc;
@@ -49,6 +57,9 @@ struct Odpowiedz {
     std::chrono::milliseconds opoznienie{0};
     // Wysyła nagłówki (z pełną długością treści) i połowę treści, po czym zrywa połączenie.
     bool zerwij = false;
+    // Treść już spakowana tym kodowaniem: idzie bez zmian z nagłówkiem Content-Encoding, bez względu
+    // na Accept-Encoding klienta. Bez tego podróbka pakuje sama według ustaw_kompresje.
+    std::optional<Kompresja> spakowana;
 };
 
 struct Zapytanie {
@@ -63,6 +74,8 @@ struct Zapytanie {
     std::optional<std::string> metoda;     // pole method
     std::optional<std::string> parametry;  // pole parameters
     int port_klienta = -1;
+    // Content-Encoding odpowiedzi na to zapytanie; pusty napis: niespakowana.
+    std::string kodowanie_odpowiedzi;
 
     // Pierwszy nagłówek o tej nazwie (bez względu na wielkość liter); nic, gdy go nie ma.
     std::optional<std::string> naglowek(std::string_view nazwa) const;
@@ -99,6 +112,10 @@ public:
     void ustaw_obsluge(Obsluga obsluga);
     // Gdy kolejka pusta i brak obsługi; na start: pusta strona zamówień.
     void ustaw_domyslna(Odpowiedz odpowiedz);
+    // Kodowanie odpowiedzi, gdy klient je przyjmuje; na start gzip. Kompresja::brak: nigdy nie pakuje.
+    void ustaw_kompresje(Kompresja kompresja);
+    // Zamyka wszystkie otwarte połączenia klientów, jak usługa po czasie bezczynności.
+    void rozlacz_klientow();
 
     std::vector<Zapytanie> zapytania() const;
     std::size_t ile_zapytan() const;
@@ -109,7 +126,8 @@ public:
     void wyczysc_zapis();
 
 private:
-    void obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz);
+    // Zapisuje zapytanie i oddaje jego numer w zapisie.
+    std::size_t obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz);
     bool czekaj(std::chrono::milliseconds czas);
 
     std::unique_ptr<httplib::SSLServer> serwer_;
@@ -123,6 +141,7 @@ private:
     std::deque<Odpowiedz> kolejka_;
     Obsluga obsluga_;
     Odpowiedz domyslna_;
+    Kompresja kompresja_ = Kompresja::gzip;
     std::vector<Zapytanie> zapisane_;
     std::set<std::pair<int, int>> gniazda_klientow_;  // (gniazdo, port klienta)
 };
@@ -169,6 +188,16 @@ struct Status {
 };
 Odpowiedz lista_statusow(const std::vector<Status>& statusy);
 Odpowiedz surowa(std::string tresc, int status_http = 200);
+
+// Nazwa kodowania w nagłówkach HTTP: "gzip", "deflate", "br", "zstd"; dla braku pusty napis.
+std::string nazwa(Kompresja kompresja);
+// Nazwa w opisach testów z parametrem ("brak" dla braku).
+std::ostream& operator<<(std::ostream& strumien, Kompresja kompresja);
+// Treść spakowana danym kodowaniem (deflate w opakowaniu zlib, jak w HTTP).
+std::string spakuj(Kompresja kompresja, std::string_view tresc);
+// Spakowana odpowiedź, która po rozpakowaniu ma rozmiar bajtów: {"status":"SUCCESS","<czlon>":[]} ze spacjami
+// w środku, czyli poprawny JSON. Pakowana strumieniem, bez trzymania rozpakowanej treści w pamięci.
+Odpowiedz bomba(Kompresja kompresja, std::string_view czlon, std::size_t rozmiar);
 
 // Odkodowanie treści formularza (%XX, '+' jako spacja).
 std::vector<std::pair<std::string, std::string>> odkoduj_formularz(std::string_view tresc);
