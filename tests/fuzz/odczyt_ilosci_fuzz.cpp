@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     const std::string wyslany_id = f.brak_id ? std::string() : id;
     const std::string wyslany_token = f.brak_tokenu ? std::string() : token;
 
-    wymagaj(zastepstwa::otwarte_uchwyty() == 0, "połączenie zwolnione po liczeniu");
+    // Jedno połączenie wątku zostaje na następne liczenia; nowe nie przybywają.
+    wymagaj(zastepstwa::otwarte_uchwyty() == 1, "jedno utrzymywane połączenie wątku po liczeniu");
     wymagaj(wyjscia.powiadomienia.empty(), "licznik nie pokazuje powiadomień");
     sprawdz_dziennik();
     wymagaj(zapytania.size() <= strony_wejscia.size() + 1, "najwyżej jedno zapytanie na stronę i jedno ponad nie");

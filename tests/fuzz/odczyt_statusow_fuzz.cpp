@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
 
     const auto zapytania = zastepstwa::zapytania();
     const std::string wyslany_token = f.brak_tokenu ? std::string() : token;
-    wymagaj(zastepstwa::otwarte_uchwyty() == 0, "połączenie zwolnione po pobraniu listy");
+    // Jedno połączenie wątku zostaje na następne pobrania; nowe nie przybywają.
+    wymagaj(zastepstwa::otwarte_uchwyty() == 1, "jedno utrzymywane połączenie wątku po pobraniu listy");
     wymagaj(wyjscia.uspienia.empty(), "lista statusów nie odczekuje");
     sprawdz_dziennik();
     wymagaj(zapytania.size() == (bezpieczny_naglowek(wyslany_token) ? 1u : 0u),
