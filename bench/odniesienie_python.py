@@ -2,7 +2,9 @@
 """Odniesienie: to samo stronicowanie getOrders w Pythonie z samą biblioteką standardową (urllib + json).
 
 Użycie: odniesienie_python.py ADRES PLIK_CA LICZEN
-Wypisuje jedną linię JSON: liczba zamówień i czasy liczeń w ms.
+    LICZEN liczeń statusu 17; wypisuje jedną linię JSON: liczba zamówień, czasy liczeń w ms i CPU liczeń.
+Użycie: odniesienie_python.py ADRES PLIK_CA cykle STATUS,STATUS,...
+    Po każdej linii z wejścia jeden cykl (liczenia statusów po kolei); po cyklu linia JSON z czasem i liczbami.
 """
 import json
 import ssl
@@ -21,7 +23,7 @@ def policz(adres, kontekst, status_id, token):
                                separators=(",", ":"))
         tresc = urllib.parse.urlencode({"method": "getOrders", "parameters": parametry}).encode()
         zapytanie = urllib.request.Request(adres, data=tresc, method="POST", headers={"X-BLToken": token})
-        with urllib.request.urlopen(zapytanie, context=kontekst, timeout=10) as odpowiedz:
+        with urllib.request.urlopen(zapytanie, context=kontekst, timeout=30) as odpowiedz:
             dane = json.loads(odpowiedz.read())
         if dane.get("status") != "SUCCESS":
             raise RuntimeError(dane)
@@ -35,15 +37,26 @@ def policz(adres, kontekst, status_id, token):
 
 
 def main():
-    adres, plik_ca, liczen = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    adres, plik_ca = sys.argv[1], sys.argv[2]
     kontekst = ssl.create_default_context(cafile=plik_ca)
+    if sys.argv[3] == "cykle":
+        statusy = sys.argv[4].split(",")
+        for _ in sys.stdin:
+            start = time.perf_counter()
+            cpu = time.process_time()
+            ilosci = [policz(adres, kontekst, s, "token-benchmarku")[0] for s in statusy]
+            print(json.dumps({"ms": (time.perf_counter() - start) * 1000.0,
+                              "cpu_ms": (time.process_time() - cpu) * 1000.0, "ilosci": ilosci}), flush=True)
+        return
+    liczen = int(sys.argv[3])
     czasy = []
     ilosc = -1
+    cpu = time.process_time()
     for _ in range(liczen):
         start = time.perf_counter()
         ilosc, _daty = policz(adres, kontekst, "17", "token-benchmarku")
         czasy.append((time.perf_counter() - start) * 1000.0)
-    print(json.dumps({"ilosc": ilosc, "czasy_ms": czasy}))
+    print(json.dumps({"ilosc": ilosc, "czasy_ms": czasy, "cpu_ms": (time.process_time() - cpu) * 1000.0}))
 
 
 if __name__ == "__main__":

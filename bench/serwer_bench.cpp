@@ -1,16 +1,25 @@
-// Lokalna usługa do benchmarku: getOrders przez HTTPS z 10 000 zamówień (100 stron po 100) w stałym porządku.
-// Zamówienia są generowane deterministycznie, podobne do prawdziwych (adresy, produkty, wiele pól).
-// Użycie: serwer_bench KATALOG_CERTYFIKATOW PLIK_PORTU
-// Do pliku portu wpisuje port, gdy już słucha. GET /stan oddaje {"zapytania":N,"polaczenia":M} i zeruje liczniki;
-// GET /od oddaje kolejne date_confirmed_from pełnego liczenia (dla odniesienia z curl).
+// Usługa do benchmarku: getOrders przez HTTPS, strony po 100 zamówień w stałym porządku.
+// Status 17: 10 000 pełnych zamówień (adresy, produkty, wiele pól; około 255 KB strona). Małe konto: statusy
+// 101..104 z 250, 3, 0 i 1 krótszym zamówieniem; duże konto: 201..204 po 2500. Zamówienia są generowane
+// deterministycznie, a strony (także spakowane) gotowe od startu.
+// Użycie: serwer_bench KATALOG_CERTYFIKATOW PLIK_PORTU [ADRES [KODOWANIE]]
+// KODOWANIE (gzip, br, zstd): odpowiedzi spakowane nim, gdy klient je przyjmuje; bez niego niespakowane.
+// Do pliku portu wpisuje port, gdy już słucha. GET /stan oddaje zapytania, połączenia, bajty treści JSON
+// i bajty wysłanych treści i zeruje liczniki; GET /od?status=ID oddaje kolejne date_confirmed_from pełnego
+// liczenia statusu (dla odniesienia z curl).
+#include <brotli/encode.h>
 #include <httplib.h>
 #include <netinet/tcp.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,7 +27,7 @@
 namespace {
 
 constexpr int liczba_zamowien = 10000;
-constexpr int na_stronie = 100;
+constexpr std::size_t na_stronie = 100;
 constexpr long long pierwsza_data = 1700000000;
 
 struct Losowe {
@@ -133,8 +142,124 @@ std::string zamowienie(int i) {
     return z;
 }
 
-std::vector<long long> daty;          // date_confirmed kolejnych zamówień, rosnąco
-std::vector<std::string> zamowienia;  // gotowy JSON zamówień
+// Krótsze zamówienie (około 730 bajtów): najczęściej czytane pola, jeden produkt.
+std::string zamowienie_krotkie(int i) {
+    Losowe los{static_cast<std::uint64_t>(i) * 2654435761ULL + 29};
+    const long long potwierdzone = pierwsza_data + static_cast<long long>(i) * 37;
+    std::string imie = imiona[los.nastepna() % 8];
+    std::string nazwisko = nazwiska[los.nastepna() % 7];
+    std::string z;
+    z.reserve(900);
+    z += "{\"order_id\":" + std::to_string(6000000 + i);
+    z += ",\"shop_order_id\":" + std::to_string(2000 + i);
+    z += ",\"external_order_id\":\"" + std::to_string(8000000000LL + i * 17) + "\"";
+    z += ",\"order_source\":" + tekst(zrodla[i % 4]);
+    z += ",\"order_status_id\":17,\"confirmed\":true";
+    z += ",\"date_confirmed\":" + std::to_string(potwierdzone);
+    z += ",\"date_add\":" + std::to_string(potwierdzone - los.z_zakresu(60, 86400));
+    z += ",\"date_in_status\":" + std::to_string(potwierdzone + los.z_zakresu(0, 600000));
+    z += ",\"user_login\":\"klient_" + std::to_string(i) + "\"";
+    z += ",\"phone\":\"+48 " + std::to_string(los.z_zakresu(500, 899)) + " " + std::to_string(los.z_zakresu(100, 999)) +
+         " " + std::to_string(los.z_zakresu(100, 999)) + "\"";
+    z += ",\"email\":\"klient" + std::to_string(i) + "@example.pl\"";
+    z += ",\"currency\":\"PLN\",\"payment_method\":\"Przelewy24\"";
+    z += ",\"payment_done\":" + std::to_string(los.z_zakresu(10, 900)) + "." + std::to_string(los.z_zakresu(10, 99));
+    z += ",\"delivery_method\":" + tekst(dostawy[los.nastepna() % 4]);
+    z += ",\"delivery_price\":" + std::to_string(los.z_zakresu(0, 25)) + ".99";
+    z += ",\"delivery_fullname\":\"" + imie + " " + nazwisko + "\"";
+    z += ",\"delivery_address\":\"" + std::string(ulice[los.nastepna() % 7]) + " " +
+         std::to_string(los.z_zakresu(1, 200)) + "\"";
+    z += ",\"delivery_city\":" + tekst(miasta[los.nastepna() % 8]);
+    z += ",\"delivery_postcode\":\"" + std::to_string(los.z_zakresu(10, 99)) + "-" +
+         std::to_string(los.z_zakresu(100, 999)) + "\"";
+    z += ",\"delivery_country_code\":\"PL\"";
+    int nr = static_cast<int>(los.nastepna() % 8);
+    z += ",\"products\":[{\"product_id\":\"" + std::to_string(3000 + nr * 11) + "\"";
+    z += ",\"name\":" + tekst(produkty[nr]);
+    z += ",\"sku\":\"SKU-" + std::to_string(10000 + nr * 37) + "\"";
+    z += ",\"price_brutto\":" + std::to_string(los.z_zakresu(5, 400)) + "." + std::to_string(los.z_zakresu(10, 99));
+    z += ",\"tax_rate\":23,\"quantity\":" + std::to_string(los.z_zakresu(1, 3)) + "}]}";
+    return z;
+}
+
+// Spakowana treść (jednym wywołaniem); pusta, gdy kodowanie nieznane.
+std::string spakuj(const std::string& kodowanie, const std::string& tresc) {
+    std::string wynik;
+    if (kodowanie == "gzip") {
+        z_stream z{};
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+        wynik.resize(deflateBound(&z, tresc.size()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tresc.data()));
+        z.avail_in = static_cast<uInt>(tresc.size());
+        z.next_out = reinterpret_cast<Bytef*>(wynik.data());
+        z.avail_out = static_cast<uInt>(wynik.size());
+        deflate(&z, Z_FINISH);
+        wynik.resize(z.total_out);
+        deflateEnd(&z);
+    } else if (kodowanie == "br") {
+        std::size_t rozmiar = BrotliEncoderMaxCompressedSize(tresc.size());
+        wynik.resize(rozmiar);
+        BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, tresc.size(),
+                              reinterpret_cast<const std::uint8_t*>(tresc.data()), &rozmiar,
+                              reinterpret_cast<std::uint8_t*>(wynik.data()));
+        wynik.resize(rozmiar);
+    } else if (kodowanie == "zstd") {
+        wynik.resize(ZSTD_compressBound(tresc.size()));
+        wynik.resize(ZSTD_compress(wynik.data(), wynik.size(), tresc.data(), tresc.size(), 3));
+    }
+    return wynik;
+}
+
+// Czy Accept-Encoding zapytania wymienia kodowanie.
+bool przyjmuje(const std::string& accept_encoding, const std::string& kodowanie) {
+    std::size_t p = 0;
+    while (p < accept_encoding.size()) {
+        std::size_t k = accept_encoding.find(',', p);
+        if (k == std::string::npos) k = accept_encoding.size();
+        std::string token = accept_encoding.substr(p, k - p);
+        token.erase(0, token.find_first_not_of(' '));
+        token = token.substr(0, token.find_first_of(" ;"));
+        if (token == kodowanie) return true;
+        p = k + 1;
+    }
+    return false;
+}
+
+// Zamówienia jednego statusu: gotowe strony od każdej wielokrotności 100 (i pusta), niespakowane i spakowane.
+struct Status {
+    std::vector<long long> daty;          // date_confirmed kolejnych zamówień, rosnąco
+    std::vector<std::string> zamowienia;  // gotowy JSON zamówień
+    std::vector<std::string> strony;      // strona od zamówienia 100 * k; ostatnia pusta
+    std::vector<std::string> spakowane;
+};
+
+const std::string pusta_strona = R"({"status":"SUCCESS","orders":[]})";
+
+std::string strona_od(const Status& st, std::size_t start) {
+    std::string t = R"({"status":"SUCCESS","orders":[)";
+    for (std::size_t i = start; i < std::min(st.zamowienia.size(), start + na_stronie); ++i) {
+        if (i != start) t += ",";
+        t += st.zamowienia[i];
+    }
+    t += "]}";
+    return t;
+}
+
+Status zbuduj_status(int ile, bool pelne, const std::string& kodowanie) {
+    Status st;
+    for (int i = 0; i < ile; ++i) {
+        st.daty.push_back(pierwsza_data + static_cast<long long>(i) * 37);
+        st.zamowienia.push_back(pelne ? zamowienie(i) : zamowienie_krotkie(i));
+    }
+    for (std::size_t start = 0; start < st.zamowienia.size(); start += na_stronie) {
+        st.strony.push_back(strona_od(st, start));
+    }
+    st.strony.push_back(pusta_strona);
+    for (const auto& strona : st.strony) {
+        st.spakowane.push_back(spakuj(kodowanie, strona));
+    }
+    return st;
+}
 
 int cyfra16(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -158,44 +283,35 @@ std::string odkoduj(const std::string& s) {
     return w;
 }
 
-// date_confirmed_from z pola parameters; brak: 0.
-long long od_z_tresci(const std::string& tresc) {
+// Wartość tekstowa pola parametrów ("klucz":"wartość"); brak: pusty napis.
+std::string pole_parametrow(const std::string& tresc, const std::string& nazwa) {
     auto p = tresc.find("parameters=");
-    if (p == std::string::npos) return 0;
+    if (p == std::string::npos) return "";
     std::string parametry = odkoduj(tresc.substr(p + 11, tresc.find('&', p) - (p + 11)));
-    const std::string klucz = "\"date_confirmed_from\":\"";
+    const std::string klucz = "\"" + nazwa + "\":\"";
     auto k = parametry.find(klucz);
-    if (k == std::string::npos) return 0;
-    return std::atoll(parametry.c_str() + k + klucz.size());
+    if (k == std::string::npos) return "";
+    auto koniec = parametry.find('"', k + klucz.size());
+    return parametry.substr(k + klucz.size(), koniec - k - klucz.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "użycie: %s KATALOG_CERTYFIKATOW PLIK_PORTU\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "użycie: %s KATALOG_CERTYFIKATOW PLIK_PORTU [ADRES [KODOWANIE]]\n", argv[0]);
         return 2;
     }
-    for (int i = 0; i < liczba_zamowien; ++i) {
-        daty.push_back(pierwsza_data + static_cast<long long>(i) * 37);
-        zamowienia.push_back(zamowienie(i));
-    }
-    // Strony są stałe: gotowe odpowiedzi według indeksu pierwszego zamówienia.
-    std::vector<std::string> strony((liczba_zamowien + na_stronie - 1) / na_stronie + 1);
-    auto strona = [&](int start) -> const std::string& {
-        static const std::string pusta = R"({"status":"SUCCESS","orders":[]})";
-        if (start >= liczba_zamowien) return pusta;
-        // Zapytania benchmarku trafiają zawsze w początek strony; inne budowane na bieżąco nie są potrzebne.
-        return strony[start / na_stronie];
-    };
-    for (int s = 0; s * na_stronie < liczba_zamowien; ++s) {
-        std::string t = R"({"status":"SUCCESS","orders":[)";
-        for (int i = s * na_stronie; i < std::min(liczba_zamowien, (s + 1) * na_stronie); ++i) {
-            if (i != s * na_stronie) t += ",";
-            t += zamowienia[i];
-        }
-        t += "]}";
-        strony[s] = std::move(t);
+    const std::string adres = argc > 3 ? argv[3] : "127.0.0.1";
+    // Kodowanie odpowiedzi (gzip, br, zstd), gdy klient je przyjmuje; "brak" albo nic: bez pakowania.
+    const std::string kodowanie = argc > 4 && std::string(argv[4]) != "brak" ? argv[4] : "";
+    // Status 17: 10 000 pełnych zamówień (pomiar lokalny). Małe konto: 101..104; duże: 201..204.
+    std::map<std::string, Status> statusy;
+    statusy["17"] = zbuduj_status(liczba_zamowien, true, kodowanie);
+    const int male[] = {250, 3, 0, 1};
+    for (int n = 0; n < 4; ++n) {
+        statusy[std::to_string(101 + n)] = zbuduj_status(male[n], false, kodowanie);
+        statusy[std::to_string(201 + n)] = zbuduj_status(2500, false, kodowanie);
     }
 
     std::string katalog = argv[1];
@@ -218,9 +334,36 @@ int main(int argc, char** argv) {
     // Klienci benchmarku pytają po kolei, więc nowe połączenie to zmiana portu klienta lub sesji TLS
     // względem poprzedniego zapytania (zbiór portów zaniżałby liczbę, gdy porty wracają do użytku).
     long long polaczenia = 0;
+    long long bajty_json = 0;    // treści przed spakowaniem
+    long long bajty_tresci = 0;  // treści wysłane (spakowane albo nie)
     std::pair<int, const void*> poprzednie{-1, nullptr};
 
     serwer.Post("/connector.php", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = pole_parametrow(req.body, "status_id");
+        const long long od = std::atoll(pole_parametrow(req.body, "date_confirmed_from").c_str());
+        auto it = statusy.find(id);
+        // Gotowa strona albo (spoza przewidzianego stronicowania) zbudowana na bieżąco.
+        const std::string* tresc = &pusta_strona;
+        std::string na_biezaco;
+        bool spakowana = !kodowanie.empty() && przyjmuje(req.get_header_value("Accept-Encoding"), kodowanie);
+        const std::string* wysylana = nullptr;
+        if (it != statusy.end()) {
+            const Status& st = it->second;
+            const std::size_t start =
+                static_cast<std::size_t>(std::lower_bound(st.daty.begin(), st.daty.end(), od) - st.daty.begin());
+            if (start % na_stronie == 0) {
+                tresc = &st.strony[start / na_stronie];
+                wysylana = spakowana ? &st.spakowane[start / na_stronie] : tresc;
+            } else {
+                na_biezaco = strona_od(st, start);
+                tresc = &na_biezaco;
+            }
+        }
+        std::shared_ptr<std::string> kopia;
+        if (!wysylana) {
+            kopia = std::make_shared<std::string>(spakowana ? spakuj(kodowanie, *tresc) : *tresc);
+            wysylana = kopia.get();
+        }
         {
             std::lock_guard<std::mutex> lock(blokada);
             ++zapytania;
@@ -229,41 +372,47 @@ int main(int argc, char** argv) {
                 ++polaczenia;
                 poprzednie = biezace;
             }
+            bajty_json += static_cast<long long>(tresc->size());
+            bajty_tresci += static_cast<long long>(wysylana->size());
         }
-        long long od = od_z_tresci(req.body);
-        int start = static_cast<int>(std::lower_bound(daty.begin(), daty.end(), od) - daty.begin());
-        if (start % na_stronie != 0 && start < liczba_zamowien) {
-            // Spoza przewidzianego stronicowania: zbudowana na bieżąco.
-            std::string t = R"({"status":"SUCCESS","orders":[)";
-            for (int i = start; i < std::min(liczba_zamowien, start + na_stronie); ++i) {
-                if (i != start) t += ",";
-                t += zamowienia[i];
-            }
-            t += "]}";
-            res.set_content(t, "application/json");
-            return;
+        if (spakowana) {
+            res.set_header("Content-Encoding", kodowanie);
         }
-        res.set_content(strona(start), "application/json");
+        // Treść z dostawcy o znanej długości: cpp-httplib takiej sam nie pakuje.
+        res.set_content_provider(wysylana->size(), "application/json",
+                                 [wysylana, kopia](std::size_t poz, std::size_t ile, httplib::DataSink& ujscie) {
+                                     return ujscie.write(wysylana->data() + poz, ile);
+                                 });
     });
     serwer.Get("/stan", [&](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(blokada);
         res.set_content("{\"zapytania\":" + std::to_string(zapytania) + ",\"polaczenia\":" +
-                            std::to_string(polaczenia) + "}",
-                        "application/json");
+                            std::to_string(polaczenia) + ",\"bajty_json\":" + std::to_string(bajty_json) +
+                            ",\"bajty_tresci\":" + std::to_string(bajty_tresci) + "}",
+                        "text/plain");
         zapytania = 0;
         polaczenia = 0;
+        bajty_json = 0;
+        bajty_tresci = 0;
         poprzednie = {-1, nullptr};
     });
-    serwer.Get("/od", [&](const httplib::Request&, httplib::Response& res) {
+    // Kolejne date_confirmed_from pełnego liczenia statusu (dla odniesienia z curl): /od?status=17.
+    serwer.Get("/od", [&](const httplib::Request& req, httplib::Response& res) {
+        auto it = statusy.find(req.has_param("status") ? req.get_param_value("status") : "17");
+        if (it == statusy.end()) {
+            res.status = 404;
+            return;
+        }
+        const Status& st = it->second;
         std::string t = "[1";
-        for (int s = 1; s * na_stronie <= liczba_zamowien; ++s) {
-            t += "," + std::to_string(daty[s * na_stronie - 1] + 1);
+        for (std::size_t s = 1; s < st.strony.size(); ++s) {
+            t += "," + std::to_string(st.daty[std::min(s * na_stronie, st.daty.size()) - 1] + 1);
         }
         t += "]";
-        res.set_content(t, "application/json");
+        res.set_content(t, "text/plain");
     });
 
-    int port = serwer.bind_to_any_port("127.0.0.1");
+    int port = serwer.bind_to_any_port(adres.c_str());
     if (port <= 0) {
         std::fprintf(stderr, "nie można otworzyć portu\n");
         return 1;
@@ -272,7 +421,8 @@ int main(int argc, char** argv) {
         std::ofstream plik(argv[2]);
         plik << port << "\n";
     }
-    std::fprintf(stderr, "serwer_bench: port %d, strona %zu bajtów\n", port, strony[0].size());
+    std::fprintf(stderr, "serwer_bench: %s:%d, strona %zu bajtów, kodowanie %s\n", adres.c_str(), port,
+                 statusy["17"].strony[0].size(), kodowanie.empty() ? "brak" : kodowanie.c_str());
     serwer.listen_after_bind();
     return 0;
 }
