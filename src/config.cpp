@@ -40,8 +40,10 @@ struct Zamykacz {
 using Baza = std::unique_ptr<sqlite3, Zamykacz>;
 
 // Plik, którego nie ma, powstaje pusty i tylko dla właściciela (SQLite założyłby go według umask).
+// Istniejący plik otwieramy tu tylko do odczytu: plik bez prawa zapisu (cudzy, 0444, system plików
+// tylko do odczytu) SQLite otwiera wtedy sam do odczytu, więc odczyty działają, a zawodzą tylko zapisy.
 Baza otworz() {
-    const int fd = ::open(plik_bazy, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(plik_bazy, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return nullptr;
     }
@@ -161,18 +163,21 @@ void tworzenie_bazy() {
     dziennik::wypisz(ok ? "Utworzono baze konfiguracji prawidłowo" : "Baza już istnieje");
 }
 
-void dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
+bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     Baza db = otworz();
     if (!db) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
-        return;
+        return false;
     }
     if (wykonaj(db, dodaj_kolumne_sql(nazwa_kolumna))) {
         dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
     } else {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
     }
-    if (wykonaj(db, ustaw_sql(nazwa_kolumna), tresc)) {
+    const bool zmieniony = wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
+    // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia.
+    const bool zapisana = zmieniony && sqlite3_changes(db.get()) > 0;
+    if (zmieniony) {
         // Wartości tokena nie wypisujemy nigdy.
         dziennik::wypisz(nazwa_kolumna == Klucz::token ? std::string("Zapisano tresc")
                                                        : tekst("Zapisano tresc ", tresc));
@@ -181,7 +186,9 @@ void dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     }
     if (!zamknij(db)) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
+        return false;
     }
+    return zapisana;
 }
 
 std::optional<std::string> odczyt_bazy(Klucz kolumna) {
@@ -205,9 +212,12 @@ void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc) {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
         return;
     }
-    dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
-    if (wykonaj(db, ustaw_sql(nazwa_kolumna), tresc)) {
-        wykonaj(db, "COMMIT");
+    // O utworzeniu mówimy dopiero po zatwierdzeniu; niezatwierdzona transakcja (np. blokada innego
+    // procesu dłuższa niż 5 s) cofa się przy zamknięciu i kolumny nie ma.
+    if (wykonaj(db, ustaw_sql(nazwa_kolumna), tresc) && wykonaj(db, "COMMIT")) {
+        dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
+    } else {
+        dziennik::wypisz("Błąd połączenia z bazą");
     }
     zamknij(db);
 }

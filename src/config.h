@@ -25,7 +25,8 @@ Klucz klucz_status_id(int n);
 Klucz klucz_status_sound(int n);
 
 void tworzenie_bazy();
-void dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc);
+// true, gdy wartość została zapisana; o niepowodzeniu mówią też własne linie dziennika.
+bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc);
 std::optional<std::string> odczyt_bazy(Klucz kolumna);
 void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc);
 

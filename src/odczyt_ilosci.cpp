@@ -96,10 +96,18 @@ std::string parametry(const std::string& status_id, long long date_confirmed_fro
 }
 
 Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
+    // Nieudany odczyt id albo tokenu (np. plik ustawień zajęty dłużej niż 5 s) to co innego niż zapisany
+    // pusty tekst: z pustym id usługa liczyłaby inne zamówienia i kafelek pokazałby obcą liczbę pod "OK".
+    // Nic nie wysyłamy i kończymy jak po błędzie połączenia. Bez id nie ma po co czytać tokenu.
+    if (!status_id) {
+        return blad_po_odczekaniu();
+    }
     // Token raz na wywołanie: ten sam na każdej stronie.
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
-    // Brak id (nieudany odczyt ustawień) idzie jako pusty napis.
-    const std::string id = status_id.value_or("");
+    if (!token) {
+        return blad_po_odczekaniu();
+    }
+    const std::string& id = *status_id;
 
     // Połączenie wątku pętli zostaje otwarte między stronami, liczeniami i cyklami.
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();

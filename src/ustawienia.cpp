@@ -175,30 +175,33 @@ std::vector<std::string> podziel(const std::string& napis, std::string_view sepa
     return kawalki;
 }
 
-void zapisz_token() {
+// Każdy zapis oddaje, czy wartość trafiła do pliku; false także wtedy, gdy pola nie dało się odczytać.
+bool zapisz_token() {
     if (!token_label_entry) {
         dziennik::wypisz("Błąd zapisu tokena");
-        return;
+        return false;
     }
-    config::dodanie_pozycji(config::Klucz::token, token_label_entry->text().toStdString());
+    const bool zapisany = config::dodanie_pozycji(config::Klucz::token, token_label_entry->text().toStdString());
     dziennik::wypisz("token zapisany poprawnie");
+    return zapisany;
 }
 
-void zapisz_status(int n) {
+bool zapisz_status(int n) {
     const std::string biezacy = (*listy_statusow[n - 1])->currentText().toStdString();
     const std::vector<std::string> kawalki = podziel(biezacy, separator_id);
-    config::dodanie_pozycji(config::klucz_status(n), kawalki[0]);
+    bool zapisany = config::dodanie_pozycji(config::klucz_status(n), kawalki[0]);
     if (biezacy == nieaktywne) {
-        config::dodanie_pozycji(config::klucz_status_id(n), "0");
+        zapisany = config::dodanie_pozycji(config::klucz_status_id(n), "0") && zapisany;
     }
     if (kawalki.size() >= 2) {
-        config::dodanie_pozycji(config::klucz_status_id(n), kawalki[1]);
+        zapisany = config::dodanie_pozycji(config::klucz_status_id(n), kawalki[1]) && zapisany;
         dziennik::wypisz("status " + std::to_string(n) + " zapisany poprawnie");
     } else if (n == 1) {
         dziennik::wypisz("Błąd zapisu status 1 lub NIEAKTYWNE");
     } else {
         dziennik::wypisz("Błąd zapisu status " + std::to_string(n));
     }
+    return zapisany;
 }
 
 QString zapisane(config::Klucz klucz, const char* zastepczy) {
@@ -343,14 +346,24 @@ void zapis_do_bazy(const std::optional<std::string>& zamknij) {
     if (!okno_ustawienia) {
         return;
     }
-    zapisz_token();
+    // Każdy zapis idzie, nawet gdy poprzedni zawiódł; liczy się, czy zawiódł choć jeden.
+    bool wszystko = zapisz_token();
     for (int n = 1; n <= 4; ++n) {
-        zapisz_status(n);
+        wszystko = zapisz_status(n) && wszystko;
     }
     for (int n = 1; n <= 4; ++n) {
-        config::dodanie_pozycji(config::klucz_status_sound(n), (*listy_dzwieku[n - 1])->currentText().toStdString());
+        wszystko = config::dodanie_pozycji(config::klucz_status_sound(n),
+                                           (*listy_dzwieku[n - 1])->currentText().toStdString()) &&
+                   wszystko;
     }
-    config::dodanie_pozycji(config::Klucz::odczekanie, odczekanie_label_1_combo->currentText().toStdString());
+    wszystko = config::dodanie_pozycji(config::Klucz::odczekanie,
+                                       odczekanie_label_1_combo->currentText().toStdString()) &&
+               wszystko;
+    if (!wszystko) {
+        // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada.
+        powiadomienie::pokaz(tytul_bledu_zapisu, tresc_bledu_zapisu);
+        return;
+    }
     powiadomienie::pokaz("Informacja", "Ustawienia zostały zapisane");
     if (zamknij == "zamknij" && okno_ustawienia) {
         okno_ustawienia->close();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -208,22 +209,6 @@ TEST_F(Magazyn, ZapisNaJednymWatkuWidacWNastepnymOdczycieNaInnym) {
     EXPECT_EQ(odczytane, "Do wysyłki ");
 }
 
-// Inny proces trzyma wyłączną blokadę pliku przez zadany czas.
-FILE* zablokuj_w_innym_procesie(double sekundy) {
-    const std::string polecenie =
-        "python3 -c \"import sqlite3,sys,time\n"
-        "c=sqlite3.connect('zelvano.db',isolation_level=None)\n"
-        "c.execute('BEGIN EXCLUSIVE')\n"
-        "print('zablokowane',flush=True)\n"
-        "time.sleep(" + std::to_string(sekundy) + ")\n"
-        "c.execute('COMMIT')\"";
-    FILE* proces = ::popen(polecenie.c_str(), "r");
-    char linia[64] = {};
-    EXPECT_NE(std::fgets(linia, sizeof linia, proces), nullptr);
-    EXPECT_STREQ(linia, "zablokowane\n");
-    return proces;
-}
-
 TEST_F(Magazyn, BlokadaInnegoProcesuJestPrzeczekiwanaDoPieciuSekund) {
     przygotuj();
     config::dodanie_pozycji(Klucz::token, "abc");
@@ -231,22 +216,110 @@ TEST_F(Magazyn, BlokadaInnegoProcesuJestPrzeczekiwanaDoPieciuSekund) {
     using zegar = std::chrono::steady_clock;
 
     // Krótka blokada: odczyt czeka i się udaje.
-    FILE* krotka = zablokuj_w_innym_procesie(1.0);
+    pomoce::Blokada_innego_procesu krotka(1.0);
+    ASSERT_TRUE(krotka.zalozona);
     auto poczatek = zegar::now();
     EXPECT_EQ(config::odczyt_bazy(Klucz::token), "abc");
     EXPECT_GE(zegar::now() - poczatek, std::chrono::milliseconds(800));
-    ::pclose(krotka);
+    krotka.zakoncz();
     EXPECT_THAT(dziennik.linie(), ::testing::IsEmpty());
 
     // Blokada dłuższa niż 5 s: odczyt poddaje się po około 5 s z własną linią.
-    FILE* dluga = zablokuj_w_innym_procesie(7.0);
+    pomoce::Blokada_innego_procesu dluga(7.0);
+    ASSERT_TRUE(dluga.zalozona);
     poczatek = zegar::now();
     EXPECT_EQ(config::odczyt_bazy(Klucz::token), std::nullopt);
     const auto czas = zegar::now() - poczatek;
     EXPECT_GE(czas, std::chrono::milliseconds(4800));
     EXPECT_LT(czas, std::chrono::milliseconds(6900));
     EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
-    ::pclose(dluga);
+}
+
+// Czytający proces trzyma plik dłużej niż 5 s: kolumna z wartością domyślną nie może zostać zatwierdzona,
+// więc nie ma linii o jej utworzeniu, tylko linia błędu; kolumna nie powstaje, a następny start ją dodaje.
+TEST_F(Magazyn, UzupelnienieBezZatwierdzeniaNieMowiOUtworzeniu) {
+    config::tworzenie_bazy();
+    dziennik.wyczysc();
+    {
+        pomoce::Blokada_innego_procesu czytajacy(7.0, false);
+        ASSERT_TRUE(czytajacy.zalozona);
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        EXPECT_THAT(dziennik.linie(), ElementsAre("Błąd połączenia z bazą"));
+    }
+    dziennik.wyczysc();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), std::nullopt);
+    config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny odczekanie", "Utworzono kolumne odczekanie"));
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), "5");
+}
+
+// Plik, którego proces nie może zapisać (katalog zamontowany tylko do odczytu): odczyty dają zapisane
+// wartości, każdy zapis kończy się własną linią błędu i mówi wołającemu, że nic nie zapisał.
+TEST_F(Magazyn, PlikTylkoDoOdczytuCzytaSieAZapisyZawodza) {
+    // Plik jeszcze bez kolumny odczekanie: jej uzupełnienie też musi zawieść.
+    config::tworzenie_bazy();
+    ASSERT_TRUE(config::dodanie_pozycji(Klucz::token, "abc"));
+    ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_2, "Wysłane "));
+    ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_2_id, "19"));
+    pomoce::Inny_katalog tylko_odczyt(pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu);
+    ASSERT_TRUE(tylko_odczyt.gotowe()) << tylko_odczyt.blad;
+    dziennik.wyczysc();
+
+    EXPECT_EQ(config::odczyt_bazy(Klucz::token), "abc");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "Wysłane ");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_2_id), "19");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_sound_4), "TAK");
+    EXPECT_THAT(dziennik.linie(), ::testing::IsEmpty());
+
+    struct Zapis {
+        std::function<void()> operacja;
+        std::vector<std::string> linie;
+    };
+    const Zapis zapisy[] = {
+        {[] { EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_2, "Nowe ")); },
+         {"Kolumna status_2 istnieje", "Problem z zapisaniem treści kolumny"}},
+        {[] { EXPECT_FALSE(config::dodanie_pozycji(Klucz::odczekanie, "30")); },
+         {"Kolumna odczekanie istnieje", "Problem z zapisaniem treści kolumny"}},
+        {[] { config::tworzenie_bazy(); }, {"Baza już istnieje"}},
+        {[] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); }, {"Kolumna odczekanie istnieje"}},
+    };
+    for (const Zapis& z : zapisy) {
+        dziennik.wyczysc();
+        z.operacja();
+        EXPECT_EQ(dziennik.linie(), z.linie);
+    }
+    dziennik.wyczysc();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "Wysłane ");
+    EXPECT_EQ(config::odczyt_bazy(Klucz::odczekanie), std::nullopt);
+}
+
+// Pełny dysk: odczyty działają, zapis nie ma miejsca na dziennik transakcji.
+TEST_F(Magazyn, PelnyDyskCzytaSieAZapisZawodzi) {
+    przygotuj();
+    ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
+    pomoce::Inny_katalog pelny(pomoce::Inny_katalog::Rodzaj::pelny_dysk);
+    ASSERT_TRUE(pelny.gotowe()) << pelny.blad;
+    dziennik.wyczysc();
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "Nowe ");
+    EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "Wysłane "));
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Problem z zapisaniem treści kolumny"));
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "Nowe ");
+}
+
+TEST_F(Magazyn, ZapisMowiCzyWartoscZostalaZapisana) {
+    // Bez tabeli, z tabelą, z tabelą bez wiersza.
+    EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "a"));
+    przygotuj();
+    EXPECT_TRUE(config::dodanie_pozycji(Klucz::status_1, "b"));
+    EXPECT_TRUE(config::dodanie_pozycji(Klucz::token, ""));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("zelvano.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM ustawienia", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    dziennik.wyczysc();
+    EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "c"));
+    // Linie bez zmian: UPDATE bez wiersza nie jest błędem polecenia.
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Zapisano tresc c"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -195,7 +196,6 @@ TEST_P(OdczytIlosciKodowania, LiczyStronaPoStronie) {
          {"1", "31", "41", "9223372036854775807"}},
         {"kod HTTP bez znaczenia", "3", "\"3\"", {blad_http, pusta_500}, 1, {"7"}, {"1", "41"}},
         {"puste id", "", "\"\"", {fb::strona_zamowien({zam("1", "5")}), pusta}, 1, {"1"}, {"1", "6"}},
-        {"brak id jak puste", std::nullopt, "\"\"", {pusta}, 0, {}, {"1"}},
         {"id z cudzysłowem i ukośnikiem", "a\"b\\c", "\"a\\\"b\\\\c\"", {pusta}, 0, {}, {"1"}},
         {"nieznany status z pustą listą kończy z dotychczasową liczbą",
          "3",
@@ -361,15 +361,59 @@ TEST_F(OdczytIlosci, TokenCzytanyRazNaWywolanie) {
     sprawdz_zapytania("\"17\"", {"1"}, "tajny-nowy");
 }
 
-TEST_F(OdczytIlosci, BezTokenuWUstawieniachIdziePustyNaglowek) {
-    std::filesystem::remove(katalog.sciezka / "zelvano.db");
-    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+// Nieudany odczyt tokenu albo id (brak tabeli, plik zajęty dłużej niż 5 s) to nie pusty tekst: licznik
+// nic nie wysyła i kończy jak po błędzie połączenia. Zapisany pusty token i puste id idą jak każde inne.
+TEST_F(OdczytIlosci, NieczytelnyTokenAlboIdNicNieWysyla) {
+    struct Przypadek {
+        const char* nazwa;
+        bool bez_tabeli;
+        std::optional<std::string> status_id;
+    };
+    const Przypadek przypadki[] = {
+        {"brak tokenu", true, std::string("17")},
+        {"brak id", false, std::nullopt},
+        {"brak obu", true, std::nullopt},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        if (p.bez_tabeli) {
+            std::filesystem::remove(katalog.sciezka / "zelvano.db");
+        }
+        serwer.wyczysc_zapis();
+        {
+            std::lock_guard<std::mutex> lock(blokada_snow);
+            sny.clear();
+        }
+        auto wynik = odczyt_ilosci::odczyt_ilosci(p.status_id);
+        ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+        EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+        EXPECT_EQ(serwer.ile_zapytan(), 0u);
+        EXPECT_EQ(zadane_sny(), std::vector<std::chrono::milliseconds>{2000ms});
+    }
+}
+
+TEST_F(OdczytIlosci, ZapisanyPustyTokenIPusteIdIdaJakKazde) {
+    config::dodanie_pozycji(config::Klucz::token, "");
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string(""));
     ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
     auto zapytania = serwer.zapytania();
     ASSERT_EQ(zapytania.size(), 1u);
     // cpp-httplib pomija nagłówek o pustej wartości: żadna wartość tokenu nie przyszła.
     EXPECT_EQ(zapytania[0].ile_naglowkow("X-BLToken"), 0u);
-    EXPECT_EQ(zapytania[0].tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst("\"17\"", "1")));
+    EXPECT_EQ(zapytania[0].tresc, "method=getOrders&parameters=" + zakoduj(parametry_tekst("\"\"", "1")));
+    EXPECT_TRUE(zadane_sny().empty());
+}
+
+// Plik ustawień, którego proces nie może zapisać: licznik i tak czyta i wysyła zapisany token.
+TEST_F(OdczytIlosci, PlikTylkoDoOdczytuDajeZapisanyToken) {
+    pomoce::Inny_katalog tylko_odczyt(pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu);
+    ASSERT_TRUE(tylko_odczyt.gotowe()) << tylko_odczyt.blad;
+    serwer.dodaj(fb::strona_zamowien({zam("1", "100")}));
+    auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    EXPECT_EQ(std::get<Ilosc>(wynik).ilosc, 1);
+    sprawdz_zapytania("\"17\"", {"1", "101"});
+    EXPECT_TRUE(dziennik.linie().empty());
 }
 
 TEST_F(OdczytIlosci, TokenZeZnakiemKoncaLiniiNieWychodzi) {

@@ -1,5 +1,6 @@
 // Okno ustawień prowadzone prawdziwymi klawiszami i myszą, z podróbką BaseLinkera po HTTPS.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -211,10 +212,96 @@ TEST_F(Ustawienia, NieczytelneUstawieniaPokazujaStaleTeksty) {
     EXPECT_EQ(ustawienia::token_label_entry->text(), "");
     EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "5");
     for (int n = 1; n <= 4; ++n) {
-        EXPECT_EQ(lista_statusu(n)->currentText(), "NIEAKTYWNE") << n;
+        EXPECT_EQ(lista_statusu(n)->currentText(), ustawienia::zastepczy_status) << n;
         EXPECT_EQ(lista_dzwieku(n)->currentText(), "TAK") << n;
     }
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny odczekanie"));
+}
+
+// Nieczytelna nazwa statusu nie wyłącza kafelka: zastępczy tekst to ani "NIEAKTYWNE", ani wybór z "id>",
+// więc zapis zostawia id kafelka bez zmian.
+TEST_F(Ustawienia, PlikBezKolumnyStatusuZachowujeIdKafelka) {
+    std::filesystem::remove("zelvano.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("zelvano.db", &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
+                               "status_sound_1 text, status_2_id text, status_sound_2 text, status_3 text, "
+                               "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
+                               "status_sound_4 text, odczekanie text);"
+                               "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
+                               "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    otworz();
+    EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny status_2"));
+    EXPECT_EQ(lista_statusu(2)->currentText(), ustawienia::zastepczy_status);
+    EXPECT_NE(lista_statusu(2)->currentText(), "NIEAKTYWNE");
+    EXPECT_EQ(lista_statusu(2)->currentText().indexOf("id>"), -1);
+
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+    EXPECT_EQ(zapisane(Klucz::status_2), ustawienia::zastepczy_status);
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "17");
+    EXPECT_TRUE(w_dzienniku("Utworzono kolumne status_2"));
+    EXPECT_TRUE(w_dzienniku("Błąd zapisu status 2"));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+}
+
+// Zapis, w którym choć jeden zapis do pliku zawiódł: powiadomienie o niepowodzeniu zamiast "zapisane",
+// okno zostaje otwarte nawet przy "Zapisz i zamknij", a po usunięciu przyczyny ten sam zapis się udaje.
+TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
+    for (const auto rodzaj : {pomoce::Inny_katalog::Rodzaj::pelny_dysk, pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu}) {
+        const bool pelny = rodzaj == pomoce::Inny_katalog::Rodzaj::pelny_dysk;
+        SCOPED_TRACE(pelny ? "pełny dysk" : "plik tylko do odczytu");
+        config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
+        config::dodanie_pozycji(Klucz::status_3_id, "19");
+        config::dodanie_pozycji(Klucz::status_2_id, "");
+        {
+            pomoce::Inny_katalog niezapisywalny(rodzaj);
+            ASSERT_TRUE(niezapisywalny.gotowe()) << niezapisywalny.blad;
+            otworz();
+            // Odczyty działają: okno pokazuje zapisane wartości.
+            EXPECT_EQ(lista_statusu(3)->currentText(), "Wysłane ");
+            ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 1));
+            ASSERT_TRUE(wybierz_mysza(lista_dzwieku(2), 1));
+            toasty.clear();
+            dziennik.wyczysc();
+            QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+            QTest::qWait(100);
+            ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+            EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+            ASSERT_EQ(zapisane_toasty().size(), 1u);
+            EXPECT_EQ(zapisane_toasty()[0],
+                      std::make_pair(QString(ustawienia::tytul_bledu_zapisu), QString(ustawienia::tresc_bledu_zapisu)));
+            // Linie okna bez zmian; zapis pliku zawiódł z własną linią: tylko do odczytu każdy, na pełnym
+            // dysku każdy, który coś zmienia (wartość bez zmiany nie potrzebuje miejsca): id kafelków 1, 2
+            // i 4, nazwa kafelka 2 i jego dźwięk.
+            EXPECT_EQ(linie_dialogu(),
+                      (std::vector<std::string>{"token zapisany poprawnie", "Błąd zapisu status 1 lub NIEAKTYWNE",
+                                                "status 2 zapisany poprawnie", "Błąd zapisu status 3",
+                                                "Błąd zapisu status 4"}));
+            const auto linie = dziennik.linie();
+            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 13);
+            EXPECT_EQ(zapisane(Klucz::status_2_id), "");
+        }
+        // Znów można pisać: ten sam zapis z tym, co zostało w oknie, się udaje i zamyka okno.
+        toasty.clear();
+        QPointer<QWidget> okno = ustawienia::okno_ustawienia;
+        QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+        EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+        ASSERT_EQ(zapisane_toasty().size(), 1u);
+        EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+        EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
+        EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+        EXPECT_EQ(zapisane(Klucz::status_sound_2), "NIE");
+        EXPECT_EQ(zapisane(Klucz::status_3_id), "19");
+    }
 }
 
 TEST_F(Ustawienia, StatusWybranyKlawiaturaICzasMyszaZapisuja) {

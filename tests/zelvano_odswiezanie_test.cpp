@@ -2,6 +2,7 @@
 // liczby, pasek stanu, nazwy na belkach, mrugnięcia belek i dźwięki przy wzroście, linia dat w dzienniku.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QEvent>
 #include <QLabel>
@@ -57,6 +58,7 @@ struct Cykl {
     const char* pasek;
     std::vector<int> mrugajace;  // kafelki, których belka mruga
     int dzwiekow = 0;
+    double blokada_s = 0;  // inny proces trzyma plik ustawień tyle sekund od początku cyklu
 };
 
 // Zapis uśpienia: wątek, czas i tła czterech belek w chwili uśpienia.
@@ -213,6 +215,11 @@ protected:
                 nazwy_przed[n - 1] = zelvano::status_label(n)->text();
             }
 
+            std::optional<pomoce::Blokada_innego_procesu> blokada_pliku;
+            if (c.blokada_s > 0) {
+                blokada_pliku.emplace(c.blokada_s);
+                ASSERT_TRUE(blokada_pliku->zalozona);
+            }
             ASSERT_TRUE(cykl());
             // Mrugnięcia trwają jeszcze po cyklu: czekamy na wszystkie oczekiwane, potem chwilę na nadmiarowe.
             const std::size_t ile_mrugniec = c.mrugajace.size();
@@ -368,6 +375,23 @@ TEST_F(Odswiezanie, ZmianaStatusuMiedzyCyklamiLiczyNowyIPokazujeNazwe) {
     EXPECT_EQ(zelvano::status_label_4->text(), "Zwroty \"pilne\"");
 }
 
+// Plik ustawień zajęty przez inny proces dłużej niż 5 s: odczyt id kafelka 1 nie daje wartości. Licznik nie
+// wysyła wtedy pustego id (usługa policzyłaby inne zamówienia i pod "OK" stanęłaby obca liczba), tylko
+// kończy jak po błędzie połączenia; następny cykl nie powiadamia o wzroście, którego nie było.
+TEST_F(Odswiezanie, ZajetyPlikUstawienNieDajeObcejLiczbyAniFalszywegoWzrostu) {
+    przebiegnij({
+        {"udany cykl", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"3", "3", "3", "3"}, "OK", {}, 0},
+        {"plik zajęty 6,5 s od początku cyklu", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"", "", "", ""},
+         "Błąd połączenia", {}, 0, 6.5},
+        {"następny cykl bez powiadomień", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"3", "3", "3", "3"}, "OK",
+         {}, 0},
+    });
+    for (const auto& z : serwer.zapytania()) {
+        ASSERT_TRUE(z.parametry);
+        EXPECT_EQ(z.parametry->find(R"("status_id":"")"), std::string::npos) << *z.parametry;
+    }
+}
+
 // Nowy plik ustawień: kafelki "NIEAKTYWNE" z pustym id liczą się jak każde inne.
 TEST_F(Odswiezanie, NieaktywneKafelkiLiczaSieZPustymId) {
     for (int n = 1; n <= 4; ++n) {
@@ -383,8 +407,9 @@ TEST_F(Odswiezanie, NieaktywneKafelkiLiczaSieZPustymId) {
     EXPECT_EQ(zapytania[0].parametry, R"({"status_id":"","date_confirmed_from":"1"})");
 }
 
-// Gdy ustawień nie da się odczytać, belki zachowują dotychczasowe nazwy, a wzrost nie gra dźwięku.
-TEST_F(Odswiezanie, NieczytelneUstawieniaZostawiajaNazwyBezDzwieku) {
+// Gdy nazw i flag dźwięku nie da się odczytać (plik bez tych kolumn), belki zachowują dotychczasowe nazwy,
+// a wzrost mruga bez dźwięku; token i id dają się odczytać, więc kafelki się liczą.
+TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
     for (int n = 1; n <= 4; ++n) {
         config::dodanie_pozycji(config::klucz_status_id(n), "");
     }
@@ -395,6 +420,17 @@ TEST_F(Odswiezanie, NieczytelneUstawieniaZostawiajaNazwyBezDzwieku) {
     ASSERT_TRUE(cykl());
     ASSERT_EQ(zelvano::status_label_ilosc_1->text(), "1");
     std::filesystem::remove("zelvano.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("zelvano.db", &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE ustawienia (token text, status_1_id text, status_2_id text, "
+                               "status_3_id text, status_4_id text, odczekanie text);"
+                               "INSERT INTO ustawienia VALUES ('', '', '', '', '', '5')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
     {
         std::lock_guard<std::mutex> lock(blokada);
         odpowiedzi = {{"", ile(4)}};
@@ -407,6 +443,7 @@ TEST_F(Odswiezanie, NieczytelneUstawieniaZostawiajaNazwyBezDzwieku) {
         EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), "4");
         EXPECT_EQ(zelvano::status_label(n)->text(), QString("Status %1").arg(n));
     }
+    EXPECT_EQ(zelvano::status_label_ilosc_5->text(), "OK");
     std::lock_guard<std::mutex> lock(blokada);
     EXPECT_TRUE(dzwieki.empty());
 }

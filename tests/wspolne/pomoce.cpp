@@ -1,9 +1,18 @@
 #include "pomoce.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTest>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -51,6 +60,99 @@ std::vector<std::string> Zapis_dziennika::linie() const {
 void Zapis_dziennika::wyczysc() {
     std::lock_guard<std::mutex> lock(blokada);
     zebrane.clear();
+}
+
+Inny_katalog::Inny_katalog(Rodzaj rodzaj) : sciezka(std::filesystem::current_path()) {
+    auto zawiodlo = [this](const std::string& co) { blad = co + ": " + std::strerror(errno); };
+    // Zawartość pliku ustawień sprzed montowania (tmpfs przykryje katalog).
+    std::string baza;
+    if (rodzaj == Rodzaj::pelny_dysk) {
+        std::ifstream plik(sciezka / "zelvano.db", std::ios::binary);
+        baza.assign(std::istreambuf_iterator<char>(plik), {});
+    }
+    przestrzen = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (przestrzen < 0) {
+        zawiodlo("/proc/thread-self/ns/mnt");
+        return;
+    }
+    // Własna przestrzeń montowań tylko dla tego wątku; zmiany nie wychodzą poza nią.
+    if (::unshare(CLONE_NEWNS) != 0) {
+        zawiodlo("unshare(CLONE_NEWNS)");
+        return;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        zawiodlo("mount --make-rprivate /");
+        return;
+    }
+    const std::string k = sciezka.string();
+    if (rodzaj == Rodzaj::tylko_do_odczytu) {
+        if (::mount(k.c_str(), k.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, k.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            zawiodlo("mount --bind, remount,ro");
+            return;
+        }
+    } else if (::mount("tmpfs", k.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+        zawiodlo("mount -t tmpfs");
+        return;
+    }
+    // Katalog roboczy wątku wskazywał dotąd katalog pod montowaniem.
+    if (::chdir(k.c_str()) != 0) {
+        zawiodlo("chdir");
+        return;
+    }
+    if (rodzaj == Rodzaj::pelny_dysk) {
+        if (!baza.empty()) {
+            std::ofstream("zelvano.db", std::ios::binary) << baza;
+        }
+        // Zapełnia tmpfs do końca: najpierw dużymi kawałkami, potem po bajcie.
+        const int fd = ::open("wypelnienie", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            zawiodlo("wypelnienie");
+            return;
+        }
+        const std::string kawalek(4096, 'x');
+        for (size_t rozmiar : {kawalek.size(), size_t{1}}) {
+            while (::write(fd, kawalek.data(), rozmiar) == static_cast<ssize_t>(rozmiar)) {
+            }
+        }
+        ::close(fd);
+    }
+}
+
+Inny_katalog::~Inny_katalog() {
+    if (przestrzen >= 0) {
+        // Powrót do przestrzeni montowań przenosi wątek do jej korzenia: katalog roboczy od nowa.
+        if (::setns(przestrzen, CLONE_NEWNS) != 0) {
+            std::abort();
+        }
+        ::close(przestrzen);
+        std::error_code e;
+        std::filesystem::current_path(sciezka, e);
+    }
+}
+
+Blokada_innego_procesu::Blokada_innego_procesu(double sekundy, bool wylaczna) {
+    const std::string polecenie =
+        std::string("python3 -c \"import sqlite3,sys,time\n"
+                    "c=sqlite3.connect('zelvano.db',isolation_level=None)\n") +
+        (wylaczna ? "c.execute('BEGIN EXCLUSIVE')\n" : "c.execute('BEGIN')\nc.execute('SELECT * FROM sqlite_master').fetchall()\n") +
+        "print('zablokowane',flush=True)\n"
+        "time.sleep(" + std::to_string(sekundy) + ")\n"
+        "c.execute('COMMIT')\"";
+    proces = ::popen(polecenie.c_str(), "r");
+    char linia[64] = {};
+    zalozona = proces && std::fgets(linia, sizeof linia, proces) && std::string(linia) == "zablokowane\n";
+}
+
+Blokada_innego_procesu::~Blokada_innego_procesu() {
+    zakoncz();
+}
+
+void Blokada_innego_procesu::zakoncz() {
+    if (proces) {
+        ::pclose(proces);
+        proces = nullptr;
+    }
 }
 
 bool czekaj_az(const std::function<bool()>& warunek, int limit_ms) {

@@ -1,5 +1,6 @@
 #pragma once
 // Pomoce testów: pusty katalog roboczy na czas testu i zapis linii dziennika.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,41 @@ struct Zapis_dziennika {
 
     mutable std::mutex blokada;
     std::vector<std::string> zebrane;
+};
+
+// Na czas życia wątek, który go utworzył (i wątki, które ten potem uruchomi), widzi katalog roboczy
+// inaczej niż reszta procesu, we własnej przestrzeni montowań. Testy idą jako root, więc tryb pliku
+// nie zatrzymuje zapisu: zatrzymuje go dopiero montowanie.
+//  - tylko_do_odczytu: katalog roboczy zamontowany ponownie tylko do odczytu;
+//  - pelny_dysk: katalog roboczy na małym tmpfs z kopią zelvano.db, zapełnionym do ostatniego bajtu.
+// Po zniszczeniu wątek wraca do zwykłej przestrzeni montowań i do katalogu roboczego (zmiany zrobione
+// na tmpfs przepadają). gotowe() mówi, czy się udało; blad opisuje, co zawiodło.
+struct Inny_katalog {
+    enum class Rodzaj { tylko_do_odczytu, pelny_dysk };
+    explicit Inny_katalog(Rodzaj rodzaj);
+    ~Inny_katalog();
+    Inny_katalog(const Inny_katalog&) = delete;
+    Inny_katalog& operator=(const Inny_katalog&) = delete;
+
+    bool gotowe() const { return blad.empty(); }
+
+    std::filesystem::path sciezka;
+    std::string blad;
+    int przestrzen = -1;  // dotychczasowa przestrzeń montowań wątku
+};
+
+// Inny proces (python3 z modułem sqlite3) trzyma blokadę zelvano.db w katalogu roboczym przez zadany
+// czas: wyłączną (nikt nie czyta ani nie pisze) albo współdzieloną (czytać można, zatwierdzić zapisu nie).
+// Wraca, gdy blokada jest założona; zakończ() czeka na koniec procesu (destruktor też).
+struct Blokada_innego_procesu {
+    Blokada_innego_procesu(double sekundy, bool wylaczna = true);
+    ~Blokada_innego_procesu();
+    Blokada_innego_procesu(const Blokada_innego_procesu&) = delete;
+    Blokada_innego_procesu& operator=(const Blokada_innego_procesu&) = delete;
+
+    void zakoncz();
+    bool zalozona = false;
+    FILE* proces = nullptr;
 };
 
 // Obsługuje zdarzenia Qt, aż warunek będzie spełniony albo minie czas; oddaje wynik warunku.
