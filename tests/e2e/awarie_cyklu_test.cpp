@@ -234,22 +234,28 @@ protected:
         pierwszy_cykl_po_awarii_dobry(koniec_awarii, linia_konca);
     }
 
-    // Inny proces trzyma plik ustawień zablokowany (BEGIN EXCLUSIVE) przez czas od początku cyklu;
-    // oddaje indeks linii "Pętla", od której trwała blokada.
+    // Inny proces trzyma plik ustawień zablokowany (BEGIN EXCLUSIVE) przez czas, od chwili w odczekaniu przed
+    // cyklem (0,3 s po liście dat poprzedniego, gdy jego odczyty są już za nim), więc blokada obejmuje
+    // pierwszy odczyt cyklu: id kafelka 1. Oddaje indeks linii "Pętla", od której zaczął się ten cykl.
     size_t blokada_pliku(std::chrono::milliseconds czas) {
-        const auto poczatek = czekaj_na_poczatek_cyklu(program->linie().size(), 10s);
-        EXPECT_TRUE(poczatek);
+        const auto lista = program->czekaj_na_linie(dobra_lista, 10s, program->linie().size());
+        EXPECT_TRUE(lista) << wypisz(program->teksty());
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(program->czekaj_na_linie("Pętla", 0ms, lista.value_or(0))) << "cykl zaczął się przed blokadą";
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2((katalog.sciezka / "zelvano.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        std::this_thread::sleep_for(czas);
+        const auto od_blokady = Zegar::now();
+        const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 3s);
+        EXPECT_TRUE(poczatek) << "nie było cyklu pod blokadą";
+        std::this_thread::sleep_until(od_blokady + czas);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const auto koniec_awarii = Zegar::now();
         const size_t linia_konca = program->linie().size();
         const auto teksty = program->teksty();
-        EXPECT_EQ(std::count(teksty.begin() + static_cast<long>(*poczatek), teksty.end(), std::string("[]")), 0)
+        EXPECT_EQ(std::count(teksty.begin() + static_cast<long>(poczatek.value_or(0)), teksty.end(), std::string("[]")), 0)
             << "zła liczba 0 pod OK\n" << wypisz(teksty);
         pierwszy_cykl_po_awarii_dobry(koniec_awarii, linia_konca);
         return poczatek.value_or(0);
@@ -291,6 +297,14 @@ TEST_F(Awarie_cyklu, OdpowiedzWiekszaNizLimit) {
 TEST_F(Awarie_cyklu, PlikUstawienZablokowany3s) {
     const size_t poczatek = blokada_pliku(3s);
     EXPECT_TRUE(cykl_dobry(poczatek)) << "cykl pod blokadą 3 s się nie udał\n" << wypisz(program->teksty());
+}
+
+// Dłużej niż czekanie na blokadę (5 s): odczyt id kafelka 1 się nie udaje. Licznik nic nie wysyła i kończy
+// jak po błędzie połączenia, więc cykl się nie udaje zamiast pokazać obcą liczbę pod "OK", a następny cykl,
+// już dobry, nie podnosi alarmu (poprzedni tekst kafelka nie był liczbą).
+TEST_F(Awarie_cyklu, PlikUstawienZablokowany8s) {
+    const size_t poczatek = blokada_pliku(8s);
+    EXPECT_FALSE(cykl_dobry(poczatek)) << "cykl pod blokadą 8 s wyglądał na udany\n" << wypisz(program->teksty());
 }
 
 }  // namespace

@@ -1,16 +1,26 @@
 // Awarie wokół pliku ustawień w całym programie pod Xvfb, wobec podróbki usługi: kill -9 w losowej chwili
 // startu i w czasie powtarzanych zapisów (token wpisywany w oknie ustawień zapisuje się po każdym klawiszu).
 // Po każdym przerwaniu plik przechodzi pragma integrity_check, ma jeden wiersz i 14 kolumn.
+// Do tego katalog roboczy, który w czasie działania staje się tylko do odczytu (odczyty działają dalej),
+// i pełny dysk (mały tmpfs) w czasie zapisu w oknie ustawień.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 
+#include "config.h"
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
+#include "ustawienia.h"
 
 namespace {
 
@@ -72,6 +82,55 @@ Stan_pliku stan_pliku(const std::filesystem::path& plik) {
 
 bool plik_w_porzadku(const Stan_pliku& s) {
     return s.jest && s.integralnosc == "ok" && s.tabel == 1 && s.wierszy == 1 && s.kolumn == 14;
+}
+
+// Nowe widoczne okno procesu, którego nie było w przed (np. rozwinięte menu).
+std::optional<std::string> nowe_okno(const Ekran& ekran, const Program& program, const std::vector<std::string>& przed,
+                                     std::chrono::milliseconds limit) {
+    std::optional<std::string> wynik;
+    czekaj_az(
+        [&] {
+            for (const auto& id : ekran.okna_procesu(program.pid)) {
+                if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
+                    wynik = id;
+                }
+            }
+            return wynik.has_value();
+        },
+        limit, 30ms);
+    return wynik;
+}
+
+// Okno procesu o danym tytule (okno ustawień, powiadomienie).
+std::optional<std::string> okno_o_nazwie(const Ekran& ekran, const Program& program, const std::string& nazwa,
+                                         std::chrono::milliseconds limit) {
+    std::optional<std::string> wynik;
+    czekaj_az(
+        [&] {
+            for (const auto& id : ekran.okna_procesu(program.pid)) {
+                if (ekran.nazwa_okna(id) == nazwa) {
+                    wynik = id;
+                }
+            }
+            return wynik.has_value();
+        },
+        limit, 30ms);
+    return wynik;
+}
+
+// "Opcje" na pasku menu, potem "Ustawienia", pierwsza pozycja rozwiniętego menu; okno ustawień albo nic.
+std::optional<std::string> otworz_ustawienia(const Ekran& ekran, const Program& program, const std::string& okno) {
+    const auto g = ekran.geometria(okno);
+    const auto przed = ekran.okna_procesu(program.pid);
+    if (!g || !ekran.klik(g->x + 22, g->y + 10)) {
+        return std::nullopt;
+    }
+    const auto menu = nowe_okno(ekran, program, przed, 5s);
+    const auto gm = menu ? ekran.geometria(*menu) : std::nullopt;
+    if (!gm || !ekran.klik(gm->x + gm->szerokosc / 2, gm->y + 13)) {
+        return std::nullopt;
+    }
+    return okno_o_nazwie(ekran, program, "Ustawienia", 10s);
 }
 
 class Przerwania : public ::testing::Test {
@@ -171,37 +230,7 @@ TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
             Program program(ekran, katalog.sciezka, serwer.adres());
             const auto okno = program.czekaj_na_okno_glowne(15s);
             ASSERT_TRUE(okno) << program.bledy();
-            const auto g = ekran.geometria(*okno);
-            ASSERT_TRUE(g);
-            // "Opcje" na pasku menu, potem "Ustawienia", pierwsza pozycja.
-            const auto przed = ekran.okna_procesu(program.pid);
-            ASSERT_TRUE(ekran.klik(g->x + 22, g->y + 10));
-            std::optional<std::string> menu;
-            czekaj_az(
-                [&] {
-                    for (const auto& id : ekran.okna_procesu(program.pid)) {
-                        if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
-                            menu = id;
-                        }
-                    }
-                    return menu.has_value();
-                },
-                5s, 30ms);
-            ASSERT_TRUE(menu) << "menu Opcje się nie rozwinęło";
-            const auto gm = ekran.geometria(*menu);
-            ASSERT_TRUE(gm);
-            ASSERT_TRUE(ekran.klik(gm->x + gm->szerokosc / 2, gm->y + 13));
-            std::optional<std::string> dialog;
-            czekaj_az(
-                [&] {
-                    for (const auto& id : ekran.okna_procesu(program.pid)) {
-                        if (ekran.nazwa_okna(id) == "Ustawienia") {
-                            dialog = id;
-                        }
-                    }
-                    return dialog.has_value();
-                },
-                10s, 30ms);
+            const auto dialog = otworz_ustawienia(ekran, program, *okno);
             ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program.teksty());
             ASSERT_TRUE(ekran.aktywuj(*dialog));
             const size_t linii_przed = program.linie().size();
@@ -222,6 +251,165 @@ TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
     EXPECT_GE(z_zapisem, przerwan / 2) << "za mało przerwań po pierwszym zapisie tokena";
     std::printf("[ pomiar    ] przerwań po co najmniej jednym zapisie tokena: %d z %d, w środku transakcji: %d\n",
                 z_zapisem, przerwan, w_transakcji);
+}
+
+
+// Katalog roboczy na własnym montowaniu w prywatnej przestrzeni montowań wątku głównego testu: widzą je tylko
+// test i procesy, które uruchamia (program), a znika razem z procesem testów.
+class Dysk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+        ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "unshare: " << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+        serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
+            if (z.metoda == "getOrderStatusList") {
+                return fb::lista_statusow({{fb::liczba(301), fb::napis("Nowe")}});
+            }
+            // Status 301: zamówienia 1..3 (lista dat kafelka 1 "[1001, 1002, 1003]"), pozostałe puste.
+            std::vector<fb::Zamowienie> strona;
+            const std::string p = z.parametry.value_or("");
+            for (int i = 1; i <= 3 && p == R"({"status_id":"301","date_confirmed_from":"1"})"; ++i) {
+                strona.push_back({fb::liczba(1000 + i), fb::liczba(i), ""});
+            }
+            return fb::strona_zamowien(strona);
+        });
+    }
+
+    void TearDown() override {
+        if (program && okno && program->zyje()) {
+            ekran.zamknij_przez_menedzera(*okno);
+            EXPECT_EQ(program->czekaj_na_koniec(5s), 0);
+        }
+        program.reset();
+        if (zamontowany) {
+            std::filesystem::current_path(katalog.poprzedni);
+            ::umount2(katalog.sciezka.c_str(), MNT_DETACH);
+        }
+    }
+
+    // Montuje katalog roboczy (tmpfs z opcjami albo sam na sobie) i wchodzi do niego od nowa,
+    // żeby i test pisał na nowe montowanie.
+    void zamontuj(const char* typ, const char* opcje) {
+        const bool tmpfs = std::string(typ) == "tmpfs";
+        ASSERT_EQ(::mount(tmpfs ? "tmpfs" : katalog.sciezka.c_str(), katalog.sciezka.c_str(), tmpfs ? "tmpfs" : nullptr,
+                          tmpfs ? 0 : MS_BIND, opcje),
+                  0)
+            << std::strerror(errno);
+        zamontowany = true;
+        std::filesystem::current_path(katalog.sciezka);
+    }
+
+    // Ustawienia kafelków (301 i trzy inne), odczekanie 1 s, bez dźwięku; start programu do pierwszego dobrego cyklu.
+    void uruchom() {
+        {
+            pomoce::Zapis_dziennika cisza;
+            config::tworzenie_bazy();
+            config::dodanie_kolejnych(config::Klucz::odczekanie, "1");
+            config::dodanie_pozycji(config::Klucz::token, "token-dysku");
+            for (int n = 1; n <= 4; ++n) {
+                config::dodanie_pozycji(config::klucz_status_id(n), "30" + std::to_string(n));
+                config::dodanie_pozycji(config::klucz_status_sound(n), "NIE");
+            }
+        }
+        program.emplace(ekran, katalog.sciezka, serwer.adres());
+        okno = program->czekaj_na_okno_glowne(15s);
+        ASSERT_TRUE(okno) << program->bledy();
+        ASSERT_TRUE(program->czekaj_na_linie(dobra_lista, 15s)) << wypisz(program->teksty());
+    }
+
+    static constexpr const char* dobra_lista = "[1001, 1002, 1003]";
+
+    Ekran ekran;
+    pomoce::Katalog_roboczy katalog;
+    fb::Serwer serwer;
+    std::optional<Program> program;
+    std::optional<std::string> okno;
+    bool zamontowany = false;
+};
+
+// Katalog roboczy staje się tylko do odczytu w czasie działania: kolejne cykle czytają ustawienia jak dotąd
+// (dobre liczby, odczekanie 1 s z pliku, a nie zastępcze), bez linii o nieudanym odczycie.
+TEST_F(Dysk, KatalogTylkoDoOdczytuOdczytyDzialajaDalej) {
+    zamontuj("bind", nullptr);
+    uruchom();
+    ASSERT_EQ(::mount(nullptr, katalog.sciezka.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    // Tylko do odczytu także dla roota.
+    const int fd = ::open((katalog.sciezka / "proba").c_str(), O_WRONLY | O_CREAT, 0600);
+    EXPECT_LT(fd, 0);
+    EXPECT_EQ(errno, EROFS);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    const size_t od = program->linie().size();
+    std::optional<size_t> poprzedni;
+    for (int cykl = 0; cykl < 3; ++cykl) {
+        const auto poczatek = program->czekaj_na_linie("Pętla", 10s, poprzedni ? *poprzedni + 1 : od);
+        ASSERT_TRUE(poczatek) << wypisz(program->teksty());
+        const auto lista = program->czekaj_na_linie(dobra_lista, 5s, *poczatek);
+        ASSERT_TRUE(lista) << "cykl " << cykl + 1 << " po zmianie na tylko do odczytu bez dobrej liczby\n"
+                           << wypisz(program->teksty());
+        if (poprzedni) {
+            const auto linie = program->linie();
+            // Odczekanie z pliku (1 s), nie zastępcze 5 s po nieudanym odczycie.
+            EXPECT_LT(sekundy(linie[*poprzedni].czas, linie[*poczatek].czas), 3.5);
+        }
+        poprzedni = poczatek;
+    }
+    const auto teksty = program->teksty();
+    for (size_t i = od; i < teksty.size(); ++i) {
+        EXPECT_EQ(teksty[i].rfind("Nie mogę ofczytać", 0), std::string::npos) << teksty[i];
+    }
+}
+
+// Pełny dysk w czasie zapisu w oknie ustawień: "Zapisz i zamknij" pokazuje powiadomienie o nieudanym zapisie
+// i zostawia okno otwarte; po zwolnieniu miejsca ten sam przycisk zapisuje i zamyka okno.
+TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
+    zamontuj("tmpfs", "size=256k,mode=0700");
+    uruchom();
+    const auto dialog = otworz_ustawienia(ekran, *program, *okno);
+    ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program->teksty());
+
+    // Zapełnienie tmpfs do ostatniego bajtu.
+    const auto zapchaj = katalog.sciezka / "zapchaj";
+    {
+        const int fd = ::open(zapchaj.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string blok(4096, 'x');
+        while (::write(fd, blok.data(), blok.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        while (::write(fd, blok.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+    const size_t od = program->linie().size();
+    // Od pola tokena tabulatorem do "Zapisz i zamknij" (jedenaste pole dalej) i spacja.
+    ASSERT_TRUE(ekran.aktywuj(*dialog));
+    ASSERT_TRUE(ekran.klawisz("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space", *dialog));
+    const auto blad = okno_o_nazwie(ekran, *program, ustawienia::tytul_bledu_zapisu, 5s);
+    EXPECT_TRUE(blad) << "brak powiadomienia o nieudanym zapisie\n" << wypisz(program->teksty());
+    EXPECT_TRUE(program->czekaj_na_linie("Problem z zapisaniem treści kolumny", 0ms, od)) << wypisz(program->teksty());
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(okno_o_nazwie(ekran, *program, "Informacja", 0ms)) << "powiadomienie o zapisie, którego nie było";
+    const auto okna = ekran.okna_procesu(program->pid);
+    EXPECT_NE(std::find(okna.begin(), okna.end(), *dialog), okna.end()) << "okno ustawień zamknęło się mimo błędu";
+
+    // Miejsce wraca: ten sam przycisk (fokus na nim został) zapisuje i zamyka okno.
+    std::filesystem::remove(zapchaj);
+    ASSERT_TRUE(ekran.aktywuj(*dialog));
+    ASSERT_TRUE(ekran.klawisz("space", *dialog));
+    EXPECT_TRUE(okno_o_nazwie(ekran, *program, "Informacja", 5s)) << "brak powiadomienia o zapisie po zwolnieniu miejsca";
+    EXPECT_TRUE(czekaj_az(
+        [&] {
+            const auto o = ekran.okna_procesu(program->pid);
+            return std::find(o.begin(), o.end(), *dialog) == o.end();
+        },
+        5s))
+        << "okno ustawień nie zamknęło się po udanym zapisie";
+    const Stan_pliku s = stan_pliku(katalog.sciezka / "zelvano.db");
+    EXPECT_TRUE(plik_w_porzadku(s)) << s.opis();
 }
 
 }  // namespace

@@ -91,12 +91,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         odczyt_ilosci::odczyt_ilosci(f.brak_id ? std::nullopt : std::optional<std::string>(id));
 
     const auto zapytania = zastepstwa::zapytania();
-    // Wysłane id i token: brak odczytu idzie jako pusty napis.
-    const std::string wyslany_id = f.brak_id ? std::string() : id;
-    const std::string wyslany_token = f.brak_tokenu ? std::string() : token;
+    const std::string& wyslany_id = id;
+    const std::string& wyslany_token = token;
+    if (f.brak_id || f.brak_tokenu) {
+        // Nieudany odczyt ustawień to nie pusty tekst: nic nie wychodzi, koniec jak po błędzie połączenia.
+        wymagaj(zapytania.empty(), "bez odczytu id albo tokenu żadnego zapytania");
+        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
+        wymagaj(blad && blad->tekst == "Błąd połączenia" && wyjscia.uspienia.size() == 1 &&
+                    wyjscia.uspienia[0] == 2000ms,
+                "bez odczytu id albo tokenu \"Błąd połączenia\" po odczekaniu 2 s");
+    }
 
-    // Jedno połączenie wątku zostaje na następne liczenia; nowe nie przybywają.
-    wymagaj(zastepstwa::otwarte_uchwyty() == 1, "jedno utrzymywane połączenie wątku po liczeniu");
+    // Jedno połączenie wątku zostaje na następne liczenia; nowe nie przybywają. Bez odczytu id albo tokenu
+    // liczenie nie sięga po połączenie, więc przed pierwszym zapytaniem może go jeszcze nie być.
+    wymagaj(zastepstwa::otwarte_uchwyty() <= 1, "najwyżej jedno utrzymywane połączenie wątku po liczeniu");
+    if (!zapytania.empty()) {
+        wymagaj(zastepstwa::otwarte_uchwyty() == 1, "jedno utrzymywane połączenie wątku po liczeniu");
+    }
     wymagaj(wyjscia.powiadomienia.empty(), "licznik nie pokazuje powiadomień");
     sprawdz_dziennik();
     wymagaj(zapytania.size() <= strony_wejscia.size() + 1, "najwyżej jedno zapytanie na stronę i jedno ponad nie");
