@@ -5,6 +5,8 @@
 
 namespace dziennik {
 
+// Znak nowej linii i powrotu karetki w tekście wychodzi jako widoczne \n i \r, więc linia się nie łamie;
+// ujście (także zastępcze) dostaje linię już w tej postaci.
 void wypisz(std::string_view linia);
 
 // Dla testów: zastępuje ujście linii (standardowe wyjście). Pusta funkcja przywraca prawdziwe.

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
+
 
 namespace motyw {
 
@@ -13,15 +16,40 @@ QColor kolor(Rola rola) {
         case Rola::niebezpieczny: return QColor("#e4452f");
         case Rola::jasny: return QColor("#f4f6f8");
         case Rola::drugorzedny: return QColor("#5f6b7a");
-        case Rola::ostrzezenie: return QColor("#e8890c");
+        case Rola::ostrzezenie: return QColor("#a65300");
         case Rola::odwrotny: return QColor("#ffffff");
         case Rola::tlo: return QColor("#ffffff");
     }
     return {};
 }
 
+namespace {
+
+// Fusion rysuje ramkę z tytułem zawsze jako pudełko, także płaską; płaska ma być bez ramki i pudełka.
+// Tylko tu Qt wymaga klasy: zmiana rysowania stylu idzie przez styl pośredniczący.
+class Styl : public QProxyStyle {
+public:
+    Styl() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawComplexControl(ComplexControl kontrolka, const QStyleOptionComplex* opcje, QPainter* malarz,
+                            const QWidget* widzet) const override {
+        if (kontrolka == CC_GroupBox) {
+            if (const auto* ramka = qstyleoption_cast<const QStyleOptionGroupBox*>(opcje);
+                ramka && (ramka->features & QStyleOptionFrame::Flat)) {
+                QStyleOptionGroupBox bez_pudelka = *ramka;
+                bez_pudelka.subControls &= ~SC_GroupBoxFrame;
+                QProxyStyle::drawComplexControl(kontrolka, &bez_pudelka, malarz, widzet);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(kontrolka, opcje, malarz, widzet);
+    }
+};
+
+}  // namespace
+
 void zastosuj(QApplication& aplikacja) {
-    aplikacja.setStyle(QStyleFactory::create("Fusion"));
+    aplikacja.setStyle(new Styl);
     QPalette paleta;
     const QColor tekst = kolor(Rola::tekst);
     const QColor tlo_okna("#eef1f4");

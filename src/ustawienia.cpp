@@ -1,16 +1,21 @@
 // Okno ustawień: odczyt ustawień klucz po kluczu, lista statusów z BaseLinkera i zapis.
 #include "ustawienia.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config.h"
@@ -119,6 +124,34 @@ void zamien_wybory(QComboBox* lista, const QStringList& wybory) {
     ustaw_biezacy(lista, biezacy);
 }
 
+// Kliknięcie w pole tekstu rozwija wybory i zostawia je rozwinięte, jak kliknięcie w strzałkę: to samo
+// puszczenie przycisku, które trafia już do rozwiniętej listy, jest pomijane. Lista zwija się po wyborze,
+// Escape albo kliknięciu gdzie indziej; kliknięcie w samą listę, gdy jest rozwinięta, tylko ją zwija
+// (naciśnięcie nie wraca do pola tekstu, które rozwinęłoby ją znowu).
+void rozwijanie_kliknieciem(QComboBox* lista) {
+    QWidget* rozwinieta = lista->view()->parentWidget();
+    auto pomin_puszczenie = std::make_shared<bool>(false);
+    zdarzenia::zamiast_zdarzenia(lista->lineEdit(), QEvent::MouseButtonPress, [lista, pomin_puszczenie](QEvent* e) {
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) {
+            return false;
+        }
+        if (!lista->view()->isVisible()) {
+            lista->showPopup();
+            *pomin_puszczenie = lista->view()->isVisible();
+        }
+        return true;
+    });
+    const auto puszczenie = [pomin_puszczenie](QEvent*) { return std::exchange(*pomin_puszczenie, false); };
+    zdarzenia::zamiast_zdarzenia(rozwinieta, QEvent::MouseButtonRelease, puszczenie);
+    zdarzenia::zamiast_zdarzenia(lista->view()->viewport(), QEvent::MouseButtonRelease, puszczenie);
+    zdarzenia::przy_zdarzeniu(rozwinieta, QEvent::MouseButtonPress, [lista, rozwinieta, pomin_puszczenie](QEvent* e) {
+        *pomin_puszczenie = false;
+        const QPoint w_liscie = lista->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        rozwinieta->setAttribute(Qt::WA_NoMouseReplay, lista->rect().contains(w_liscie));
+    });
+    zdarzenia::przy_zdarzeniu(rozwinieta, QEvent::Hide, [pomin_puszczenie](QEvent*) { *pomin_puszczenie = false; });
+}
+
 // Lista tylko do wybierania, która pokazuje też tekst spoza swoich wyborów i oddaje go niezmieniony.
 // Zwykła lista tylko do odczytu pokazuje wyłącznie swoje pozycje, więc jest to lista edytowalna
 // z polem tylko do odczytu, bez dopisywania pozycji; kliknięcie w pole rozwija wybory.
@@ -132,7 +165,7 @@ QComboBox* nowa_lista(const QString& nazwa, QGroupBox* ramka, const QStringList&
     lista->lineEdit()->setReadOnly(true);
     lista->addItems(wybory);
     ustaw_szerokosc(lista, znakow);
-    zdarzenia::przy_zdarzeniu(lista->lineEdit(), QEvent::MouseButtonPress, [lista](QEvent*) { lista->showPopup(); });
+    rozwijanie_kliknieciem(lista);
     uklad::umiesc(siatka_ramki(ramka), lista, kolumna, wiersz, Qt::AlignCenter, 5, 5);
     return lista;
 }
@@ -146,7 +179,7 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
     return przycisk;
 }
 
-// Jedna linia dziennika z pobranym wynikiem; znaki nowej linii w nazwach nie łamią jej.
+// Jedna linia dziennika z pobranym wynikiem (znaki nowej linii w nazwach wypisuje z ucieczką dziennik).
 std::string opis_wyniku(const std::optional<std::vector<std::string>>& wybory) {
     if (!wybory) {
         return "Pobrane statusy: brak, nie udało się pobrać listy";
@@ -156,12 +189,19 @@ std::string opis_wyniku(const std::optional<std::vector<std::string>>& wybory) {
         if (i > 0) {
             linia += ", ";
         }
-        for (const char znak : (*wybory)[i]) {
-            linia.push_back(znak == '\n' || znak == '\r' ? ' ' : znak);
-        }
+        linia += (*wybory)[i];
     }
     linia += "]";
     return linia;
+}
+
+// Pobranie listy statusów trzyma wątek GUI do 2 s i żadne okno wtedy nie odpowiada: na ten czas kursor
+// oczekiwania nad oknami programu, potem znów poprzedni.
+std::optional<std::vector<std::string>> pobierz_statusy() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<std::vector<std::string>> wybory = odczyt_statusow::odczyt_statusow_proces();
+    QGuiApplication::restoreOverrideCursor();
+    return wybory;
 }
 
 std::vector<std::string> podziel(const std::string& napis, std::string_view separator) {
@@ -262,7 +302,7 @@ void ustawienia_proces() {
                               [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
 
     // 4. Jedno pobranie listy statusów.
-    const std::optional<std::vector<std::string>> wybory = odczyt_statusow::odczyt_statusow_proces();
+    const std::optional<std::vector<std::string>> wybory = pobierz_statusy();
     const QStringList wybory_statusow = wybory ? jako_lista(*wybory) : QStringList{};
 
     // 5.
@@ -333,7 +373,7 @@ void ustawienia_proces() {
 
 void zapis_token_on_press(QKeyEvent*) {
     zapisz_token();
-    const std::optional<std::vector<std::string>> wybory = odczyt_statusow::odczyt_statusow_proces();
+    const std::optional<std::vector<std::string>> wybory = pobierz_statusy();
     const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
     for (QComboBox** lista : listy_statusow) {
         if (*lista) {

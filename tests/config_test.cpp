@@ -131,7 +131,12 @@ TEST_F(Magazyn, TekstyWracajaBajtWBajt) {
     for (const auto& tekst : teksty) {
         dziennik.wyczysc();
         config::dodanie_pozycji(Klucz::status_1, tekst);
-        EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Zapisano tresc " + tekst));
+        // W dzienniku znak nowej linii jest widoczną ucieczką: jedna linia; zapisany tekst bez zmian.
+        std::string w_linii;
+        for (const char znak : tekst) {
+            w_linii += znak == '\n' ? std::string("\\n") : std::string(1, znak);
+        }
+        EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Zapisano tresc " + w_linii));
         EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), tekst);
     }
     EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "NIEAKTYWNE");

@@ -314,6 +314,7 @@ TEST_P(OdczytIlosciKodowania, BladUslugiZwracaKomunikatBezOdczekania) {
         const char* nazwa;
         std::vector<fb::Odpowiedz> strony;
         std::string komunikat;
+        std::optional<std::string> linia = std::nullopt;  // linia dziennika, gdy inna niż komunikat
     };
     const Przypadek przypadki[] = {
         {"na drugiej stronie",
@@ -325,6 +326,9 @@ TEST_P(OdczytIlosciKodowania, BladUslugiZwracaKomunikatBezOdczekania) {
          blad_polaczenia},
         {"pusty komunikat", {fb::blad("")}, ""},
         {"komunikat liczbą: jego tekst JSON", {fb::surowa(R"({"status":"ERROR","error_message":42})")}, "42"},
+        // Komunikat z nową linią wraca bez zmian (pasek stanu pokaże go w całości); w dzienniku to jedna linia.
+        {"komunikat z nową linią", {fb::blad("Zły token\nspróbuj\r\nznowu")}, "Zły token\nspróbuj\r\nznowu",
+         R"(Zły token\nspróbuj\r\nznowu)"},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -335,7 +339,7 @@ TEST_P(OdczytIlosciKodowania, BladUslugiZwracaKomunikatBezOdczekania) {
         auto* blad = std::get_if<Blad>(&wynik);
         ASSERT_NE(blad, nullptr);
         EXPECT_EQ(blad->tekst, p.komunikat);
-        EXPECT_EQ(dziennik.linie(), std::vector<std::string>{p.komunikat});
+        EXPECT_EQ(dziennik.linie(), std::vector<std::string>{p.linia.value_or(p.komunikat)});
         EXPECT_EQ(serwer.ile_zapytan(), p.strony.size());
     }
     EXPECT_TRUE(zadane_sny().empty());

@@ -129,11 +129,12 @@ const std::vector<Przypadek>& przypadki() {
          {R"({"status":"SUCCESS","statuses":[{"id":5,"name":"Zwrot id>9"}]})", "Zwrot id>9 5",
           R"(["Zwrot id>9 id>5"])"},
          false},
-        // Nic nie jest przycinane ani zmieniane w wyborze; lista w dzienniku zostaje w jednej linii.
+        // Nic nie jest przycinane ani zmieniane w wyborze; lista w dzienniku zostaje w jednej linii, a linia
+        // statusu pokazuje nową linię nazwy jako \n.
         {"nazwa_z_nowa_linia_i_cudzyslowem",
          surowa(R"({"status":"SUCCESS","statuses":[{"id":" 8 ","name":" a\nb \"c\" \\ "}]})"),
          Wybory{" a\nb \"c\" \\  id> 8 "},
-         {R"({"status":"SUCCESS","statuses":[{"id":" 8 ","name":" a\nb \"c\" \\ "}]})", " a\nb \"c\" \\   8 ",
+         {R"({"status":"SUCCESS","statuses":[{"id":" 8 ","name":" a\nb \"c\" \\ "}]})", R"( a\nb "c" \   8 )",
           R"([" a\nb \"c\" \\  id> 8 "])"},
          false},
         {"nietypowe_wartosci",

@@ -7,6 +7,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QFontMetrics>
+#include <QTextDocument>
+#include <QHelpEvent>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,12 +20,14 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "config.h"
+#include "dziennik.h"
 #include "falszywy_baselinker.h"
 #include "motyw.h"
 #include "pomoce.h"
@@ -81,16 +88,35 @@ void klawisz(Qt::Key kod, Qt::KeyboardModifiers modyfikatory = Qt::NoModifier) {
     QTest::keyRelease(static_cast<QWidget*>(nullptr), kod, modyfikatory);
 }
 
-// Wybór pozycji myszą: klik w pole listy rozwija ją, klik w pozycję wybiera.
+// Kliknięcie użytkownika: naciśnięcie i puszczenie wysłane do okna najwyższego poziomu w miejscu widżetu,
+// zwykłą drogą zdarzeń okna (także do rozwiniętej listy, która przejmuje wtedy mysz). QTest::mouseClick
+// na samym widżecie omija tę drogę i ukrywa błędy rozwijania list.
+void klik(QWidget* widzet, QPoint pozycja) {
+    QWidget* okno = widzet->window();
+    QTest::mouseClick(okno->windowHandle(), Qt::LeftButton, {}, widzet->mapTo(okno, pozycja));
+}
+
+void klik_w_tekst(QComboBox* lista) {
+    klik(lista->lineEdit(), lista->lineEdit()->rect().center());
+}
+
+// Czas, jaki użytkownik patrzy na rozwiniętą listę: dłuższy niż podwójne kliknięcie, po którym Qt nie
+// pomija już puszczenia przycisku.
+void chwila_patrzenia() {
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+}
+
+// Wybór pozycji myszą: klik w tekst listy rozwija ją i zostawia rozwiniętą, klik w pozycję wybiera.
 bool wybierz_mysza(QComboBox* lista, int indeks) {
-    QTest::mouseClick(lista->lineEdit(), Qt::LeftButton, {}, lista->lineEdit()->rect().center());
+    klik_w_tekst(lista);
+    chwila_patrzenia();
     QAbstractItemView* widok = lista->view();
-    if (!czekaj([widok] { return widok->isVisible(); })) {
+    if (!widok->isVisible()) {
         return false;
     }
     const QModelIndex pozycja = lista->model()->index(indeks, 0);
     widok->scrollTo(pozycja);
-    QTest::mouseClick(widok->viewport(), Qt::LeftButton, {}, widok->visualRect(pozycja).center());
+    klik(widok->viewport(), widok->visualRect(pozycja).center());
     return czekaj([widok] { return !widok->isVisible(); });
 }
 
@@ -583,6 +609,144 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     klawisz(Qt::Key_Return);
     ASSERT_TRUE(czekaj([lista] { return !lista->view()->isVisible(); }));
     EXPECT_EQ(lista->currentText(), "W realizacji id>18");
+}
+
+// Klik w tekst każdej listy rozwija ją i zostawia rozwiniętą; zwija ją wybór, Escape, klik w samą listę
+// i klik gdzie indziej w oknie, jak w zwykłej liście tylko do wyboru.
+TEST_F(Ustawienia, KlikWTekstListyZostawiaJaRozwinieta) {
+    config::dodanie_pozycji(Klucz::status_2, "Spoza listy ");
+    otworz();
+    QLabel* gdzie_indziej = ustawienia::okno_ustawienia->findChild<QLabel*>("token_label");
+    ASSERT_NE(gdzie_indziej, nullptr);
+    QComboBox* listy[] = {lista_statusu(2), lista_dzwieku(3), ustawienia::odczekanie_label_1_combo};
+    for (QComboBox* lista : listy) {
+        SCOPED_TRACE(lista->objectName().toStdString());
+        QAbstractItemView* widok = lista->view();
+        const QString przed = lista->currentText();
+
+        klik_w_tekst(lista);
+        chwila_patrzenia();
+        ASSERT_TRUE(widok->isVisible()) << "lista zwinęła się po tym samym kliknięciu";
+        klawisz(Qt::Key_Escape);
+        ASSERT_TRUE(czekaj([widok] { return !widok->isVisible(); }));
+        EXPECT_EQ(lista->currentText(), przed);
+
+        klik_w_tekst(lista);
+        chwila_patrzenia();
+        ASSERT_TRUE(widok->isVisible());
+        klik_w_tekst(lista);
+        chwila_patrzenia();
+        EXPECT_FALSE(widok->isVisible()) << "klik w rozwiniętą listę rozwinął ją znowu";
+
+        klik_w_tekst(lista);
+        chwila_patrzenia();
+        ASSERT_TRUE(widok->isVisible());
+        klik(gdzie_indziej, gdzie_indziej->rect().center());
+        EXPECT_TRUE(czekaj([widok] { return !widok->isVisible(); }));
+        EXPECT_EQ(lista->currentText(), przed);
+
+        ASSERT_TRUE(wybierz_mysza(lista, 1));
+        EXPECT_EQ(lista->currentText(), lista->itemText(1));
+        // Pole zostaje tylko do odczytu i bez podpowiadania.
+        EXPECT_TRUE(lista->lineEdit()->isReadOnly());
+        EXPECT_EQ(lista->completer(), nullptr);
+    }
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+    EXPECT_EQ(zapisane(Klucz::status_sound_3), "NIE");
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "6");
+}
+
+// Zapis od początku do końca jedną asercją nad całym dziennikiem: token, potem nazwa, id i linia kafelków
+// 1 do 4 po kolei, cztery flagi dźwięku, odczekanie, a między nimi linie magazynu ustawień.
+TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
+    config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
+    config::dodanie_pozycji(Klucz::status_3_id, "19");
+    otworz();
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(1), 1));
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(4), 0));
+    ASSERT_TRUE(wybierz_mysza(lista_dzwieku(2), 1));
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(dziennik.linie(), (std::vector<std::string>{
+                                    "Kolumna token istnieje", "Zapisano tresc", "token zapisany poprawnie",
+                                    "Kolumna status_1 istnieje", "Zapisano tresc W realizacji ",
+                                    "Kolumna status_1_id istnieje", "Zapisano tresc 18", "status 1 zapisany poprawnie",
+                                    "Kolumna status_2 istnieje", "Zapisano tresc NIEAKTYWNE",
+                                    "Kolumna status_2_id istnieje", "Zapisano tresc 0", "Błąd zapisu status 2",
+                                    "Kolumna status_3 istnieje", "Zapisano tresc Wysłane ", "Błąd zapisu status 3",
+                                    "Kolumna status_4 istnieje", "Zapisano tresc Nowe ",
+                                    "Kolumna status_4_id istnieje", "Zapisano tresc 17", "status 4 zapisany poprawnie",
+                                    "Kolumna status_sound_1 istnieje", "Zapisano tresc TAK",
+                                    "Kolumna status_sound_2 istnieje", "Zapisano tresc NIE",
+                                    "Kolumna status_sound_3 istnieje", "Zapisano tresc TAK",
+                                    "Kolumna status_sound_4 istnieje", "Zapisano tresc TAK",
+                                    "Kolumna odczekanie istnieje", "Zapisano tresc 5"}));
+}
+
+// Pobranie listy statusów trzyma wątek GUI: na ten czas kursor oczekiwania, potem znów zwykły. Linia
+// z całą odpowiedzią usługi jest pisana w trakcie pobrania, więc ujście dziennika widzi wtedy kursor.
+TEST_F(Ustawienia, KursorOczekiwaniaWCzasiePobrania) {
+    std::vector<std::pair<std::string, bool>> linie_z_kursorem;
+    dziennik::ustaw_ujscie([&](std::string_view linia) {
+        const QCursor* kursor = QGuiApplication::overrideCursor();
+        linie_z_kursorem.emplace_back(linia, kursor && kursor->shape() == Qt::WaitCursor);
+    });
+    auto w_czasie_pobran = [&] {
+        std::vector<bool> wynik;
+        for (const auto& [linia, oczekiwanie] : linie_z_kursorem) {
+            if (linia.starts_with("{\"status\"")) {
+                wynik.push_back(oczekiwanie);
+            }
+        }
+        return wynik;
+    };
+    ustawienia::ustawienia_proces();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ustawienia::okno_ustawienia));
+    EXPECT_EQ(w_czasie_pobran(), std::vector<bool>{true});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QApplication::setActiveWindow(ustawienia::okno_ustawienia);
+    ASSERT_TRUE(czekaj([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
+    klawisz(Qt::Key_A);
+    EXPECT_EQ(w_czasie_pobran(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Pobranie, które się nie udaje, też oddaje kursor.
+    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:9/connector.php", fb::Serwer::plik_ca()});
+    klawisz(Qt::Key_B);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    dziennik::ustaw_ujscie(nullptr);
+}
+
+// Płaskie ramki (tokena i przycisków) bez obramowania i pudełka; ramki kafelków z tytułem w pudełku motywu.
+TEST_F(Ustawienia, PlaskieRamkiBezObramowania) {
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
+    const QImage obraz = okno->grab().toImage();
+    const QColor tlo = okno->palette().color(QPalette::Window);
+    // Piksele brzegu ramki (pas 3 px przy każdej krawędzi), które nie należą do widżetów w środku.
+    auto inne_niz_tlo_na_brzegu = [&](const char* nazwa) {
+        auto* ramka = okno->findChild<QGroupBox*>(nazwa);
+        EXPECT_NE(ramka, nullptr) << nazwa;
+        const QRect r(ramka->mapTo(okno, QPoint(0, 0)), ramka->size());
+        int inne = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const bool brzeg = x - r.left() < 3 || r.right() - x < 3 || y - r.top() < 3 || r.bottom() - y < 3;
+                if (brzeg && obraz.pixelColor(x, y) != tlo) {
+                    ++inne;
+                }
+            }
+        }
+        return inne;
+    };
+    EXPECT_EQ(inne_niz_tlo_na_brzegu("frame_token"), 0);
+    EXPECT_EQ(inne_niz_tlo_na_brzegu("frame_button"), 0);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_GT(inne_niz_tlo_na_brzegu(QString("frame_status_%1").arg(n).toUtf8().constData()), 100) << n;
+    }
 }
 
 TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {

@@ -23,6 +23,7 @@
 
 #include "config.h"
 #include "czekanie.h"
+#include "dziennik.h"
 #include "dzwiek.h"
 #include "falszywy_baselinker.h"
 #include "motyw.h"
@@ -80,6 +81,8 @@ protected:
     std::vector<std::string> dzwieki;
     // Stan pulpitu widziany przy każdym zapytaniu do usługi (liczby i pasek stanu).
     std::vector<std::array<QString, 5>> stany_przy_zapytaniach;
+    std::vector<std::array<QString, 4>> nazwy_przy_zapytaniach;  // teksty belek przy każdym zapytaniu
+    std::vector<std::string> liczone_id;                         // status_id pierwszych stron, po kolei
     std::array<int, 4> zmiany_tla{};  // zdarzenia zmiany palety belek (wątek GUI)
 
     void SetUp() override {
@@ -126,12 +129,16 @@ protected:
 
     fb::Odpowiedz obsluz(const fb::Zapytanie& z) {
         // Pulpit w trakcie liczenia: widziany z wątku usługi przez wątek GUI.
-        const auto stan = watek_gui::wykonaj_z_wynikiem([] {
+        const auto [stan, nazwy] = watek_gui::wykonaj_z_wynikiem([] {
             std::array<QString, 5> s;
+            std::array<QString, 4> b;
             for (int n = 1; n <= 5; ++n) {
                 s[n - 1] = zelvano::status_label_ilosc(n)->text();
             }
-            return s;
+            for (int n = 1; n <= 4; ++n) {
+                b[n - 1] = zelvano::status_label(n)->text();
+            }
+            return std::make_pair(s, b);
         });
         const std::string parametry = z.parametry.value_or("");
         const auto od = parametry.find("\"status_id\":\"");
@@ -140,6 +147,10 @@ protected:
         const bool pierwsza = parametry.find("\"date_confirmed_from\":\"1\"") != std::string::npos;
         std::lock_guard<std::mutex> lock(blokada);
         stany_przy_zapytaniach.push_back(stan);
+        nazwy_przy_zapytaniach.push_back(nazwy);
+        if (pierwsza) {
+            liczone_id.push_back(id);
+        }
         auto it = odpowiedzi.find(id);
         const Odp odp = it == odpowiedzi.end() ? Odp{} : it->second;
         if (odp.bez_polaczenia) {
@@ -194,6 +205,8 @@ protected:
         uspienia.clear();
         dzwieki.clear();
         stany_przy_zapytaniach.clear();
+        nazwy_przy_zapytaniach.clear();
+        liczone_id.clear();
         zmiany_tla = {};
     }
 
@@ -214,6 +227,14 @@ protected:
             for (int n = 1; n <= 4; ++n) {
                 nazwy_przed[n - 1] = zelvano::status_label(n)->text();
             }
+            // Kafelki liczone po kolei, wszystkie cztery, także gdy kafelek 1 zawiedzie; bez odczytu id
+            // (plik zajęty) kafelek nie pyta usługi wcale.
+            std::vector<std::string> oczekiwane_id;
+            for (int n = 1; n <= 4; ++n) {
+                if (!(n == 1 && c.blokada_s > 0)) {
+                    oczekiwane_id.push_back(config::odczyt_bazy(config::klucz_status_id(n)).value_or("<brak>"));
+                }
+            }
 
             std::optional<pomoce::Blokada_innego_procesu> blokada_pliku;
             if (c.blokada_s > 0) {
@@ -233,13 +254,17 @@ protected:
             }));
             QTest::qWait(50);
 
-            // Wszystkie liczenia przed pierwszą zmianą pulpitu.
+            // Wszystkie liczenia przed pierwszą zmianą pulpitu: liczby, pasek stanu i belki jeszcze sprzed cyklu.
             {
                 std::lock_guard<std::mutex> lock(blokada);
                 EXPECT_FALSE(stany_przy_zapytaniach.empty());
                 for (const auto& stan : stany_przy_zapytaniach) {
                     EXPECT_EQ(stan, przed);
                 }
+                for (const auto& nazwy : nazwy_przy_zapytaniach) {
+                    EXPECT_EQ(nazwy, nazwy_przed);
+                }
+                EXPECT_EQ(liczone_id, oczekiwane_id);
             }
             for (int n = 1; n <= 4; ++n) {
                 EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), QString::fromUtf8(c.liczby[n - 1])) << "kafelek " << n;
@@ -436,7 +461,26 @@ TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
         odpowiedzi = {{"", ile(4)}};
         dzwieki.clear();
     }
+    // Nieudany odczyt nazwy pisze linię dziennika w chwili odczytu: wtedy liczby mają już być ustawione.
+    std::mutex blokada_odczytow;
+    std::vector<std::array<QString, 5>> pulpit_przy_odczycie_nazw;
+    dziennik::ustaw_ujscie([&](std::string_view linia) {
+        if (linia.starts_with("Nie mogę ofczytać kolumny status_") &&
+            !linia.starts_with("Nie mogę ofczytać kolumny status_sound")) {
+            const auto stan = watek_gui::wykonaj_z_wynikiem([] { return stan_pulpitu(); });
+            std::lock_guard<std::mutex> lock(blokada_odczytow);
+            pulpit_przy_odczycie_nazw.push_back(stan);
+        }
+    });
     ASSERT_TRUE(cykl());
+    dziennik::ustaw_ujscie(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(blokada_odczytow);
+        ASSERT_EQ(pulpit_przy_odczycie_nazw.size(), 4u);
+        for (const auto& stan : pulpit_przy_odczycie_nazw) {
+            EXPECT_EQ(stan, (std::array<QString, 5>{"4", "4", "4", "4", "OK"}));
+        }
+    }
     EXPECT_TRUE(pomoce::czekaj_az([&] { return mrugniecia().size() == 4; }));
     QTest::qWait(50);
     for (int n = 1; n <= 4; ++n) {

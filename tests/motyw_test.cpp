@@ -1,0 +1,57 @@
+// Motyw: kontrast tekstu podpowiedzi na jej tle dla każdej pary ról, liczony z kolorów palety motywu
+// (stosunek kontrastu WCAG 2; próg 4,5:1 dla zwykłego tekstu).
+#include "motyw.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+double jasnosc_wzgledna(const QColor& kolor) {
+    const auto skladowa = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * skladowa(kolor.redF()) + 0.7152 * skladowa(kolor.greenF()) + 0.0722 * skladowa(kolor.blueF());
+}
+
+double kontrast(const QColor& a, const QColor& b) {
+    const double ja = jasnosc_wzgledna(a);
+    const double jb = jasnosc_wzgledna(b);
+    return (std::max(ja, jb) + 0.05) / (std::min(ja, jb) + 0.05);
+}
+
+TEST(Motyw, KontrastWzorcowyWcag) {
+    EXPECT_NEAR(kontrast(QColor("#000000"), QColor("#ffffff")), 21.0, 1e-9);
+    EXPECT_NEAR(kontrast(QColor("#777777"), QColor("#ffffff")), 4.48, 0.01);
+    // Dawny odcień ostrzeżenia: biały na #e8890c, za mało.
+    EXPECT_LT(kontrast(QColor("#ffffff"), QColor("#e8890c")), 3.0);
+}
+
+TEST(Motyw, KazdaParaRolPodpowiedziMaKontrastCoNajmniej4i5) {
+    using motyw::Rola;
+    const QPalette paleta = QApplication::palette();
+    struct Para {
+        const char* opis;
+        QColor tlo;
+        QColor tekst;
+    };
+    const Para pary[] = {
+        {"drugorzędne tło, odwrotny tekst", motyw::kolor(Rola::drugorzedny), motyw::kolor(Rola::odwrotny)},
+        {"ostrzegawcze tło, odwrotny tekst", motyw::kolor(Rola::ostrzezenie), motyw::kolor(Rola::odwrotny)},
+        {"paleta: ToolTipBase i ToolTipText", paleta.color(QPalette::ToolTipBase), paleta.color(QPalette::ToolTipText)},
+    };
+    for (const Para& p : pary) {
+        const double k = kontrast(p.tlo, p.tekst);
+        EXPECT_GE(k, 4.5) << p.opis << ": " << p.tlo.name().toStdString() << " / " << p.tekst.name().toStdString();
+        std::printf("[ kontrast  ] %s: %s na %s = %.2f:1\n", p.opis, p.tekst.name().toUtf8().constData(),
+                    p.tlo.name().toUtf8().constData(), k);
+    }
+    // Palety podpowiedzi to te same role.
+    EXPECT_EQ(paleta.color(QPalette::ToolTipBase), motyw::kolor(Rola::drugorzedny));
+    EXPECT_EQ(paleta.color(QPalette::ToolTipText), motyw::kolor(Rola::odwrotny));
+}
+
+}  // namespace
