@@ -92,8 +92,33 @@ QColor tlo(const QWidget* widzet) {
     return widzet->palette().color(QPalette::Window);
 }
 
+namespace {
+
+// Najdłuższa linia podpowiedzi w znakach: dłuższy tekst łamany jest między słowami, żeby dymek nie szedł
+// przez cały ekran. Tekst się nie zmienia: łamanie linii stoi tylko w miejscu odstępu.
+constexpr qsizetype linia_podpowiedzi = 80;
+
+QString zawiniety(const QString& tekst) {
+    QString wynik;
+    qsizetype poczatek_linii = 0;
+    for (const QString& slowo : tekst.split(u' ')) {
+        if (!wynik.isEmpty()) {
+            if (wynik.size() - poczatek_linii + 1 + slowo.size() > linia_podpowiedzi) {
+                wynik += u'\n';
+                poczatek_linii = wynik.size();
+            } else {
+                wynik += u' ';
+            }
+        }
+        wynik += slowo;
+    }
+    return wynik;
+}
+
+}  // namespace
+
 void ustaw_podpowiedz(QWidget* widzet, const QString& tekst, Rola rola) {
-    widzet->setToolTip(tekst);
+    widzet->setToolTip(zawiniety(tekst));
     // Reguła dla QToolTip w arkuszu widżetu obowiązuje podpowiedzi pokazywane nad tym widżetem.
     widzet->setStyleSheet(QString("QToolTip { color: %1; background-color: %2; border: 1px solid %2; padding: 3px; }")
                               .arg(kolor(Rola::odwrotny).name(), kolor(rola).name()));

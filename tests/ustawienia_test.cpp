@@ -854,7 +854,9 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
     };
     for (const Podpowiedz& p : podpowiedzi) {
         SCOPED_TRACE(p.widzet->objectName().toStdString());
-        EXPECT_EQ(p.widzet->toolTip(), p.tekst);
+        // Długa podpowiedź jest łamana między słowami, krótka zostaje w jednej linii; tekst bez zmian.
+        EXPECT_EQ(QString(p.widzet->toolTip()).replace(u'\n', u' '), p.tekst);
+        EXPECT_EQ(p.widzet->toolTip().contains(u'\n'), p.tekst.size() > 80);
         QToolTip::showText(p.widzet->mapToGlobal(QPoint(3, 3)), p.widzet->toolTip(), p.widzet);
         // Dymek usuwa się sam po schowaniu.
         QPointer<QWidget> dymek;
@@ -867,6 +869,8 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
             }
             return false;
         }));
+        // Czytelna szerokość: najwyżej około 80 znaków, nie jedna linia przez pół ekranu.
+        EXPECT_LE(dymek->width(), 90 * dymek->fontMetrics().averageCharWidth());
         const QImage obraz = dymek->grab().toImage();
         EXPECT_EQ(obraz.pixelColor(1, 1), motyw::kolor(p.rola));
         EXPECT_EQ(dymek->palette().color(dymek->foregroundRole()), motyw::kolor(motyw::Rola::odwrotny));
