@@ -15,6 +15,8 @@ PAKIETY=(
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-noto-color-emoji
+  libxcb1-dev
+  dpkg-dev file desktop-file-utils appstream lintian util-linux
 )
 
 brakujace=()

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Tworzy data/noty.wav (krótki dźwięk powiadomienia) i data/ikona.ico (ikona okna).
+"""Tworzy data/noty.wav (krótki dźwięk powiadomienia), data/ikona.ico (ikona okna) i ikony PNG menu
+pulpitu w układzie motywu hicolor (pakiet/ikony/NxN/apps/zelvano.png).
 
-Oba pliki są w repozytorium; skrypt zostaje, żeby można je było odtworzyć albo zmienić.
+Wszystkie pliki są w repozytorium; skrypt zostaje, żeby można je było odtworzyć albo zmienić.
+Bez argumentu pisze do repozytorium; z argumentem do data/ i pakiet/ikony/ pod podanym katalogiem.
 Tylko biblioteka standardowa Pythona.
 """
 import math
 import os
 import struct
+import sys
 import wave
+import zlib
 
-KATALOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+REPOZYTORIUM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+ROZMIARY = [16, 24, 32, 48, 64, 128, 256]
 
 
 def zrob_dzwiek(sciezka):
@@ -69,18 +74,18 @@ def piksel_ikony(x, y, r):
 
 
 def obraz(rozmiar):
-    """Wiersze pikseli BGRA od dołu (jak w BMP), z wygładzaniem 4x4."""
+    """Wiersze pikseli RGBA od góry, z wygładzaniem 4x4."""
     wiersze = []
-    for py in range(rozmiar - 1, -1, -1):
+    for py in range(rozmiar):
         wiersz = bytearray()
         for px in range(rozmiar):
             suma = [0, 0, 0, 0]
             for sy in range(4):
                 for sx in range(4):
                     r, g, b, a = piksel_ikony((px + (sx + 0.5) / 4) / rozmiar, (py + (sy + 0.5) / 4) / rozmiar, rozmiar)
-                    suma[0] += b * a
+                    suma[0] += r * a
                     suma[1] += g * a
-                    suma[2] += r * a
+                    suma[2] += b * a
                     suma[3] += a
             alfa = suma[3] / 16
             if alfa > 0:
@@ -91,20 +96,24 @@ def obraz(rozmiar):
     return wiersze
 
 
-def wpis_bmp(rozmiar):
-    wiersze = obraz(rozmiar)
+def wpis_bmp(rozmiar, rgba):
+    """Wpis ikony .ico: BMP 32-bitowy, wiersze BGRA od dołu."""
+    wiersze = []
+    for wiersz in reversed(rgba):
+        bgra = bytearray(wiersz)
+        bgra[0::4], bgra[2::4] = wiersz[2::4], wiersz[0::4]
+        wiersze.append(bytes(bgra))
     naglowek = struct.pack("<IiiHHIIiiII", 40, rozmiar, rozmiar * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     maska_wiersz = ((rozmiar + 31) // 32) * 4
     maska = bytes(maska_wiersz * rozmiar)  # przezroczystość niesie kanał alfa
     return naglowek + b"".join(wiersze) + maska
 
 
-def zrob_ikone(sciezka):
-    rozmiary = [16, 24, 32, 48, 64, 128, 256]
-    wpisy = [wpis_bmp(r) for r in rozmiary]
-    wynik = bytearray(struct.pack("<HHH", 0, 1, len(rozmiary)))
-    przesuniecie = 6 + 16 * len(rozmiary)
-    for r, dane in zip(rozmiary, wpisy):
+def zrob_ikone(sciezka, obrazy):
+    wpisy = [wpis_bmp(r, obrazy[r]) for r in ROZMIARY]
+    wynik = bytearray(struct.pack("<HHH", 0, 1, len(ROZMIARY)))
+    przesuniecie = 6 + 16 * len(ROZMIARY)
+    for r, dane in zip(ROZMIARY, wpisy):
         wynik += struct.pack("<BBBBHHII", r % 256, r % 256, 0, 0, 1, 32, len(dane), przesuniecie)
         przesuniecie += len(dane)
     for dane in wpisy:
@@ -113,7 +122,26 @@ def zrob_ikone(sciezka):
         plik.write(wynik)
 
 
+def zrob_png(sciezka, rozmiar, rgba):
+    """PNG RGBA 8 bitów na kanał, bez filtrów wierszy, bez dodatkowych bloków (ten sam plik za każdym razem)."""
+    def blok(typ, dane):
+        return struct.pack(">I", len(dane)) + typ + dane + struct.pack(">I", zlib.crc32(typ + dane) & 0xFFFFFFFF)
+
+    surowe = b"".join(b"\x00" + wiersz for wiersz in rgba)
+    wynik = (b"\x89PNG\r\n\x1a\n" + blok(b"IHDR", struct.pack(">IIBBBBB", rozmiar, rozmiar, 8, 6, 0, 0, 0))
+             + blok(b"IDAT", zlib.compress(surowe, 9)) + blok(b"IEND", b""))
+    with open(sciezka, "wb") as plik:
+        plik.write(wynik)
+
+
 if __name__ == "__main__":
-    os.makedirs(KATALOG, exist_ok=True)
-    zrob_dzwiek(os.path.join(KATALOG, "noty.wav"))
-    zrob_ikone(os.path.join(KATALOG, "ikona.ico"))
+    korzen = sys.argv[1] if len(sys.argv) > 1 else REPOZYTORIUM
+    dane = os.path.join(korzen, "data")
+    os.makedirs(dane, exist_ok=True)
+    zrob_dzwiek(os.path.join(dane, "noty.wav"))
+    obrazy = {r: obraz(r) for r in ROZMIARY}
+    zrob_ikone(os.path.join(dane, "ikona.ico"), obrazy)
+    for r in ROZMIARY:
+        katalog_ikony = os.path.join(korzen, "pakiet", "ikony", f"{r}x{r}", "apps")
+        os.makedirs(katalog_ikony, exist_ok=True)
+        zrob_png(os.path.join(katalog_ikony, "zelvano.png"), r, obrazy[r])

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Testowe CA, certyfikat serwera podpisany przez nie (127.0.0.1, localhost)
+# Testowe CA, certyfikat serwera podpisany przez nie (127.0.0.1, localhost i api.baselinker.com dla testu
+# zainstalowanego pakietu, który łączy się z prawdziwym adresem usługi)
 # oraz obcy certyfikat z własnym podpisem, którego klient ma nie przyjąć.
 set -euo pipefail
 katalog="$1"
@@ -9,7 +10,7 @@ cat > serwer.ext <<'EXT'
 basicConstraints=CA:FALSE
 keyUsage=digitalSignature,keyEncipherment
 extendedKeyUsage=serverAuth
-subjectAltName=IP:127.0.0.1,DNS:localhost
+subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:api.baselinker.com
 EXT
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Zelvano testowe CA" \
   -keyout ca.key -out ca.pem -addext "basicConstraints=critical,CA:TRUE" \

@@ -727,6 +727,31 @@ std::string Program::bledy() const {
     return s.str();
 }
 
+Proces_w_tle::Proces_w_tle(const std::vector<std::string>& argv, const std::vector<std::string>& srodowisko,
+                           const std::filesystem::path& plik_wyjscia) {
+    const int wyjscie = ::open(plik_wyjscia.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    Przekierowania p;
+    p.wyjscie = wyjscie;
+    p.bledy = plik_wyjscia;
+    pid = uruchom(argv, srodowisko, p);
+    if (wyjscie >= 0) {
+        ::close(wyjscie);
+    }
+}
+
+Proces_w_tle::~Proces_w_tle() {
+    if (pid > 0 && !status) {
+        zabij(pid);
+    }
+}
+
+std::optional<int> Proces_w_tle::czekaj_na_koniec(std::chrono::milliseconds limit) {
+    if (!status && pid > 0) {
+        status = poczekaj(pid, limit);
+    }
+    return status;
+}
+
 std::string wypisz(const std::vector<std::string>& linie) {
     std::string wynik;
     for (const auto& l : linie) {

@@ -150,6 +150,22 @@ private:
     Zegar::time_point koniec;
 };
 
+// Dowolny proces w tle (np. uruchamiacz zainstalowanego pakietu) z podanym środowiskiem, we własnej grupie
+// procesów, z wyjściem do pliku; ginie razem z procesem testów, a destruktor zabija go, jeśli jeszcze żyje.
+struct Proces_w_tle {
+    Proces_w_tle(const std::vector<std::string>& argv, const std::vector<std::string>& srodowisko,
+                 const std::filesystem::path& plik_wyjscia);
+    ~Proces_w_tle();
+    Proces_w_tle(const Proces_w_tle&) = delete;
+    Proces_w_tle& operator=(const Proces_w_tle&) = delete;
+
+    // Kod wyjścia; nic, gdy proces nadal żyje po upływie limitu.
+    std::optional<int> czekaj_na_koniec(std::chrono::milliseconds limit);
+
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
 // Czeka, aż warunek będzie spełniony, sprawdzając co krok; oddaje ostatni wynik warunku.
 bool czekaj_az(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
                std::chrono::milliseconds krok = 50ms);

@@ -1,0 +1,238 @@
+#include "uruchamiacz.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern char** environ;
+
+namespace uruchamiacz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string opis_bledu(const std::string& co, int numer) {
+    return co + ": " + std::strerror(numer);
+}
+
+// Katalog i brakujące nadrzędne z prawami 0700 (jak katalogi XDG).
+bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
+    fs::path biezacy;
+    for (const auto& czesc : katalog) {
+        biezacy /= czesc;
+        if (::mkdir(biezacy.c_str(), 0700) != 0 && errno != EEXIST) {
+            blad = opis_bledu("Nie można utworzyć katalogu " + biezacy.string(), errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(katalog.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        blad = "Nie można utworzyć katalogu " + katalog.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Instalacja instalacja_obok(const fs::path& uruchamiacz) {
+    const fs::path prefiks = uruchamiacz.parent_path().parent_path();
+    return {prefiks / "lib" / "zelvano" / "zelvano", prefiks / "share" / "zelvano"};
+}
+
+std::optional<fs::path> katalog_uzytkownika(const char* xdg_data_home, const char* home) {
+    if (xdg_data_home && fs::path(xdg_data_home).is_absolute()) {
+        return fs::path(xdg_data_home) / "zelvano";
+    }
+    if (home && fs::path(home).is_absolute()) {
+        return fs::path(home) / ".local" / "share" / "zelvano";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> przygotuj_katalog(const fs::path& katalog, const fs::path& dane) {
+    std::string blad;
+    if (!utworz_katalogi(katalog, blad)) {
+        return blad;
+    }
+    const fs::path dowiazanie = katalog / "data";
+    std::error_code e;
+    const fs::file_status stan = fs::symlink_status(dowiazanie, e);
+    if (fs::is_symlink(stan)) {
+        if (fs::read_symlink(dowiazanie, e) == dane) {
+            return std::nullopt;
+        }
+    } else if (fs::exists(stan)) {
+        // Własny katalog data/ użytkownika zostaje.
+        return std::nullopt;
+    }
+    // Nowe dowiązanie obok i podmiana jednym rename: data/ nie znika ani na chwilę.
+    const fs::path nowe = katalog / ".data.nowe";
+    fs::remove(nowe, e);
+    if (::symlink(dane.c_str(), nowe.c_str()) != 0) {
+        return opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), errno);
+    }
+    if (::rename(nowe.c_str(), dowiazanie.c_str()) != 0) {
+        const int numer = errno;
+        fs::remove(nowe, e);
+        return opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer);
+    }
+    return std::nullopt;
+}
+
+std::variant<Blokada, Juz_dziala, std::string> zajmij(const fs::path& katalog) {
+    const fs::path plik = katalog / nazwa_blokady;
+    const int fd = ::open(plik.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return opis_bledu("Nie można otworzyć " + plik.string(), errno);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return Blokada{fd};
+    }
+    const int numer = errno;
+    if (numer != EWOULDBLOCK) {
+        ::close(fd);
+        return opis_bledu("Nie można zająć " + plik.string(), numer);
+    }
+    char tekst[32] = {};
+    const ssize_t n = ::pread(fd, tekst, sizeof tekst - 1, 0);
+    ::close(fd);
+    Juz_dziala wynik;
+    if (n > 0) {
+        wynik.pid = static_cast<pid_t>(std::strtol(tekst, nullptr, 10));
+    }
+    return wynik;
+}
+
+std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instalacja, const fs::path& katalog,
+                                                       Blokada blokada) {
+    int rura[2];
+    if (::pipe2(rura, O_CLOEXEC) != 0) {
+        ::close(blokada.fd);
+        return opis_bledu("Nie można utworzyć rury", errno);
+    }
+    // Wszystko przygotowane przed fork: po nim w dziecku tylko wywołania bezpieczne w sygnale.
+    const std::string program = instalacja.program.string();
+    const std::string miejsce = katalog.string();
+    char nazwa[] = "zelvano";
+    char* argv[] = {nazwa, nullptr};
+    const char nie_ruszyl[] = "Nie można uruchomić programu\n";
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int numer = errno;
+        ::close(rura[0]);
+        ::close(rura[1]);
+        ::close(blokada.fd);
+        return opis_bledu("Nie można uruchomić programu", numer);
+    }
+    if (pid == 0) {
+        // Blokada zostaje otwarta po exec (bez FD_CLOEXEC); rura na standardowe wyjście i błędy.
+        ::fcntl(blokada.fd, F_SETFD, 0);
+        ::dup2(rura[1], STDOUT_FILENO);
+        ::dup2(rura[1], STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_IGN);
+        if (::chdir(miejsce.c_str()) == 0) {
+            ::execve(program.c_str(), argv, environ);
+        }
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, nie_ruszyl, sizeof nie_ruszyl - 1);
+        ::_exit(127);
+    }
+    ::close(rura[1]);
+    const std::string tekst = std::to_string(pid) + "\n";
+    if (::ftruncate(blokada.fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::pwrite(blokada.fd, tekst.data(), tekst.size(), 0);
+    }
+    ::close(blokada.fd);
+    return Uruchomiony{pid, rura[0]};
+}
+
+bool podnies_okno(pid_t pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    int numer_ekranu = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> polaczenie(xcb_connect(nullptr, &numer_ekranu),
+                                                                              &xcb_disconnect);
+    xcb_connection_t* c = polaczenie.get();
+    if (xcb_connection_has_error(c)) {
+        return false;
+    }
+    auto iterator = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < numer_ekranu && iterator.rem > 0; ++i) {
+        xcb_screen_next(&iterator);
+    }
+    if (iterator.rem <= 0) {
+        return false;
+    }
+    const xcb_window_t korzen = iterator.data->root;
+
+    auto atom = [c](const char* nazwa) -> xcb_atom_t {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> odpowiedz(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nazwa)), nazwa), nullptr),
+            &std::free);
+        return odpowiedz ? odpowiedz->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    };
+    using Odpowiedz = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+    auto wlasnosc = [c](xcb_window_t okno, xcb_atom_t nazwa, xcb_atom_t typ, uint32_t dlugosc) {
+        return Odpowiedz(xcb_get_property_reply(c, xcb_get_property(c, 0, okno, nazwa, typ, 0, dlugosc), nullptr),
+                         &std::free);
+    };
+    const xcb_atom_t lista_klientow = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t pid_okna = atom("_NET_WM_PID");
+    const xcb_atom_t nazwa_okna = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_atom_t aktywne = atom("_NET_ACTIVE_WINDOW");
+    if (lista_klientow == XCB_ATOM_NONE || aktywne == XCB_ATOM_NONE) {
+        return false;
+    }
+
+    const Odpowiedz lista = wlasnosc(korzen, lista_klientow, XCB_ATOM_WINDOW, 4096);
+    if (!lista || lista->format != 32) {
+        return false;
+    }
+    const auto* okna = static_cast<const xcb_window_t*>(xcb_get_property_value(lista.get()));
+    const int ile = xcb_get_property_value_length(lista.get()) / 4;
+    std::optional<xcb_window_t> wybrane;
+    for (int i = 0; i < ile; ++i) {
+        const Odpowiedz p = wlasnosc(okna[i], pid_okna, XCB_ATOM_CARDINAL, 1);
+        if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 4 ||
+            *static_cast<const uint32_t*>(xcb_get_property_value(p.get())) != static_cast<uint32_t>(pid)) {
+            continue;
+        }
+        const Odpowiedz n = wlasnosc(okna[i], nazwa_okna, utf8, 64);
+        const bool glowne = n && std::string(static_cast<const char*>(xcb_get_property_value(n.get())),
+                                             static_cast<size_t>(xcb_get_property_value_length(n.get()))) == "Zelvano";
+        if (glowne || !wybrane) {
+            wybrane = okna[i];
+        }
+        if (glowne) {
+            break;
+        }
+    }
+    if (!wybrane) {
+        return false;
+    }
+    // Prośba jak od paska zadań (źródło 2): użytkownik sam chciał tego okna, wybierając program z menu.
+    xcb_client_message_event_t zdarzenie{};
+    zdarzenie.response_type = XCB_CLIENT_MESSAGE;
+    zdarzenie.format = 32;
+    zdarzenie.window = *wybrane;
+    zdarzenie.type = aktywne;
+    zdarzenie.data.data32[0] = 2;
+    zdarzenie.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, korzen, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&zdarzenie));
+    return xcb_flush(c) > 0;
+}
+
+}  // namespace uruchamiacz

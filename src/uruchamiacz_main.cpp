@@ -1,0 +1,85 @@
+// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Bez wiersza poleceń; z otoczenia
+// bierze tylko katalogi użytkownika ($XDG_DATA_HOME, $HOME) i ekran, na którym pokazuje komunikat.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dziennik_plikowy.h"
+#include "motyw.h"
+#include "powiadomienie.h"
+#include "uruchamiacz.h"
+
+namespace {
+
+// Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
+int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
+    std::fprintf(stderr, "%s\n", tresc.toLocal8Bit().constData());
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(nazwa_programu), nullptr};
+    QApplication aplikacja(argc, argv);
+    motyw::zastosuj(aplikacja);
+    powiadomienie::pokaz(tytul, tresc);
+    QTimer::singleShot(powiadomienie::czas_ms + 300, &aplikacja, &QCoreApplication::quit);
+    QApplication::exec();
+    return kod;
+}
+
+const char* katalog_domowy() {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return home;
+    }
+    const passwd* konto = ::getpwuid(::getuid());
+    return konto ? konto->pw_dir : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)argc;
+    // Deskryptory 0-2 zawsze zajęte, żeby blokada ani rura dziennika nie dostały ich numerów.
+    int fd = -1;
+    while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd <= STDERR_FILENO) {
+    }
+    if (fd > STDERR_FILENO) {
+        ::close(fd);
+    }
+    std::error_code e;
+    const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
+    const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
+
+    const auto katalog = uruchamiacz::katalog_uzytkownika(std::getenv("XDG_DATA_HOME"), katalog_domowy());
+    if (!katalog) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);
+    }
+    if (const auto blad = uruchamiacz::przygotuj_katalog(*katalog, instalacja.dane)) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+    }
+    auto zajecie = uruchamiacz::zajmij(*katalog);
+    if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {
+        uruchamiacz::podnies_okno(dziala->pid);
+        return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
+    }
+    if (const auto* blad = std::get_if<std::string>(&zajecie)) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+    }
+    auto uruchomienie =
+        uruchamiacz::uruchom_program(instalacja, *katalog, std::get<uruchamiacz::Blokada>(zajecie));
+    if (const auto* blad = std::get_if<std::string>(&uruchomienie)) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+    }
+    const auto& program = std::get<uruchamiacz::Uruchomiony>(uruchomienie);
+    dziennik_plikowy::przepisuj(program.wyjscie, *katalog / uruchamiacz::nazwa_dziennika);
+    ::close(program.wyjscie);
+    int stan = 0;
+    while (::waitpid(program.pid, &stan, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(stan) ? WEXITSTATUS(stan) : 1;
+}
