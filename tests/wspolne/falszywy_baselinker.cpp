@@ -196,7 +196,7 @@ std::size_t Zapytanie::ile_naglowkow(std::string_view nazwa) const {
     return ile;
 }
 
-Serwer::Serwer(Certyfikat certyfikat) {
+Serwer::Serwer(Certyfikat certyfikat, int port) {
     auto katalog = pomoce::katalog_certyfikatow();
     std::string cert = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.pem" : "obcy.pem")).string();
     std::string klucz = (katalog / (certyfikat == Certyfikat::wlasciwy ? "serwer.key" : "obcy.key")).string();
@@ -286,7 +286,7 @@ Serwer::Serwer(Certyfikat certyfikat) {
     serwer_->Put(".*", obsluga);
     serwer_->Delete(".*", obsluga);
 
-    port_ = serwer_->bind_to_any_port("127.0.0.1");
+    port_ = port == 0 ? serwer_->bind_to_any_port("127.0.0.1") : (serwer_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) {
         std::fprintf(stderr, "podróbka BaseLinkera: nie można otworzyć portu\n");
         std::abort();

@@ -92,8 +92,9 @@ using Obsluga = std::function<Odpowiedz(const Zapytanie&)>;
 class Serwer {
 public:
     // Słucha na porcie, który wybiera system. Przy niepowodzeniu startu przerywa program (błąd testu,
-    // nie produktu).
-    explicit Serwer(Certyfikat certyfikat = Certyfikat::wlasciwy);
+    // nie produktu). Stały port tylko we własnej przestrzeni nazw sieci: test zainstalowanego pakietu,
+    // którego program łączy się z prawdziwym adresem usługi na porcie 443.
+    explicit Serwer(Certyfikat certyfikat = Certyfikat::wlasciwy, int port = 0);
     ~Serwer();
     Serwer(const Serwer&) = delete;
     Serwer& operator=(const Serwer&) = delete;
