@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
     const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
 
+    if (::access(instalacja.program.c_str(), X_OK) != 0) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString("Brak programu " + instalacja.program.string()), 1);
+    }
     const auto katalog = uruchamiacz::katalog_uzytkownika(std::getenv("XDG_DATA_HOME"), katalog_domowy());
     if (!katalog) {
         return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);

@@ -55,6 +55,9 @@ for r in 16 24 32 48 64 128 256; do
   file "$tmp/korzen/usr/share/icons/hicolor/${r}x${r}/apps/zelvano.png" | grep -q "PNG image data, $r x $r, 8-bit/color RGBA" \
     || zle "ikona ${r}x${r}"
 done
+# Ikony takie, jakie robi scripts/zrob_dane.py (w repozytorium nie ma ręcznie zmienionych).
+python3 "$(dirname "$0")/../../scripts/zrob_dane.py" "$tmp/zrobione"
+diff -r "$tmp/zrobione/pakiet/ikony" "$tmp/korzen/usr/share/icons/hicolor" || zle "ikony inne niż z zrob_dane.py"
 # Te same pliki danych co w repozytorium.
 for f in noty.wav ikona.ico; do
   cmp "$tmp/korzen/usr/share/zelvano/$f" "$(dirname "$0")/../../data/$f" || zle "data/$f"
