@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "config.h"
@@ -155,6 +156,44 @@ TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
     }
     // Po ostatniej "Pętli" nie minęło całe odczekanie, więc żadnej nie brakuje.
     EXPECT_LT(sekundy(zapytania[4 * petle.size() + 3], koniec_obserwacji), 5.0 + 0.05);
+}
+
+// Plik ustawień, którego nie da się otworzyć (katalog w miejscu pliku), albo taki, który inny proces trzyma
+// zablokowany przez 8 s od startu: program i tak otwiera pulpit i wchodzi w pętlę odświeżania.
+TEST_F(Start, PulpitIPetlaMimoNiedostepnegoPliku) {
+    struct Przypadek {
+        const char* opis;
+        bool katalog_zamiast_pliku;
+        std::vector<std::string> linie_startu;
+    };
+    const Przypadek przypadki[] = {
+        {"katalog w miejscu pliku", true,
+         {"Nie mogę ofczytać kolumny token", "Baza już istnieje", "Błąd połączenia z bazą"}},
+        {"blokada innego procesu przez 8 s", false,
+         {"Nie mogę ofczytać kolumny token", "Baza już istnieje", "Kolumna odczekanie istnieje"}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        std::filesystem::remove_all(katalog.sciezka / "zelvano.db");
+        std::optional<pomoce::Blokada_innego_procesu> blokada;
+        if (p.katalog_zamiast_pliku) {
+            std::filesystem::create_directory(katalog.sciezka / "zelvano.db");
+        } else {
+            pomoce::Zapis_dziennika cisza;
+            config::tworzenie_bazy();
+            config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+            blokada.emplace(8.0);
+            ASSERT_TRUE(blokada->zalozona);
+        }
+        Program program(ekran, katalog.sciezka);
+        const std::optional<std::string> okno = program.czekaj_na_okno_glowne(30s);
+        ASSERT_TRUE(okno) << "nie ma okna Zelvano\n" << wypisz(program.teksty()) << program.bledy();
+        ASSERT_TRUE(program.czekaj_na_linie("Pętla", 40s)) << wypisz(program.teksty());
+        const std::vector<std::string> linie = program.teksty();
+        ASSERT_GE(linie.size(), p.linie_startu.size());
+        EXPECT_EQ(std::vector<std::string>(linie.begin(), linie.begin() + 3), p.linie_startu) << wypisz(linie);
+        zamknij(program, *okno);
+    }
 }
 
 }  // namespace

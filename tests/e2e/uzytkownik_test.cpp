@@ -200,9 +200,46 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
         EXPECT_EQ(linia.find(token), std::string::npos) << "token w dzienniku: " << linia;
     }
 
-    // Tabulatorem przez okno: odczekanie (bez zmian), kafelek 1 "Nowe", dźwięk TAK, kafelek 2 "Do wysłania",
-    // dźwięk NIE, kafelek 3 "Wysłane", dźwięk TAK, kafelek 4 zostaje NIEAKTYWNE.
-    ASSERT_TRUE(ekran.klawisz("Tab Tab Down Tab Tab Down Down Tab Down Tab Down Down Down Tab Tab Tab"));
+    // Kafelek 1 myszą: klik w tekst listy statusu rozwija ją, lista zostaje rozwinięta, klik w "Nowe" wybiera.
+    // Listę znajdujemy na obrazie okna: białe pola wzdłuż pionowej linii to od góry token, czas odświeżania,
+    // status kafelka 1, jego dźwięk...
+    const std::optional<Geometria> gd = ekran.geometria(*dialog);
+    ASSERT_TRUE(gd);
+    const QImage obraz_okna = ekran.obraz(*gd);
+    ASSERT_FALSE(obraz_okna.isNull());
+    const int x_pola = gd->szerokosc * 3 / 5;
+    std::vector<std::pair<int, int>> biale_pola;
+    for (int y = 0; y < obraz_okna.height(); ++y) {
+        if (obraz_okna.pixel(x_pola, y) != qRgb(255, 255, 255)) {
+            continue;
+        }
+        if (biale_pola.empty() || biale_pola.back().second != y - 1) {
+            biale_pola.emplace_back(y, y);
+        } else {
+            biale_pola.back().second = y;
+        }
+    }
+    ASSERT_GE(biale_pola.size(), 3u) << "nie widać pól okna ustawień";
+    const int y_statusu_1 = (biale_pola[2].first + biale_pola[2].second) / 2;
+    const auto okna_przed_lista = ekran.okna_procesu(program.pid);
+    ASSERT_TRUE(ekran.klik(gd->x + x_pola, gd->y + y_statusu_1));
+    const std::optional<std::string> lista = czekaj_na_nowe_okno(program, okna_przed_lista, 5s);
+    ASSERT_TRUE(lista) << "lista statusów kafelka 1 się nie rozwinęła";
+    auto widoczna = [&](const std::string& id) {
+        const auto o = ekran.okna_procesu(program.pid);
+        return std::find(o.begin(), o.end(), id) != o.end();
+    };
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(widoczna(*lista)) << "lista zwinęła się po tym samym kliknięciu";
+    const std::optional<Geometria> gl = ekran.geometria(*lista);
+    ASSERT_TRUE(gl);
+    // Pierwsza pozycja, "Nowe id>101", u góry listy.
+    ASSERT_TRUE(ekran.klik(gl->x + gl->szerokosc / 2, gl->y + 10));
+    EXPECT_TRUE(czekaj_az([&] { return !widoczna(*lista); }, 3s)) << "lista nie zwinęła się po wyborze";
+
+    // Dalej tabulatorem od listy kafelka 1: dźwięk TAK, kafelek 2 "Do wysłania", dźwięk NIE, kafelek 3
+    // "Wysłane", dźwięk TAK, kafelek 4 zostaje NIEAKTYWNE.
+    ASSERT_TRUE(ekran.klawisz("Tab Tab Down Down Tab Down Tab Down Down Down Tab Tab Tab"));
     std::this_thread::sleep_for(300ms);
     const QImage zrzut_ustawien = ekran.zrzut(plik_zrzutu("ustawienia.png"));
     EXPECT_FALSE(zrzut_ustawien.isNull());

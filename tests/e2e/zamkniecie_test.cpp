@@ -2,7 +2,10 @@
 // proces kończy się od razu kodem 0 i nic więcej nie wypisuje; zamknięcie samego powiadomienia nie.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
@@ -145,6 +148,66 @@ TEST_F(Zamkniecie_z_powiadomieniem, ZamkniecieOknaGlownegoPrzyPowiadomieniuKoncz
     ASSERT_TRUE(kod) << "proces żyje 5 s po zamknięciu okna głównego przy otwartym powiadomieniu";
     EXPECT_EQ(*kod, 0) << program.bledy();
     EXPECT_LT(sekundy(chwila_zamkniecia, program.czas_konca()), 2.0);
+}
+
+// Zamknięcie w czasie mrugnięcia: w drugim cyklu liczby rosną i belki mrugają na zielono; zamknięcie okna
+// właśnie wtedy kończy proces od razu kodem 0 i po nim nic już nie jest wypisywane.
+TEST(Zamkniecie_w_mrugnieciu, KonczyProcesKodem0BezLiniiPoZamknieciu) {
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    pomoce::Katalog_roboczy katalog;
+    katalog.skopiuj_dane();
+    // Cykl k (liczony po pierwszych stronach, po cztery na cykl) ma po k zamówień w każdym kafelku.
+    std::mutex blokada;
+    int pierwszych_stron = 0;
+    falszywy_baselinker::Serwer serwer;
+    serwer.ustaw_obsluge([&](const falszywy_baselinker::Zapytanie& z) {
+        if (z.metoda != "getOrders") {
+            return falszywy_baselinker::lista_statusow({});
+        }
+        if (!z.parametry || z.parametry->find("\"date_confirmed_from\":\"1\"") == std::string::npos) {
+            return falszywy_baselinker::strona_zamowien({});
+        }
+        std::lock_guard<std::mutex> lock(blokada);
+        const int cykl = pierwszych_stron++ / 4 + 1;
+        std::vector<falszywy_baselinker::Zamowienie> strona;
+        for (int i = 1; i <= cykl; ++i) {
+            strona.push_back({std::to_string(i), std::to_string(i), ""});
+        }
+        return falszywy_baselinker::strona_zamowien(strona);
+    });
+    Program program(ekran, katalog.sciezka, serwer.adres());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    const std::optional<Geometria> g = ekran.geometria(*okno);
+    ASSERT_TRUE(g);
+    // Lista dat kafelka 1 z drugiego cyklu; zaraz po niej ruszają mrugnięcia.
+    ASSERT_TRUE(program.czekaj_na_linie("[1, 2]", 20s)) << wypisz(program.teksty());
+    const bool zielono = czekaj_az(
+        [&] {
+            const QImage obraz = ekran.obraz(*g);
+            for (int y = 0; y < obraz.height(); y += 2) {
+                for (int x = 0; x < obraz.width(); x += 2) {
+                    if (obraz.pixel(x, y) == qRgb(0x00, 0xd1, 0x0a)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        1500ms, 10ms);
+    ASSERT_TRUE(zielono) << "belka nie mrugnęła";
+
+    const size_t linii_przed = program.linie().size();
+    const auto chwila_zamkniecia = Zegar::now();
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    const std::optional<int> kod = program.czekaj_na_koniec(5s);
+    ASSERT_TRUE(kod) << "proces żyje 5 s po zamknięciu okna w czasie mrugnięcia";
+    EXPECT_EQ(*kod, 0) << program.bledy();
+    EXPECT_LT(sekundy(chwila_zamkniecia, program.czas_konca()), 1.6) << "proces czekał na koniec mrugnięcia";
+    const auto linie = program.teksty();
+    EXPECT_EQ(linie.size(), linii_przed) << "po zamknięciu przyszło jeszcze:\n"
+                                         << wypisz(std::vector<std::string>(linie.begin() + linii_przed, linie.end()));
 }
 
 }  // namespace
