@@ -2,30 +2,22 @@
 // brak pliku, brak serwera dźwięku, wątek dźwięku w tle i zastępczy odtwarzacz.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTest>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "dzwiek.h"
 #include "pomoce.h"
+#include "program_e2e.h"
 
-extern char** environ;
 
 namespace {
 
@@ -34,111 +26,16 @@ using zegar = std::chrono::steady_clock;
 // Długość data/noty.wav.
 constexpr std::chrono::milliseconds dlugosc_noty{600};
 
-bool gniazdo_przyjmuje(const std::string& sciezka) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    sockaddr_un adres{};
-    adres.sun_family = AF_UNIX;
-    sciezka.copy(adres.sun_path, sizeof(adres.sun_path) - 1);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&adres), sizeof(adres)) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Własny serwer PulseAudio z pustym wyjściem (module-null-sink) w katalogu tymczasowym, na czas życia obiektu.
-// Działa także jako root bez sesji D-Bus; proces testu łączy się z nim przez PULSE_SERVER.
-struct Serwer_dzwieku {
-    Serwer_dzwieku() {
-        std::string wzor = (std::filesystem::temp_directory_path() / "zelvano-pulse-XXXXXX").string();
-        if (!::mkdtemp(wzor.data())) {
-            return;
-        }
-        katalog = wzor;
-        std::filesystem::create_directories(katalog / "run");
-        gniazdo = (katalog / "gniazdo").string();
-
-        std::vector<std::string> srodowisko;
-        for (char** e = environ; *e; ++e) {
-            const std::string zmienna = *e;
-            if (zmienna.rfind("HOME=", 0) != 0 && zmienna.rfind("PULSE_", 0) != 0 &&
-                zmienna.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-                srodowisko.push_back(zmienna);
-            }
-        }
-        srodowisko.push_back("HOME=" + katalog.string());
-        srodowisko.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
-        srodowisko.push_back("PULSE_RUNTIME_PATH=" + (katalog / "run").string());
-        srodowisko.push_back("PULSE_STATE_PATH=" + (katalog / "stan").string());
-        std::vector<std::string> argumenty = {
-            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-            "--disallow-module-loading", "--disable-shm=yes", "--realtime=no", "--high-priority=no", "--log-target=file:" + (katalog / "dziennik.txt").string(),
-            "--load=module-null-sink sink_name=cisza",
-            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + gniazdo,
-        };
-        std::vector<char*> argv;
-        for (auto& a : argumenty) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : srodowisko) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        if (::posix_spawnp(&pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            pid = -1;
-            return;
-        }
-        const auto koniec = zegar::now() + std::chrono::seconds(15);
-        while (zegar::now() < koniec) {
-            if (gniazdo_przyjmuje(gniazdo)) {
-                gotowy = true;
-                break;
-            }
-            int stan = 0;
-            if (::waitpid(pid, &stan, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-
-    ~Serwer_dzwieku() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int stan = 0;
-            ::waitpid(pid, &stan, 0);
-        }
-        std::error_code blad;
-        if (!katalog.empty()) {
-            std::filesystem::remove_all(katalog, blad);
-        }
-    }
-
-    std::string dziennik() const {
-        std::ifstream plik(katalog / "dziennik.txt");
-        return std::string(std::istreambuf_iterator<char>(plik), {});
-    }
-
-    std::filesystem::path katalog;
-    std::string gniazdo;
-    pid_t pid = -1;
-    bool gotowy = false;
-};
-
 // Serwer dźwięku wspólny dla całego programu testów, uruchamiany przy pierwszej potrzebie, zanim Qt
 // pierwszy raz sięgnie po dźwięk (biblioteka PulseAudio w Qt łączy się z serwerem raz na proces),
 // zatrzymywany przy końcu procesu.
-std::unique_ptr<Serwer_dzwieku> wspolny_serwer;
+std::unique_ptr<program_e2e::Serwer_dzwieku> wspolny_serwer;
 
-Serwer_dzwieku& serwer() {
+program_e2e::Serwer_dzwieku& serwer() {
     if (!wspolny_serwer) {
-        wspolny_serwer = std::make_unique<Serwer_dzwieku>();
-        if (wspolny_serwer->gotowy) {
-            ::setenv("PULSE_SERVER", ("unix:" + wspolny_serwer->gniazdo).c_str(), 1);
+        wspolny_serwer = std::make_unique<program_e2e::Serwer_dzwieku>();
+        if (wspolny_serwer->gotowy()) {
+            ::setenv("PULSE_SERVER", wspolny_serwer->adres().c_str(), 1);
         }
     }
     return *wspolny_serwer;
@@ -159,16 +56,13 @@ Odtwarzanie odtworz_na_watku(const std::string& sciezka) {
         wynik.czas = std::chrono::duration_cast<std::chrono::milliseconds>(zegar::now() - poczatek);
         koniec = true;
     });
-    const auto granica = zegar::now() + std::chrono::seconds(30);
-    while (!koniec && zegar::now() < granica) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }, std::chrono::seconds(30));
     watek.join();
     return wynik;
 }
 
 TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
-    ASSERT_TRUE(serwer().gotowy) << "serwer PulseAudio nie wystartował: " << serwer().dziennik();
+    ASSERT_TRUE(serwer().gotowy()) << "serwer PulseAudio nie wystartował: " << serwer().dziennik();
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
     for (int raz = 0; raz < 2; ++raz) {
@@ -183,7 +77,7 @@ TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
 
 // Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku.
 TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
-    ASSERT_TRUE(serwer().gotowy);
+    ASSERT_TRUE(serwer().gotowy());
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
     std::atomic<int> skonczone{0};
@@ -195,10 +89,7 @@ TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
             ++skonczone;
         });
     }
-    const auto granica = zegar::now() + std::chrono::seconds(30);
-    while (skonczone < 2 && zegar::now() < granica) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    pomoce::czekaj_z_petla_qt([&] { return skonczone == 2; }, std::chrono::seconds(30));
     for (auto& w : watki) {
         w.join();
     }
@@ -207,7 +98,7 @@ TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
 }
 
 TEST(Dzwiek, BrakPlikuAlboPlikNieDzwiekowyKonczySieOdRazuZFalse) {
-    ASSERT_TRUE(serwer().gotowy);
+    ASSERT_TRUE(serwer().gotowy());
     pomoce::Katalog_roboczy katalog;
     {
         std::ofstream("zepsuty.wav") << "to nie jest plik WAV";
@@ -242,7 +133,8 @@ TEST(Dzwiek, WTleGraNaWlasnymWatkuPrzezZastepczyOdtwarzacz) {
     std::atomic<bool> puszczony{false};
     dzwiek::ustaw_odtwarzacz([&](const std::string& sciezka) {
         // Wywołujący nie czeka na dźwięk: ten odtwarzacz rusza dopiero, gdy odtworz_w_tle już wróciło.
-        while (!puszczony) {
+        const auto granica = zegar::now() + std::chrono::seconds(10);
+        while (!puszczony && zegar::now() < granica) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::lock_guard<std::mutex> lock(blokada);
@@ -251,7 +143,7 @@ TEST(Dzwiek, WTleGraNaWlasnymWatkuPrzezZastepczyOdtwarzacz) {
     });
     dzwiek::odtworz_w_tle("data/noty.wav");
     puszczony = true;
-    const bool zagral = QTest::qWaitFor([&] {
+    const bool zagral = pomoce::czekaj_z_petla_qt([&] {
         std::lock_guard<std::mutex> lock(blokada);
         return !zagrane.empty();
     });

@@ -413,7 +413,7 @@ TEST_F(StatusyZOknemTest, ZWatkuStartowegoPowiadomieniePojawiaSiePoObsludzeZdarz
     ASSERT_EQ(wynik.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(wynik.get().has_value());
     EXPECT_TRUE(widoczne().empty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return widoczne().size() == 1; }, 2000));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return widoczne().size() == 1; }, std::chrono::seconds(2)));
     sprawdz_tresc(widoczne()[0]);
 }
 

@@ -24,14 +24,13 @@ std::vector<Powiadomienie*> widoczne() {
     return pomoce::widoczne_powiadomienia();
 }
 
-// Czekanie na warunek tak jak w makrach QTRY_ (obsługa zdarzeń w pętli do limitu), ale z wynikiem
-// bool: niespełniony warunek zgłasza GoogleTest, a nie QTest poza swoim przebiegiem.
+// Z wynikiem bool: niespełniony warunek zgłasza GoogleTest, a nie QTest poza swoim przebiegiem.
 bool czekaj_na_liczbe(size_t liczba, int limit_ms = 2000) {
-    return QTest::qWaitFor([&] { return widoczne().size() == liczba; }, limit_ms);
+    return pomoce::czekaj_z_petla_qt([&] { return widoczne().size() == liczba; }, std::chrono::milliseconds(limit_ms));
 }
 
 bool czekaj_na_usuniecie(const QPointer<Powiadomienie>& p, int limit_ms) {
-    return QTest::qWaitFor([&] { return p.isNull(); }, limit_ms);
+    return pomoce::czekaj_z_petla_qt([&] { return p.isNull(); }, std::chrono::milliseconds(limit_ms));
 }
 
 QString tekst(const QWidget* okno, const char* nazwa) {

@@ -50,10 +50,6 @@ fb::Odpowiedz statusy_konta() {
                                {"\"19\"", fb::napis("Wysłane")}});
 }
 
-bool czekaj(const std::function<bool()>& warunek, int limit_ms = 5000) {
-    return QTest::qWaitFor(warunek, limit_ms);
-}
-
 QStringList wybory(const QComboBox* lista) {
     QStringList wynik;
     for (int i = 0; i < lista->count(); ++i) {
@@ -117,7 +113,7 @@ bool wybierz_mysza(QComboBox* lista, int indeks) {
     const QModelIndex pozycja = lista->model()->index(indeks, 0);
     widok->scrollTo(pozycja);
     klik(widok->viewport(), widok->visualRect(pozycja).center());
-    return czekaj([widok] { return !widok->isVisible(); });
+    return pomoce::czekaj_z_petla_qt([widok] { return !widok->isVisible(); });
 }
 
 class Ustawienia : public ::testing::Test {
@@ -148,7 +144,7 @@ protected:
         ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ustawienia::okno_ustawienia));
         QApplication::setActiveWindow(ustawienia::okno_ustawienia);
-        ASSERT_TRUE(czekaj([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
     }
 
     std::vector<std::pair<QString, QString>> zapisane_toasty() {
@@ -320,7 +316,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
         toasty.clear();
         QPointer<QWidget> okno = ustawienia::okno_ustawienia;
         QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
-        EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno.isNull(); }));
         ASSERT_EQ(zapisane_toasty().size(), 1u);
         EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
         EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
@@ -335,7 +331,7 @@ TEST_F(Ustawienia, StatusWybranyKlawiaturaICzasMyszaZapisuja) {
     // Tabulatorem do listy kafelka 2, strzałką w dół pierwsza pozycja.
     QApplication::setActiveWindow(ustawienia::okno_ustawienia);
     lista_statusu(2)->setFocus();
-    ASSERT_TRUE(czekaj([] { return lista_statusu(2)->hasFocus(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return lista_statusu(2)->hasFocus(); }));
     klawisz(Qt::Key_Down);
     EXPECT_EQ(lista_statusu(2)->currentText(), "Nowe id>17");
     klawisz(Qt::Key_Down);
@@ -377,7 +373,7 @@ TEST_F(Ustawienia, NieaktywneDlaKafelka1I4DajeIdZeroIWlasneLinie) {
     ASSERT_EQ(wybory(lista_statusu(1)), QStringList{"NIEAKTYWNE"});
 
     lista_statusu(1)->setFocus();
-    ASSERT_TRUE(czekaj([] { return lista_statusu(1)->hasFocus(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return lista_statusu(1)->hasFocus(); }));
     klawisz(Qt::Key_Down);
     ASSERT_TRUE(wybierz_mysza(lista_statusu(4), 0));
     EXPECT_EQ(lista_statusu(1)->currentText(), "NIEAKTYWNE");
@@ -517,7 +513,7 @@ TEST_F(Ustawienia, AnulujIZamkniecieOknaNieZapisujaNicPozaWpisanymTokenem) {
         } else {
             okno->close();
         }
-        EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno.isNull(); }));
         EXPECT_EQ(ustawienia::okno_ustawienia, nullptr);
         EXPECT_EQ(ustawienia::label_2_combo, nullptr);
 
@@ -536,7 +532,7 @@ TEST_F(Ustawienia, ZapiszIZamknijZostawiaPrawdziwePowiadomienie) {
     otworz();
     QPointer<QWidget> okno = ustawienia::okno_ustawienia;
     QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
-    EXPECT_TRUE(czekaj([&] { return okno.isNull(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno.isNull(); }));
     EXPECT_EQ(zapisane(Klucz::status_1_id), "0");
 
     auto pokazane = [] {
@@ -584,7 +580,7 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
 
     // Pisanie, kasowanie i wklejanie nie zmieniają tekstu.
     lista->setFocus();
-    ASSERT_TRUE(czekaj([lista] { return lista->hasFocus(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return lista->hasFocus(); }));
     for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space}) {
         klawisz(kod);
     }
@@ -604,10 +600,10 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     EXPECT_EQ(lista->currentText(), "Wysłane id>19");
     // Alt+strzałka rozwija listę z klawiatury, Enter wybiera.
     klawisz(Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(czekaj([lista] { return lista->view()->isVisible(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return lista->view()->isVisible(); }));
     klawisz(Qt::Key_Up);
     klawisz(Qt::Key_Return);
-    ASSERT_TRUE(czekaj([lista] { return !lista->view()->isVisible(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return !lista->view()->isVisible(); }));
     EXPECT_EQ(lista->currentText(), "W realizacji id>18");
 }
 
@@ -628,7 +624,7 @@ TEST_F(Ustawienia, KlikWTekstListyZostawiaJaRozwinieta) {
         chwila_patrzenia();
         ASSERT_TRUE(widok->isVisible()) << "lista zwinęła się po tym samym kliknięciu";
         klawisz(Qt::Key_Escape);
-        ASSERT_TRUE(czekaj([widok] { return !widok->isVisible(); }));
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([widok] { return !widok->isVisible(); }));
         EXPECT_EQ(lista->currentText(), przed);
 
         klik_w_tekst(lista);
@@ -642,7 +638,7 @@ TEST_F(Ustawienia, KlikWTekstListyZostawiaJaRozwinieta) {
         chwila_patrzenia();
         ASSERT_TRUE(widok->isVisible());
         klik(gdzie_indziej, gdzie_indziej->rect().center());
-        EXPECT_TRUE(czekaj([widok] { return !widok->isVisible(); }));
+        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([widok] { return !widok->isVisible(); }));
         EXPECT_EQ(lista->currentText(), przed);
 
         ASSERT_TRUE(wybierz_mysza(lista, 1));
@@ -709,7 +705,7 @@ TEST_F(Ustawienia, KursorOczekiwaniaWCzasiePobrania) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     QApplication::setActiveWindow(ustawienia::okno_ustawienia);
-    ASSERT_TRUE(czekaj([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
     klawisz(Qt::Key_A);
     EXPECT_EQ(w_czasie_pobran(), (std::vector<bool>{true, true}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -860,7 +856,7 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         QToolTip::showText(p.widzet->mapToGlobal(QPoint(3, 3)), p.widzet->toolTip(), p.widzet);
         // Dymek usuwa się sam po schowaniu.
         QPointer<QWidget> dymek;
-        ASSERT_TRUE(czekaj([&] {
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->inherits("QTipLabel") && w->isVisible()) {
                     dymek = w;
@@ -875,13 +871,13 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         EXPECT_EQ(obraz.pixelColor(1, 1), motyw::kolor(p.rola));
         EXPECT_EQ(dymek->palette().color(dymek->foregroundRole()), motyw::kolor(motyw::Rola::odwrotny));
         QToolTip::hideText();
-        ASSERT_TRUE(czekaj([&] { return dymek.isNull() || !dymek->isVisible(); }));
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return dymek.isNull() || !dymek->isVisible(); }));
     }
 
     // Tabulator z góry na dół przez całe okno.
     QApplication::setActiveWindow(okno);
     ustawienia::token_label_entry->setFocus();
-    ASSERT_TRUE(czekaj([] { return ustawienia::token_label_entry->hasFocus(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
     const QWidget* kolejnosc[] = {ustawienia::odczekanie_label_1_combo,
                                   lista_statusu(1),
                                   lista_dzwieku(1),
@@ -911,7 +907,7 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
     QPointer<QWidget> okno_ptr = okno;
     przycisk("Button_zapisz_zamknij")->setFocus();
     klawisz(Qt::Key_Space);
-    EXPECT_TRUE(czekaj([&] { return okno_ptr.isNull(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno_ptr.isNull(); }));
     EXPECT_EQ(zapisane(Klucz::status_1_id), "0");
 }
 

@@ -28,10 +28,6 @@
 
 namespace {
 
-bool czekaj(const std::function<bool()>& warunek, int limit_ms = 5000) {
-    return QTest::qWaitFor(warunek, limit_ms);
-}
-
 class Menu : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,7 +111,7 @@ TEST_F(Menu, UstawieniaOtwieraNiemodalneOknoAPonowneWysuwaJeNaWierzch) {
     pozycja("Ustawienia")->trigger();
     QWidget* okno = ustawienia::okno_ustawienia;
     ASSERT_NE(okno, nullptr);
-    EXPECT_TRUE(czekaj([okno] { return okno->isVisible(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([okno] { return okno->isVisible(); }));
     EXPECT_TRUE(okno->isWindow());
     EXPECT_EQ(okno->windowTitle(), "Ustawienia");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -131,7 +127,7 @@ TEST_F(Menu, UstawieniaOtwieraNiemodalneOknoAPonowneWysuwaJeNaWierzch) {
 
     // Po zamknięciu następne otwarcie buduje nowe okno.
     okno->close();
-    EXPECT_TRUE(czekaj([] { return ustawienia::okno_ustawienia == nullptr; }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::okno_ustawienia == nullptr; }));
     pozycja("Ustawienia")->trigger();
     ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
@@ -139,37 +135,37 @@ TEST_F(Menu, UstawieniaOtwieraNiemodalneOknoAPonowneWysuwaJeNaWierzch) {
 
 TEST_F(Menu, PelenEkranDwaRazyWracaDoOknaACzcionkiIdaZaRozmiarem) {
     zelvano::okno_root->resize(500, 400);
-    ASSERT_TRUE(czekaj([] { return zelvano::okno_root->size() == QSize(500, 400); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->size() == QSize(500, 400); }));
     const QSize wnetrze_w_oknie = zelvano::okno_root->centralWidget()->size();
-    ASSERT_TRUE(czekaj(czcionki_pasuja_do_rozmiaru));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
     const int belka_w_oknie = zelvano::status_label(1)->font().pointSize();
 
     pozycja("Wł/Wył pełen ekran")->trigger();
     const QRect ekran = zelvano::okno_root->screen()->geometry();
-    EXPECT_TRUE(czekaj([&] {
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
         return zelvano::okno_root->isFullScreen() && zelvano::okno_root->geometry() == ekran;
     }));
-    EXPECT_TRUE(czekaj([&] { return zelvano::okno_root->centralWidget()->size() != wnetrze_w_oknie; }));
-    EXPECT_TRUE(czekaj(czcionki_pasuja_do_rozmiaru));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zelvano::okno_root->centralWidget()->size() != wnetrze_w_oknie; }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
     EXPECT_NE(zelvano::status_label(1)->font().pointSize(), belka_w_oknie);
     // Pasek menu zostaje w pełnym ekranie: to jedyna droga powrotu.
     EXPECT_TRUE(zelvano::okno_root->menuBar()->isVisible());
 
     pozycja("Wł/Wył pełen ekran")->trigger();
-    EXPECT_TRUE(czekaj([] { return !zelvano::okno_root->isFullScreen(); }));
-    EXPECT_TRUE(czekaj([&] { return zelvano::okno_root->centralWidget()->size() == wnetrze_w_oknie; }));
-    EXPECT_TRUE(czekaj(czcionki_pasuja_do_rozmiaru));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([] { return !zelvano::okno_root->isFullScreen(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zelvano::okno_root->centralWidget()->size() == wnetrze_w_oknie; }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
     EXPECT_EQ(zelvano::status_label(1)->font().pointSize(), belka_w_oknie);
 }
 
 TEST_F(Menu, PelenEkranOpuszczonyInaczejWlaczaSieZnowu) {
     zelvano::pelen_ekran();
-    ASSERT_TRUE(czekaj([] { return zelvano::okno_root->isFullScreen(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isFullScreen(); }));
     zelvano::okno_root->showNormal();
-    ASSERT_TRUE(czekaj([] { return !zelvano::okno_root->isFullScreen(); }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return !zelvano::okno_root->isFullScreen(); }));
 
     pozycja("Wł/Wył pełen ekran")->trigger();
-    EXPECT_TRUE(czekaj([] { return zelvano::okno_root->isFullScreen(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isFullScreen(); }));
 }
 
 TEST_F(Menu, AutorModalnyNadOknemGlownymAPetlaIdzieDalej) {
@@ -212,14 +208,14 @@ TEST_F(Menu, AutorModalnyNadOknemGlownymAPetlaIdzieDalej) {
         widziane.standardowe = okno->standardButtons();
         widziane.ikona = okno->icon();
         const int przed = obsluzone;
-        widziane.petla_obsluzona = czekaj([&] { return obsluzone >= przed + 5; });
+        widziane.petla_obsluzona = pomoce::czekaj_z_petla_qt([&] { return obsluzone >= przed + 5; });
         okno->button(QMessageBox::Ok)->click();
     };
     QTimer::singleShot(0, odpowiedz);
     pozycja("Autor")->trigger();
 
     koniec = true;
-    EXPECT_TRUE(czekaj([&] { return skonczyl.load(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return skonczyl.load(); }));
     petla.join();
 
     ASSERT_TRUE(widziane.bylo);

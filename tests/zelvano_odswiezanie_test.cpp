@@ -111,7 +111,7 @@ protected:
             dzwieki.push_back(sciezka);
         });
         zelvano::zbuduj_okno();
-        ASSERT_TRUE(pomoce::czekaj_az([] { return zelvano::okno_root->isVisible(); }));
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isVisible(); }));
         for (int n = 1; n <= 4; ++n) {
             zdarzenia::przy_zdarzeniu(zelvano::status_label(n), QEvent::PaletteChange,
                                       [this, n](QEvent*) { ++zmiany_tla[n - 1]; });
@@ -175,7 +175,7 @@ protected:
             zelvano::update_dane();
             koniec = true;
         });
-        const bool zdazyl = pomoce::czekaj_az([&] { return koniec.load(); }, 30000);
+        const bool zdazyl = pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }, std::chrono::seconds(30));
         watek.join();
         return zdazyl;
     }
@@ -244,7 +244,7 @@ protected:
             ASSERT_TRUE(cykl());
             // Mrugnięcia trwają jeszcze po cyklu: czekamy na wszystkie oczekiwane, potem chwilę na nadmiarowe.
             const std::size_t ile_mrugniec = c.mrugajace.size();
-            EXPECT_TRUE(pomoce::czekaj_az([&] {
+            EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
                 std::size_t pelne = 0;
                 for (const auto& [w, lista] : mrugniecia()) {
                     pelne += lista.size() == 8 ? 1 : 0;
@@ -481,7 +481,7 @@ TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
             EXPECT_EQ(stan, (std::array<QString, 5>{"4", "4", "4", "4", "OK"}));
         }
     }
-    EXPECT_TRUE(pomoce::czekaj_az([&] { return mrugniecia().size() == 4; }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return mrugniecia().size() == 4; }));
     QTest::qWait(50);
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), "4");
@@ -554,7 +554,7 @@ TEST_F(Odswiezanie, DluzszaLiczbaNieZmieniaCzcionekISzerokosci) {
     ASSERT_TRUE(cykl());
     ASSERT_EQ(zelvano::status_label_ilosc_2->text(), "123456");
     // Etykieta liczby jest tak szeroka jak jej tekst.
-    EXPECT_TRUE(pomoce::czekaj_az([&] { return zelvano::status_label_ilosc(2)->width() > szerokosc_5; }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zelvano::status_label_ilosc(2)->width() > szerokosc_5; }));
     QTest::qWait(50);
     std::vector<QFont> czcionki_po;
     std::vector<int> szerokosci_po;
@@ -576,7 +576,7 @@ TEST_F(Odswiezanie, MrugniecieBelki) {
         zelvano::mrugnanie_belka(zelvano::status_label_3);
         koniec = true;
     });
-    EXPECT_TRUE(pomoce::czekaj_az([&] { return koniec.load(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }));
     watek.join();
     std::lock_guard<std::mutex> lock(blokada);
     ASSERT_EQ(uspienia.size(), 8u);
@@ -603,7 +603,7 @@ TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
         zelvano::mrugnanie_belka(belka);
         koniec = true;
     });
-    EXPECT_TRUE(pomoce::czekaj_az([&] { return koniec.load(); }));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }));
     watek.join();
 }
 

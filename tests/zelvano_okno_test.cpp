@@ -28,7 +28,7 @@ protected:
         config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
         dziennik.wyczysc();
         zelvano::zbuduj_okno();
-        ASSERT_TRUE(pomoce::czekaj_az([] { return zelvano::okno_root->isVisible(); }));
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isVisible(); }));
     }
 
     void TearDown() override {
@@ -45,7 +45,7 @@ protected:
     static bool zmien_wnetrze(int w, int h) {
         const int menu = zelvano::okno_root->height() - wnetrze()->height();
         zelvano::okno_root->resize(w, h + menu);
-        return pomoce::czekaj_az([&] { return wnetrze()->size() == QSize(w, h); });
+        return pomoce::czekaj_z_petla_qt([&] { return wnetrze()->size() == QSize(w, h); });
     }
 };
 
@@ -168,7 +168,7 @@ TEST_F(Okno, KafelkiRowneAEtykietyNiePowiekszajaOkna) {
     const QFont czcionka_liczby = zelvano::status_label_ilosc(2)->font();
     zelvano::status_label_ilosc(1)->setText("1234567890123");
     zelvano::status_label_ilosc_5->setText(QString(300, 'x'));
-    ASSERT_TRUE(pomoce::czekaj_az([] { return zelvano::status_label_ilosc(1)->width() == 360; }));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::status_label_ilosc(1)->width() == 360; }));
     EXPECT_EQ(zelvano::status_label_ilosc(1)->x(), 0);
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(zelvano::status_label(n)->font(), czcionka_belki);

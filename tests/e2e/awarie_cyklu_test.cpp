@@ -101,7 +101,7 @@ struct Konto {
 struct Straznik_alarmow {
     Straznik_alarmow(const Ekran& e, const Geometria& okno) : ekran(e), obszar(okno) {
         watek = std::thread([this] {
-            const std::string gniazdo = "unix:" + (ekran.katalog / "run" / "pulse.sock").string();
+            const std::string gniazdo = ekran.serwer_dzwieku->adres();
             const QRgb zielony = QColor(zelvano::kolor_mrugniecia).rgb();
             while (!koniec) {
                 const auto w = ekran.polecenie({"pactl", "-s", gniazdo, "list", "short", "sink-inputs"}, 2s);
@@ -213,7 +213,7 @@ protected:
         ASSERT_TRUE(poczatek);
         const size_t liczen_przed = konto.zapis().size();
         konto.ustaw(awaria);
-        ASSERT_TRUE(czekaj_az(
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
             [&] {
                 const auto z = konto.zapis();
                 return konto.awarii() > 0 &&

@@ -88,7 +88,7 @@ bool plik_w_porzadku(const Stan_pliku& s) {
 std::optional<std::string> nowe_okno(const Ekran& ekran, const Program& program, const std::vector<std::string>& przed,
                                      std::chrono::milliseconds limit) {
     std::optional<std::string> wynik;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program.pid)) {
                 if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
@@ -105,7 +105,7 @@ std::optional<std::string> nowe_okno(const Ekran& ekran, const Program& program,
 std::optional<std::string> okno_o_nazwie(const Ekran& ekran, const Program& program, const std::string& nazwa,
                                          std::chrono::milliseconds limit) {
     std::optional<std::string> wynik;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program.pid)) {
                 if (ekran.nazwa_okna(id) == nazwa) {
@@ -401,7 +401,7 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     ASSERT_TRUE(ekran.klawisz("space", *dialog));
     EXPECT_TRUE(okno_o_nazwie(ekran, *program, "Informacja", 5s)) << "brak powiadomienia o zapisie po zwolnieniu miejsca";
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = ekran.okna_procesu(program->pid);
             return std::find(o.begin(), o.end(), *dialog) == o.end();

@@ -22,7 +22,7 @@ TEST(Proba_polaczenia, BezUslugiPokazujePowiadomienieIStartIdzieDalej) {
     // Co chwilę okna procesu: kiedy pierwszy raz widać powiadomienie, a kiedy okno główne.
     std::optional<std::string> powiadomienie, okno;
     std::optional<Zegar::time_point> widac_powiadomienie, widac_okno, koniec_powiadomienia;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             const auto okna = ekran.okna_procesu(program.pid);
             const auto teraz = Zegar::now();
@@ -78,7 +78,7 @@ TEST(Proba_polaczenia, PowiadomienieUGoryNaSrodkuEkranu) {
     pomoce::Katalog_roboczy katalog;
     Program program(ekran, katalog.sciezka);
     std::optional<std::string> powiadomienie;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program.pid)) {
                 if (ekran.nazwa_okna(id) == "Błąd połączenia") {
@@ -148,7 +148,7 @@ TEST_P(Proba_polaczenia_z_usluga, StartCzekaNaKoniecProbyIIdzieDalej) {
     Program program(ekran, katalog.sciezka, serwer ? std::optional(serwer->adres()) : std::nullopt);
     bool widac_powiadomienie = false;
     std::optional<std::string> okno;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program.pid)) {
                 const std::string nazwa = ekran.nazwa_okna(id);
@@ -162,7 +162,7 @@ TEST_P(Proba_polaczenia_z_usluga, StartCzekaNaKoniecProbyIIdzieDalej) {
         15s, 20ms);
     ASSERT_TRUE(okno) << program.bledy();
     // Powiadomienie z próby pokazuje się przed oknem; chwila zapasu na spóźnione.
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program.pid)) {
                 widac_powiadomienie = widac_powiadomienie || ekran.nazwa_okna(id) == "Błąd połączenia";

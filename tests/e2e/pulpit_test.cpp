@@ -44,7 +44,7 @@ protected:
         if (!g || !ekran.klik(g->x + 22, g->y + 10)) {
             return false;
         }
-        const bool rozwiniete = czekaj_az(
+        const bool rozwiniete = pomoce::czekaj_z_petla_qt(
             [&] {
                 for (const auto& id : ekran.okna_procesu(program->pid)) {
                     if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
@@ -73,37 +73,47 @@ protected:
 
 // Napis "Opcje" musi odcinać się od tła paska menu: to jedyna droga do ustawień.
 TEST_F(Pulpit, NapisOpcjeCzytelnyNaPaskuMenu) {
-    std::this_thread::sleep_for(300ms);
-    const QImage zrzut = ekran.zrzut();
-    ASSERT_FALSE(zrzut.isNull());
     // Pasek menu to wiersze wnętrza okna nad 600 pikselami pulpitu.
     const int wysokosc_paska = geometria.wysokosc - 600;
     ASSERT_GT(wysokosc_paska, 10);
-    std::map<QRgb, int> kolory;
-    for (int y = geometria.y; y < geometria.y + wysokosc_paska; ++y) {
-        for (int x = geometria.x; x < geometria.x + 80; ++x) {
-            ++kolory[zrzut.pixel(x, y)];
-        }
-    }
-    const QRgb tlo = std::max_element(kolory.begin(), kolory.end(), [](const auto& a, const auto& b) {
-                         return a.second < b.second;
-                     })->first;
+    QRgb tlo = 0;
     int kontrastowych = 0;
     int najwieksza_roznica = 0;
-    for (const auto& [kolor_piksela, ile_pikseli] : kolory) {
-        const int roznica = std::abs(jasnosc(kolor_piksela) - jasnosc(tlo));
-        najwieksza_roznica = std::max(najwieksza_roznica, roznica);
-        if (roznica >= 100) {
-            kontrastowych += ile_pikseli;
-        }
-    }
+    // Kolejne zrzuty, aż napis będzie narysowany (najwyżej 5 s); sprawdzany jest ostatni.
+    pomoce::czekaj_z_petla_qt(
+        [&] {
+            const QImage zrzut = ekran.zrzut();
+            if (zrzut.isNull()) {
+                return false;
+            }
+            std::map<QRgb, int> kolory;
+            for (int y = geometria.y; y < geometria.y + wysokosc_paska; ++y) {
+                for (int x = geometria.x; x < geometria.x + 80; ++x) {
+                    ++kolory[zrzut.pixel(x, y)];
+                }
+            }
+            tlo = std::max_element(kolory.begin(), kolory.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first;
+            kontrastowych = 0;
+            najwieksza_roznica = 0;
+            for (const auto& [kolor_piksela, ile_pikseli] : kolory) {
+                const int roznica = std::abs(jasnosc(kolor_piksela) - jasnosc(tlo));
+                najwieksza_roznica = std::max(najwieksza_roznica, roznica);
+                if (roznica >= 100) {
+                    kontrastowych += ile_pikseli;
+                }
+            }
+            return kontrastowych >= 20;
+        },
+        5s, 100ms);
     EXPECT_GE(kontrastowych, 20) << "tło paska " << QColor(tlo).name().toStdString()
                                  << ", największa różnica jasności napisu: " << najwieksza_roznica;
 }
 
 TEST_F(Pulpit, PelenEkranZMenuWlaczaIWylacza) {
     ASSERT_TRUE(wybierz_z_menu(2));
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto g = ekran.geometria(*okno);
             return g && g->x == 0 && g->y == 0 && g->szerokosc == 1280 && g->wysokosc == 1024;
@@ -112,7 +122,7 @@ TEST_F(Pulpit, PelenEkranZMenuWlaczaIWylacza) {
         << "okno nie zajęło całego ekranu";
 
     ASSERT_TRUE(wybierz_z_menu(2));
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto g = ekran.geometria(*okno);
             return g && g->szerokosc == geometria.szerokosc && g->wysokosc == geometria.wysokosc;
@@ -124,7 +134,7 @@ TEST_F(Pulpit, PelenEkranZMenuWlaczaIWylacza) {
 TEST_F(Pulpit, OknoOAutorzeZamykaKlawiszIProcesTrwa) {
     ASSERT_TRUE(wybierz_z_menu(3));
     std::optional<std::string> autor;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             for (const auto& id : ekran.okna_procesu(program->pid)) {
                 if (ekran.nazwa_okna(id) == "Coś mądrego o autorze") {
@@ -136,7 +146,7 @@ TEST_F(Pulpit, OknoOAutorzeZamykaKlawiszIProcesTrwa) {
         5s);
     ASSERT_TRUE(autor) << "nie ma okna o autorze";
     ASSERT_TRUE(ekran.klawisz("Return", *autor));
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = ekran.okna_procesu(program->pid);
             return std::find(o.begin(), o.end(), *autor) == o.end();

@@ -114,7 +114,7 @@ protected:
     std::optional<std::string> czekaj_na_nowe_okno(const Program& program, const std::vector<std::string>& przed,
                                                    std::chrono::milliseconds limit) {
         std::optional<std::string> wynik;
-        czekaj_az(
+        pomoce::czekaj_z_petla_qt(
             [&] {
                 for (const auto& id : ekran.okna_procesu(program.pid)) {
                     if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
@@ -130,7 +130,7 @@ protected:
     std::optional<std::string> czekaj_na_okno_procesu(const Program& program, const std::string& nazwa,
                                                       std::chrono::milliseconds limit) {
         std::optional<std::string> wynik;
-        czekaj_az(
+        pomoce::czekaj_z_petla_qt(
             [&] {
                 for (const auto& id : ekran.okna_procesu(program.pid)) {
                     if (ekran.nazwa_okna(id) == nazwa) {
@@ -147,7 +147,7 @@ protected:
     // kafelka 4, id "0" po zapisie ustawień).
     std::optional<Zegar::time_point> czekaj_na_cykl(size_t od_liczenia, std::chrono::milliseconds limit) {
         std::optional<Zegar::time_point> wynik;
-        czekaj_az(
+        pomoce::czekaj_z_petla_qt(
             [&] {
                 const auto zapis = konto.zapis();
                 for (size_t i = od_liczenia; i < zapis.size(); ++i) {
@@ -193,7 +193,8 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     const size_t linii_przed = program.linie().size();
     ASSERT_TRUE(ekran.wpisz(token, dialog));
     ASSERT_TRUE(program.czekaj_na_linie("Wysłane 103", 10s, linii_przed)) << wypisz(program.teksty());
-    std::this_thread::sleep_for(300ms);
+    // Zapis po ostatnim klawiszu mógł jeszcze nie dojść do pliku.
+    pomoce::czekaj_z_petla_qt([&] { return ustawienie(config::Klucz::token) == token; }, 5s, 50ms);
     EXPECT_EQ(ustawienie(config::Klucz::token), token);
     EXPECT_GE(ile(program.teksty(), "token zapisany poprawnie"), static_cast<long long>(std::strlen(token)));
     for (const auto& linia : program.teksty()) {
@@ -235,7 +236,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     ASSERT_TRUE(gl);
     // Pierwsza pozycja, "Nowe id>101", u góry listy.
     ASSERT_TRUE(ekran.klik(gl->x + gl->szerokosc / 2, gl->y + 10));
-    EXPECT_TRUE(czekaj_az([&] { return !widoczna(*lista); }, 3s)) << "lista nie zwinęła się po wyborze";
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !widoczna(*lista); }, 3s)) << "lista nie zwinęła się po wyborze";
 
     // Dalej tabulatorem od listy kafelka 1: dźwięk TAK, kafelek 2 "Do wysłania", dźwięk NIE, kafelek 3
     // "Wysłane", dźwięk TAK, kafelek 4 zostaje NIEAKTYWNE.
@@ -252,7 +253,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
                               "status 3 zapisany poprawnie"}) {
         EXPECT_TRUE(program.czekaj_na_linie(linia, 0ms, linii_przed)) << linia << "\n" << wypisz(program.teksty());
     }
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = ekran.okna_procesu(program.pid);
             return std::find(o.begin(), o.end(), *dialog) == o.end();
@@ -319,7 +320,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     std::atomic<bool> koniec_sluchania{false};
     std::atomic<int> najwiecej_strumieni{0};
     std::thread sluchacz([&] {
-        const std::string gniazdo = "unix:" + (ekran.katalog / "run" / "pulse.sock").string();
+        const std::string gniazdo = ekran.serwer_dzwieku->adres();
         while (!koniec_sluchania) {
             const auto w = ekran.polecenie({"pactl", "-s", gniazdo, "list", "short", "sink-inputs"}, 2s);
             const int strumieni = static_cast<int>(std::count(w.wyjscie.begin(), w.wyjscie.end(), '\n'));

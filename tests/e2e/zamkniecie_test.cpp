@@ -92,7 +92,7 @@ protected:
     // Powiadomienie o błędzie połączenia z próby na starcie (usługa nieosiągalna): okno tego procesu.
     std::optional<std::string> czekaj_na_powiadomienie(const Program& program) {
         std::optional<std::string> wynik;
-        czekaj_az(
+        pomoce::czekaj_z_petla_qt(
             [&] {
                 for (const auto& id : ekran.okna_procesu(program.pid)) {
                     if (ekran.nazwa_okna(id) == tytul_bledu_polaczenia) {
@@ -123,7 +123,7 @@ TEST_F(Zamkniecie_z_powiadomieniem, ZamknieciePowiadomieniaNieKonczyProcesu) {
     ASSERT_TRUE(widoczne(program, *powiadomienie)) << "powiadomienie zniknęło przed zamknięciem";
 
     ASSERT_TRUE(ekran.zamknij_przez_menedzera(*powiadomienie));
-    EXPECT_TRUE(czekaj_az([&] { return !widoczne(program, *powiadomienie); }, 2s)) << "powiadomienie nadal widać";
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !widoczne(program, *powiadomienie); }, 2s)) << "powiadomienie nadal widać";
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(program.zyje()) << "proces skończył się po zamknięciu powiadomienia";
     EXPECT_TRUE(widoczne(program, *okno)) << "okno główne zniknęło razem z powiadomieniem";
@@ -183,7 +183,7 @@ TEST(Zamkniecie_w_mrugnieciu, KonczyProcesKodem0BezLiniiPoZamknieciu) {
     ASSERT_TRUE(g);
     // Lista dat kafelka 1 z drugiego cyklu; zaraz po niej ruszają mrugnięcia.
     ASSERT_TRUE(program.czekaj_na_linie("[1, 2]", 20s)) << wypisz(program.teksty());
-    const bool zielono = czekaj_az(
+    const bool zielono = pomoce::czekaj_z_petla_qt(
         [&] {
             const QImage obraz = ekran.obraz(*g);
             for (int y = 0; y < obraz.height(); y += 2) {

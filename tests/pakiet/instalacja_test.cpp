@@ -171,11 +171,11 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
 
     // Pulpit: jeden proces programu z pakietu i jego główne okno.
     std::vector<pid_t> pulpity;
-    ASSERT_TRUE(czekaj_az([&] { return (pulpity = procesy(program)).size() == 1; }, 10s))
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return (pulpity = procesy(program)).size() == 1; }, 10s))
         << "procesów programu: " << pulpity.size() << "\n" << zawartosc(tmp.sciezka / "pierwszy.log");
     const pid_t pulpit = pulpity.front();
     std::string okno;
-    ASSERT_TRUE(czekaj_az(
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = ekran.polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pulpit),
                                             "--name", "^Zelvano$"});
@@ -195,14 +195,14 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     EXPECT_EQ(prawa(dom / ".local"), 0700u);
     EXPECT_TRUE(fs::is_symlink(katalog / "data"));
     EXPECT_EQ(fs::canonical(katalog / "data"), fs::canonical(korzen / "usr" / "share" / "zelvano"));
-    ASSERT_TRUE(czekaj_az([&] { return fs::exists(katalog / "zelvano.db"); }, 5s));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return fs::exists(katalog / "zelvano.db"); }, 5s));
     EXPECT_EQ(prawa(katalog / "zelvano.db"), 0600u);
     EXPECT_EQ(zawartosc(katalog / uruchamiacz::nazwa_blokady), std::to_string(pulpit) + "\n");
 
     // Dziennik w pliku: linie programu, prawa 0600, rośnie z każdym cyklem.
     const fs::path dziennik = katalog / uruchamiacz::nazwa_dziennika;
-    ASSERT_TRUE(czekaj_az([&] { return usluga.liczen >= 4; }, 15s)) << zawartosc(dziennik);
-    ASSERT_TRUE(czekaj_az([&] { return zawartosc(dziennik).find("Utworzono baze konfiguracji prawidłowo\n") !=
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.liczen >= 4; }, 15s)) << zawartosc(dziennik);
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zawartosc(dziennik).find("Utworzono baze konfiguracji prawidłowo\n") !=
                                        std::string::npos; }, 5s))
         << zawartosc(dziennik);
     EXPECT_EQ(prawa(dziennik), 0600u);
@@ -217,7 +217,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     const std::string gniazdo = "unix:" + (ekran.katalog / "run" / "pulse.sock").string();
     bool otwarty = false;
     bool strumien = false;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             char bufor[4096];
             otwarty = otwarty || ::read(powiadomienia, bufor, sizeof bufor) > 0;
@@ -229,7 +229,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     ::close(powiadomienia);
     EXPECT_TRUE(otwarty) << "noty.wav z instalacji nie został otwarty\n" << zawartosc(dziennik);
     EXPECT_TRUE(strumien) << "dźwięk nie zagrał\n" << zawartosc(dziennik);
-    EXPECT_TRUE(czekaj_az([&] { return fs::file_size(dziennik) > rozmiar_przed; }, 10s)) << "dziennik nie rośnie";
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return fs::file_size(dziennik) > rozmiar_przed; }, 10s)) << "dziennik nie rośnie";
 
     // Drugie uruchomienie z menu przy zminimalizowanym pulpicie: okno wraca na wierzch, użytkownik dostaje
     // powiadomienie, a programu nie przybywa.
@@ -237,7 +237,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     const std::string dziennik_przed = zawartosc(dziennik);
     Proces_w_tle drugi(menu, srodowisko, tmp.sciezka / "drugi.log");
     ASSERT_GT(drugi.pid, 0);
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             return !ekran.polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(drugi.pid),
                                      "--name", "^Informacja$"})
@@ -245,7 +245,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
         },
         5s))
         << "brak powiadomienia, że program już działa\n" << zawartosc(tmp.sciezka / "drugi.log");
-    EXPECT_TRUE(czekaj_az(
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             std::string aktywne = ekran.polecenie({"xdotool", "getactivewindow"}).wyjscie;
             return aktywne == okno + "\n";

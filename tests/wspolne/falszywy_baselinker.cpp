@@ -293,7 +293,12 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
     }
     watek_ = std::thread([this] { serwer_->listen_after_bind(); });
     // stop() działa dopiero na działającym serwerze.
+    const auto granica = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!serwer_->is_running()) {
+        if (std::chrono::steady_clock::now() > granica) {
+            std::fprintf(stderr, "podróbka BaseLinkera: serwer nie ruszył w 10 s\n");
+            std::abort();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "dziennik.h"
@@ -155,8 +157,25 @@ void Blokada_innego_procesu::zakoncz() {
     }
 }
 
-bool czekaj_az(const std::function<bool()>& warunek, int limit_ms) {
-    return QTest::qWaitFor(warunek, limit_ms);
+bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
+                       std::chrono::milliseconds krok) {
+    const auto termin = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (warunek()) {
+            return true;
+        }
+        const auto teraz = std::chrono::steady_clock::now();
+        if (teraz >= termin) {
+            return false;
+        }
+        const auto chwila = std::min<std::chrono::steady_clock::duration>(krok, termin - teraz);
+        const int ms = std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(chwila).count()));
+        if (QCoreApplication::instance()) {
+            QTest::qWait(ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    }
 }
 
 std::vector<Powiadomienie*> widoczne_powiadomienia() {

@@ -1,6 +1,7 @@
 #pragma once
 // Pomoce testów: pusty katalog roboczy na czas testu i zapis linii dziennika.
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -75,8 +76,11 @@ struct Blokada_innego_procesu {
     FILE* proces = nullptr;
 };
 
-// Obsługuje zdarzenia Qt, aż warunek będzie spełniony albo minie czas; oddaje wynik warunku.
-bool czekaj_az(const std::function<bool()>& warunek, int limit_ms = 5000);
+// Jedyne czekanie na warunek w testach: sprawdza go co krok, a między sprawdzeniami obsługuje zdarzenia
+// Qt tego wątku (okna testu, przekazania do wątku GUI), więc nadaje się i dla widżetów w procesie testu,
+// i dla całego programu pod Xvfb. Oddaje ostatni wynik warunku: false po upływie limitu.
+bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit = std::chrono::seconds(5),
+                       std::chrono::milliseconds krok = std::chrono::milliseconds(10));
 
 // Widoczne teraz okienka powiadomień, w kolejności okien najwyższego poziomu.
 std::vector<Powiadomienie*> widoczne_powiadomienia();

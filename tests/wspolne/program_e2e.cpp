@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "falszywy_baselinker.h"
+#include "pomoce.h"
 
 extern char** environ;
 
@@ -271,27 +272,58 @@ constexpr const char* konfiguracja_openboxa = R"(<?xml version="1.0" encoding="U
 
 }  // namespace
 
-bool czekaj_az(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
-               std::chrono::milliseconds krok) {
-    const auto termin = Zegar::now() + limit;
-    for (;;) {
-        if (warunek()) {
-            return true;
-        }
-        if (Zegar::now() >= termin) {
-            return warunek();
-        }
-        std::this_thread::sleep_for(krok);
-    }
-}
-
 double sekundy(Zegar::time_point od, Zegar::time_point do_) {
     return std::chrono::duration<double>(do_ - od).count();
 }
 
 // --- Ekran ---
 
-Ekran::Ekran(bool dzwiek) : z_dzwiekiem(dzwiek) {
+Serwer_dzwieku::Serwer_dzwieku() {
+    katalog = nowy_katalog_tymczasowy("zelvano-pulse");
+    if (katalog.empty()) {
+        blad = "brak katalogu tymczasowego";
+        return;
+    }
+    std::filesystem::create_directories(katalog / "run");
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("HOME=" + katalog.string());
+    env.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
+    env.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
+    env.push_back("PULSE_RUNTIME_PATH=" + (katalog / "run").string());
+    env.push_back("PULSE_STATE_PATH=" + (katalog / "stan").string());
+    Przekierowania p;
+    p.bledy = katalog / "pulse.log";
+    const std::string gniazdo = (katalog / "run" / "pulse.sock").string();
+    pid = uruchom({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
+                   "--use-pid-file=no", "--system=no", "--disallow-module-loading", "--realtime=no",
+                   "--high-priority=no", "--load=module-null-sink sink_name=cisza",
+                   "--load=module-native-protocol-unix auth-anonymous=1 socket=" + gniazdo},
+                  env, p);
+    if (pid < 0 ||
+        !pomoce::czekaj_z_petla_qt([&] { return wykonaj_polecenie({"pactl", "-s", adres(), "info"}, env, 2s).kod == 0; },
+                                   15s, 100ms)) {
+        blad = "pulseaudio nie jest gotowy";
+    }
+}
+
+Serwer_dzwieku::~Serwer_dzwieku() {
+    zabij(pid);
+    if (!katalog.empty()) {
+        std::error_code e;
+        std::filesystem::remove_all(katalog, e);
+    }
+}
+
+std::string Serwer_dzwieku::adres() const {
+    return "unix:" + (katalog / "run" / "pulse.sock").string();
+}
+
+std::string Serwer_dzwieku::dziennik() const {
+    std::ifstream plik(katalog / "pulse.log");
+    return std::string(std::istreambuf_iterator<char>(plik), {});
+}
+
+Ekran::Ekran(bool dzwiek) {
     (void)platforma_offscreen;
     katalog = nowy_katalog_tymczasowy("zelvano-ekran");
     if (katalog.empty()) {
@@ -353,28 +385,16 @@ Ekran::Ekran(bool dzwiek) : z_dzwiekiem(dzwiek) {
         return;
     }
     // Menedżer okien gotowy, gdy wmctrl go widzi.
-    if (!czekaj_az([this] { return polecenie({"wmctrl", "-m"}, 2s).wyjscie.find("Openbox") != std::string::npos; },
+    if (!pomoce::czekaj_z_petla_qt([this] { return polecenie({"wmctrl", "-m"}, 2s).wyjscie.find("Openbox") != std::string::npos; },
                    15s, 100ms)) {
         blad = "openbox nie jest gotowy";
         return;
     }
 
-    if (z_dzwiekiem) {
-        const std::string gniazdo = (katalog / "run" / "pulse.sock").string();
-        std::vector<std::string> env_p = srodowisko_bez_sesji();
-        env_p.push_back("HOME=" + katalog.string());
-        env_p.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
-        env_p.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
-        Przekierowania pp;
-        pp.bledy = katalog / "pulse.log";
-        pid_pulse = uruchom({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
-                             "--use-pid-file=no", "--system=no", "--load=module-null-sink sink_name=cisza",
-                             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + gniazdo},
-                            env_p, pp);
-        if (pid_pulse < 0 ||
-            !czekaj_az([&] { return polecenie({"pactl", "-s", "unix:" + gniazdo, "info"}, 2s).kod == 0; }, 15s,
-                       100ms)) {
-            blad = "pulseaudio nie jest gotowy";
+    if (dzwiek) {
+        serwer_dzwieku = std::make_unique<Serwer_dzwieku>();
+        if (!serwer_dzwieku->gotowy()) {
+            blad = serwer_dzwieku->blad;
             return;
         }
     }
@@ -385,7 +405,7 @@ Ekran::~Ekran() {
         std::lock_guard<std::mutex> lock(blokada_x);
         polaczenie_x.reset();
     }
-    zabij(pid_pulse);
+    serwer_dzwieku.reset();
     zabij(pid_openbox);
     zabij(pid_xvfb);
     if (!katalog.empty()) {
@@ -399,8 +419,8 @@ std::vector<std::string> Ekran::srodowisko() const {
     env.push_back("DISPLAY=" + display);
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
-    if (z_dzwiekiem) {
-        env.push_back("PULSE_SERVER=unix:" + (katalog / "run" / "pulse.sock").string());
+    if (serwer_dzwieku) {
+        env.push_back("PULSE_SERVER=" + serwer_dzwieku->adres());
     }
     return env;
 }
@@ -671,7 +691,7 @@ bool Program::wyjscie_zamkniete() const {
 
 std::optional<std::string> Program::czekaj_na_okno_glowne(std::chrono::milliseconds limit) const {
     std::optional<std::string> wynik;
-    czekaj_az(
+    pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = slowa(ekran
                                      .polecenie({"xdotool", "search", "--all", "--onlyvisible", "--pid",

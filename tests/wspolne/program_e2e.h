@@ -41,6 +41,27 @@ struct Geometria {
     int wysokosc = 0;
 };
 
+// Jedyny serwer dźwięku testów (dźwięku i całego programu): własny PulseAudio z pustym wyjściem
+// (module-null-sink) we własnym katalogu tymczasowym, bez sesji D-Bus i bez pamięci współdzielonej,
+// działa także jako root. Zabijany w destruktorze.
+struct Serwer_dzwieku {
+    Serwer_dzwieku();
+    ~Serwer_dzwieku();
+    Serwer_dzwieku(const Serwer_dzwieku&) = delete;
+    Serwer_dzwieku& operator=(const Serwer_dzwieku&) = delete;
+
+    // true, gdy serwer przyjmuje klientów (pactl info).
+    bool gotowy() const { return blad.empty(); }
+    // Wartość PULSE_SERVER dla klientów: "unix:KATALOG/run/pulse.sock".
+    std::string adres() const;
+    // Wyjście błędów serwera (do komunikatów testów).
+    std::string dziennik() const;
+
+    std::filesystem::path katalog;
+    std::string blad;
+    pid_t pid = -1;
+};
+
 // Prywatny serwer X z menedżerem okien. Numer ekranu wybiera sam Xvfb (-displayfd).
 // Z dzwiekiem == true uruchamia też serwer dźwięku pulseaudio z pustym wyjściem (null sink).
 struct Ekran {
@@ -88,8 +109,7 @@ struct Ekran {
     std::string blad;
     pid_t pid_xvfb = -1;
     pid_t pid_openbox = -1;
-    pid_t pid_pulse = -1;
-    bool z_dzwiekiem = false;
+    std::unique_ptr<Serwer_dzwieku> serwer_dzwieku;  // tylko z dźwiękiem
 
 private:
     struct Polaczenie_x;
@@ -165,10 +185,6 @@ struct Proces_w_tle {
     pid_t pid = -1;
     std::optional<int> status;
 };
-
-// Czeka, aż warunek będzie spełniony, sprawdzając co krok; oddaje ostatni wynik warunku.
-bool czekaj_az(const std::function<bool()>& warunek, std::chrono::milliseconds limit,
-               std::chrono::milliseconds krok = 50ms);
 
 // Sekundy od punktu odniesienia (do komunikatów testów).
 double sekundy(Zegar::time_point od, Zegar::time_point do_);
