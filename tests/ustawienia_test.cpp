@@ -1,6 +1,5 @@
 // Okno ustawień prowadzone prawdziwymi klawiszami i myszą, z podróbką BaseLinkera po HTTPS.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -243,21 +242,13 @@ TEST_F(Ustawienia, NieczytelneUstawieniaPokazujaStaleTeksty) {
 // Nieczytelna nazwa statusu nie wyłącza kafelka: zastępczy tekst to ani "NIEAKTYWNE", ani wybór z "id>",
 // więc zapis zostawia id kafelka bez zmian.
 TEST_F(Ustawienia, PlikBezKolumnyStatusuZachowujeIdKafelka) {
-    std::filesystem::remove("zelvano.db");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open("zelvano.db", &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
-                               "status_sound_1 text, status_2_id text, status_sound_2 text, status_3 text, "
-                               "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
-                               "status_sound_4 text, odczekanie text);"
-                               "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
-                               "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
+                                          "status_sound_1 text, status_2_id text, status_sound_2 text, status_3 text, "
+                                          "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
+                                          "status_sound_4 text, odczekanie text);"
+                                          "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
+                                          "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5')"),
+              "");
     otworz();
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny status_2"));
     EXPECT_EQ(lista_statusu(2)->currentText(), ustawienia::zastepczy_status);

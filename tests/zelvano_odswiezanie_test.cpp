@@ -2,7 +2,6 @@
 // liczby, pasek stanu, nazwy na belkach, mrugnięcia belek i dźwięki przy wzroście, linia dat w dzienniku.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QEvent>
 #include <QLabel>
@@ -119,8 +118,16 @@ protected:
     }
 
     void TearDown() override {
-        // Mrugnięcia ostatniego cyklu (z zastępczym uśpieniem trwają chwilę) kończą się przed zamknięciem okna.
-        QTest::qWait(50);
+        // Wątki mrugnięć kończą się przed zamknięciem okna i końcem zapisu uśpień: każdy ma wszystkie swoje
+        // uśpienia (z zastępczym uśpieniem to chwila). Po ostatnim nie sięga już do niczego z testu.
+        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([this] {
+            for (const auto& [watek, lista] : mrugniecia()) {
+                if (lista.size() < 8) {
+                    return false;
+                }
+            }
+            return true;
+        })) << "mrugnięcie nie skończyło się";
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
         czekanie::ustaw_usypiacz(nullptr);
@@ -444,18 +451,10 @@ TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
     }
     ASSERT_TRUE(cykl());
     ASSERT_EQ(zelvano::status_label_ilosc_1->text(), "1");
-    std::filesystem::remove("zelvano.db");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open("zelvano.db", &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE ustawienia (token text, status_1_id text, status_2_id text, "
-                               "status_3_id text, status_4_id text, odczekanie text);"
-                               "INSERT INTO ustawienia VALUES ('', '', '', '', '', '5')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1_id text, status_2_id text, "
+                                          "status_3_id text, status_4_id text, odczekanie text);"
+                                          "INSERT INTO ustawienia VALUES ('', '', '', '', '', '5')"),
+              "");
     {
         std::lock_guard<std::mutex> lock(blokada);
         odpowiedzi = {{"", ile(4)}};

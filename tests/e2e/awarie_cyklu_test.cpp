@@ -143,17 +143,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
         katalog.skopiuj_dane();
-        {
-            pomoce::Zapis_dziennika cisza;
-            config::tworzenie_bazy();
-            config::dodanie_kolejnych(config::Klucz::odczekanie, "1");
-            config::dodanie_pozycji(config::Klucz::token, token);
-            for (int n = 1; n <= 4; ++n) {
-                config::dodanie_pozycji(config::klucz_status(n), "Status 30" + std::to_string(n));
-                config::dodanie_pozycji(config::klucz_status_id(n), "30" + std::to_string(n));
-                config::dodanie_pozycji(config::klucz_status_sound(n), "TAK");
-            }
+        std::vector<std::pair<config::Klucz, std::string>> wartosci{{config::Klucz::odczekanie, "1"},
+                                                                    {config::Klucz::token, token}};
+        for (int n = 1; n <= 4; ++n) {
+            wartosci.emplace_back(config::klucz_status(n), "Status 30" + std::to_string(n));
+            wartosci.emplace_back(config::klucz_status_id(n), "30" + std::to_string(n));
+            wartosci.emplace_back(config::klucz_status_sound(n), "TAK");
         }
+        ASSERT_TRUE(pomoce::zapisz_ustawienia(wartosci));
         serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return konto.odpowiedz(z); });
         program.emplace(ekran, katalog.sciezka, serwer.adres());
         okno = program->czekaj_na_okno_glowne(15s);
@@ -207,12 +204,15 @@ protected:
     }
 
     // Awaria zapytań kafelka 1 od początku cyklu do chwili, gdy kafelek 1 się skończył (pierwsze zapytanie
-    // kafelka 2 po awarii); ten cykl się nie udaje, następny ma być dobry.
+    // kafelka 2 po awarii); ten cykl się nie udaje, następny ma być dobry. Awaria zaczyna się po liście dat
+    // poprzedniego cyklu (wszystkie jego liczenia są już za nim), więc obejmuje całe liczenie kafelka 1.
     void awaria_uslugi(Awaria awaria) {
-        const auto poczatek = czekaj_na_poczatek_cyklu(program->linie().size(), 10s);
-        ASSERT_TRUE(poczatek);
+        const auto lista = program->czekaj_na_linie(dobra_lista, 10s, program->linie().size());
+        ASSERT_TRUE(lista) << wypisz(program->teksty());
         const size_t liczen_przed = konto.zapis().size();
         konto.ustaw(awaria);
+        const auto poczatek = czekaj_na_poczatek_cyklu(*lista, 10s);
+        ASSERT_TRUE(poczatek) << wypisz(program->teksty());
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
             [&] {
                 const auto z = konto.zapis();
@@ -235,19 +235,26 @@ protected:
     }
 
     // Inny proces trzyma plik ustawień zablokowany (BEGIN EXCLUSIVE) przez czas, od chwili w odczekaniu przed
-    // cyklem (0,3 s po liście dat poprzedniego, gdy jego odczyty są już za nim), więc blokada obejmuje
-    // pierwszy odczyt cyklu: id kafelka 1. Oddaje indeks linii "Pętla", od której zaczął się ten cykl.
+    // cyklem, więc blokada obejmuje pierwszy odczyt cyklu: id kafelka 1. Odczekanie wydłużone do 3 s: blokada
+    // zaczyna się 1 s po liście dat poprzedniego cyklu (jego ostatnie odczyty, nazwy i odczekanie, są już za
+    // nim także na obciążonej maszynie), a 2 s przed początkiem cyklu. Oddaje indeks linii "Pętla", od której
+    // zaczął się ten cykl.
     size_t blokada_pliku(std::chrono::milliseconds czas) {
+        {
+            pomoce::Zapis_dziennika cisza;
+            EXPECT_TRUE(config::dodanie_pozycji(config::Klucz::odczekanie, "3"));
+        }
+        // Lista dat po zapisie: odczekanie tego cyklu czytane jest po niej, więc już 3 s.
         const auto lista = program->czekaj_na_linie(dobra_lista, 10s, program->linie().size());
         EXPECT_TRUE(lista) << wypisz(program->teksty());
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(1s);
         EXPECT_FALSE(program->czekaj_na_linie("Pętla", 0ms, lista.value_or(0))) << "cykl zaczął się przed blokadą";
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2((katalog.sciezka / "zelvano.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         const auto od_blokady = Zegar::now();
-        const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 3s);
+        const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 4s);
         EXPECT_TRUE(poczatek) << "nie było cyklu pod blokadą";
         std::this_thread::sleep_until(od_blokady + czas);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

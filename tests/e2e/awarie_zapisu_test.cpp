@@ -84,40 +84,6 @@ bool plik_w_porzadku(const Stan_pliku& s) {
     return s.jest && s.integralnosc == "ok" && s.tabel == 1 && s.wierszy == 1 && s.kolumn == 14;
 }
 
-// Nowe widoczne okno procesu, którego nie było w przed (np. rozwinięte menu).
-std::optional<std::string> nowe_okno(const Ekran& ekran, const Program& program, const std::vector<std::string>& przed,
-                                     std::chrono::milliseconds limit) {
-    std::optional<std::string> wynik;
-    pomoce::czekaj_z_petla_qt(
-        [&] {
-            for (const auto& id : ekran.okna_procesu(program.pid)) {
-                if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
-                    wynik = id;
-                }
-            }
-            return wynik.has_value();
-        },
-        limit, 30ms);
-    return wynik;
-}
-
-// Okno procesu o danym tytule (okno ustawień, powiadomienie).
-std::optional<std::string> okno_o_nazwie(const Ekran& ekran, const Program& program, const std::string& nazwa,
-                                         std::chrono::milliseconds limit) {
-    std::optional<std::string> wynik;
-    pomoce::czekaj_z_petla_qt(
-        [&] {
-            for (const auto& id : ekran.okna_procesu(program.pid)) {
-                if (ekran.nazwa_okna(id) == nazwa) {
-                    wynik = id;
-                }
-            }
-            return wynik.has_value();
-        },
-        limit, 30ms);
-    return wynik;
-}
-
 // "Opcje" na pasku menu, potem "Ustawienia", pierwsza pozycja rozwiniętego menu; okno ustawień albo nic.
 std::optional<std::string> otworz_ustawienia(const Ekran& ekran, const Program& program, const std::string& okno) {
     const auto g = ekran.geometria(okno);
@@ -125,12 +91,12 @@ std::optional<std::string> otworz_ustawienia(const Ekran& ekran, const Program& 
     if (!g || !ekran.klik(g->x + 22, g->y + 10)) {
         return std::nullopt;
     }
-    const auto menu = nowe_okno(ekran, program, przed, 5s);
+    const auto menu = ekran.czekaj_na_nowe_okno(program.pid, przed, 5s);
     const auto gm = menu ? ekran.geometria(*menu) : std::nullopt;
     if (!gm || !ekran.klik(gm->x + gm->szerokosc / 2, gm->y + 13)) {
         return std::nullopt;
     }
-    return okno_o_nazwie(ekran, program, "Ustawienia", 10s);
+    return ekran.czekaj_na_okno(program.pid, "Ustawienia", 10s);
 }
 
 class Przerwania : public ::testing::Test {
@@ -253,7 +219,6 @@ TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
                 z_zapisem, przerwan, w_transakcji);
 }
 
-
 // Katalog roboczy na własnym montowaniu w prywatnej przestrzeni montowań wątku głównego testu: widzą je tylko
 // test i procesy, które uruchamia (program), a znika razem z procesem testów.
 class Dysk : public ::testing::Test {
@@ -302,16 +267,13 @@ protected:
 
     // Ustawienia kafelków (301 i trzy inne), odczekanie 1 s, bez dźwięku; start programu do pierwszego dobrego cyklu.
     void uruchom() {
-        {
-            pomoce::Zapis_dziennika cisza;
-            config::tworzenie_bazy();
-            config::dodanie_kolejnych(config::Klucz::odczekanie, "1");
-            config::dodanie_pozycji(config::Klucz::token, "token-dysku");
-            for (int n = 1; n <= 4; ++n) {
-                config::dodanie_pozycji(config::klucz_status_id(n), "30" + std::to_string(n));
-                config::dodanie_pozycji(config::klucz_status_sound(n), "NIE");
-            }
+        std::vector<std::pair<config::Klucz, std::string>> wartosci{{config::Klucz::odczekanie, "1"},
+                                                                    {config::Klucz::token, "token-dysku"}};
+        for (int n = 1; n <= 4; ++n) {
+            wartosci.emplace_back(config::klucz_status_id(n), "30" + std::to_string(n));
+            wartosci.emplace_back(config::klucz_status_sound(n), "NIE");
         }
+        ASSERT_TRUE(pomoce::zapisz_ustawienia(wartosci));
         program.emplace(ekran, katalog.sciezka, serwer.adres());
         okno = program->czekaj_na_okno_glowne(15s);
         ASSERT_TRUE(okno) << program->bledy();
@@ -333,8 +295,18 @@ protected:
 TEST_F(Dysk, KatalogTylkoDoOdczytuOdczytyDzialajaDalej) {
     zamontuj("bind", nullptr);
     uruchom();
-    ASSERT_EQ(::mount(nullptr, katalog.sciezka.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
+    // Jądro odmawia (EBUSY), dopóki ktoś ma na tym montowaniu plik otwarty do zapisu: program otwiera
+    // zelvano.db do odczytu i zapisu przy każdym odczycie ustawień, więc próba trafia między jego odczyty.
+    int blad = 0;
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            const bool udane =
+                ::mount(nullptr, katalog.sciezka.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+            blad = udane ? 0 : errno;
+            return udane || blad != EBUSY;
+        },
+        5s, 1ms));
+    ASSERT_EQ(blad, 0) << std::strerror(blad);
     // Tylko do odczytu także dla roota.
     const int fd = ::open((katalog.sciezka / "proba").c_str(), O_WRONLY | O_CREAT, 0600);
     EXPECT_LT(fd, 0);
@@ -388,11 +360,11 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     // Od pola tokena tabulatorem do "Zapisz i zamknij" (jedenaste pole dalej) i spacja.
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     ASSERT_TRUE(ekran.klawisz("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space", *dialog));
-    const auto blad = okno_o_nazwie(ekran, *program, ustawienia::tytul_bledu_zapisu, 5s);
+    const auto blad = ekran.czekaj_na_okno(program->pid, ustawienia::tytul_bledu_zapisu, 5s);
     EXPECT_TRUE(blad) << "brak powiadomienia o nieudanym zapisie\n" << wypisz(program->teksty());
     EXPECT_TRUE(program->czekaj_na_linie("Problem z zapisaniem treści kolumny", 0ms, od)) << wypisz(program->teksty());
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(okno_o_nazwie(ekran, *program, "Informacja", 0ms)) << "powiadomienie o zapisie, którego nie było";
+    EXPECT_FALSE(ekran.czekaj_na_okno(program->pid, "Informacja", 0ms)) << "powiadomienie o zapisie, którego nie było";
     const auto okna = ekran.okna_procesu(program->pid);
     EXPECT_NE(std::find(okna.begin(), okna.end(), *dialog), okna.end()) << "okno ustawień zamknęło się mimo błędu";
 
@@ -400,7 +372,7 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     std::filesystem::remove(zapchaj);
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     ASSERT_TRUE(ekran.klawisz("space", *dialog));
-    EXPECT_TRUE(okno_o_nazwie(ekran, *program, "Informacja", 5s)) << "brak powiadomienia o zapisie po zwolnieniu miejsca";
+    EXPECT_TRUE(ekran.czekaj_na_okno(program->pid, "Informacja", 5s)) << "brak powiadomienia o zapisie po zwolnieniu miejsca";
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
             const auto o = ekran.okna_procesu(program->pid);

@@ -77,17 +77,7 @@ TEST(Proba_polaczenia, PowiadomienieUGoryNaSrodkuEkranu) {
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
     pomoce::Katalog_roboczy katalog;
     Program program(ekran, katalog.sciezka);
-    std::optional<std::string> powiadomienie;
-    pomoce::czekaj_z_petla_qt(
-        [&] {
-            for (const auto& id : ekran.okna_procesu(program.pid)) {
-                if (ekran.nazwa_okna(id) == "Błąd połączenia") {
-                    powiadomienie = id;
-                }
-            }
-            return powiadomienie.has_value();
-        },
-        10s, 20ms);
+    const std::optional<std::string> powiadomienie = ekran.czekaj_na_okno(program.pid, "Błąd połączenia", 10s);
     ASSERT_TRUE(powiadomienie) << wypisz(program.teksty());
     const std::optional<Geometria> g = ekran.geometria(*powiadomienie);
     ASSERT_TRUE(g);

@@ -44,17 +44,7 @@ protected:
         if (!g || !ekran.klik(g->x + 22, g->y + 10)) {
             return false;
         }
-        const bool rozwiniete = pomoce::czekaj_z_petla_qt(
-            [&] {
-                for (const auto& id : ekran.okna_procesu(program->pid)) {
-                    if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5s);
-        if (!rozwiniete) {
+        if (!ekran.czekaj_na_nowe_okno(program->pid, przed, 5s)) {
             return false;
         }
         std::string klawisze;
@@ -133,17 +123,7 @@ TEST_F(Pulpit, PelenEkranZMenuWlaczaIWylacza) {
 
 TEST_F(Pulpit, OknoOAutorzeZamykaKlawiszIProcesTrwa) {
     ASSERT_TRUE(wybierz_z_menu(3));
-    std::optional<std::string> autor;
-    pomoce::czekaj_z_petla_qt(
-        [&] {
-            for (const auto& id : ekran.okna_procesu(program->pid)) {
-                if (ekran.nazwa_okna(id) == "Coś mądrego o autorze") {
-                    autor = id;
-                }
-            }
-            return autor.has_value();
-        },
-        5s);
+    const std::optional<std::string> autor = ekran.czekaj_na_okno(program->pid, "Coś mądrego o autorze", 5s);
     ASSERT_TRUE(autor) << "nie ma okna o autorze";
     ASSERT_TRUE(ekran.klawisz("Return", *autor));
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt(

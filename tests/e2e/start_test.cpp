@@ -72,13 +72,7 @@ TEST_F(Start, PierwszyStartTworzyBazeDrugiJaZastaje) {
 
 // Zapisany czas odświeżania "30" przetrwa start: start go nie nadpisuje, a pętla na niego czeka.
 TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
-    {
-        pomoce::Zapis_dziennika cisza;
-        config::tworzenie_bazy();
-        config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
-        config::dodanie_pozycji(config::Klucz::odczekanie, "30");
-        ASSERT_EQ(config::odczyt_bazy(config::Klucz::odczekanie), "30");
-    }
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::odczekanie, "30"}}));
     Program program(ekran, katalog.sciezka);
     ASSERT_TRUE(program.czekaj_na_linie("Kolumna odczekanie istnieje", 15s)) << wypisz(program.teksty());
     const auto start_gui = program.linie().back().czas;
@@ -179,9 +173,7 @@ TEST_F(Start, PulpitIPetlaMimoNiedostepnegoPliku) {
         if (p.katalog_zamiast_pliku) {
             std::filesystem::create_directory(katalog.sciezka / "zelvano.db");
         } else {
-            pomoce::Zapis_dziennika cisza;
-            config::tworzenie_bazy();
-            config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+            ASSERT_TRUE(pomoce::zapisz_ustawienia());
             blokada.emplace(8.0);
             ASSERT_TRUE(blokada->zalozona);
         }

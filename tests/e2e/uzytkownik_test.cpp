@@ -1,7 +1,7 @@
-// Cały program prowadzony tak, jak prowadzi go użytkownik, pod Xvfb z openboxem, wobec podróbki usługi
-// na stałym porcie: menu "Opcje" > "Ustawienia" myszą, token wpisany z klawiatury, statusy i dźwięki
-// wybrane w listach, "Zapisz i zamknij"; następny cykl liczy nowe statusy z nowym tokenem, a rosnąca liczba
-// mruga belką na zielono i odtwarza dźwięk.
+// Cały program prowadzony tak, jak prowadzi go użytkownik, pod Xvfb z openboxem, wobec podróbki usługi:
+// menu "Opcje" > "Ustawienia" myszą, token wpisany z klawiatury, statusy i dźwięki wybrane w listach,
+// "Zapisz i zamknij", a następny cykl liczy nowe statusy z nowym tokenem; osobno: rosnąca liczba mruga
+// belką na zielono i odtwarza dźwięk tylko dla kafelka z dźwiękiem TAK.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -110,39 +110,6 @@ protected:
         serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return konto.odpowiedz(z); });
     }
 
-    // Nowe widoczne okno procesu, którego nie było w przed.
-    std::optional<std::string> czekaj_na_nowe_okno(const Program& program, const std::vector<std::string>& przed,
-                                                   std::chrono::milliseconds limit) {
-        std::optional<std::string> wynik;
-        pomoce::czekaj_z_petla_qt(
-            [&] {
-                for (const auto& id : ekran.okna_procesu(program.pid)) {
-                    if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
-                        wynik = id;
-                    }
-                }
-                return wynik.has_value();
-            },
-            limit, 30ms);
-        return wynik;
-    }
-
-    std::optional<std::string> czekaj_na_okno_procesu(const Program& program, const std::string& nazwa,
-                                                      std::chrono::milliseconds limit) {
-        std::optional<std::string> wynik;
-        pomoce::czekaj_z_petla_qt(
-            [&] {
-                for (const auto& id : ekran.okna_procesu(program.pid)) {
-                    if (ekran.nazwa_okna(id) == nazwa) {
-                        wynik = id;
-                    }
-                }
-                return wynik.has_value();
-            },
-            limit, 30ms);
-        return wynik;
-    }
-
     // Czeka na zakończenie cyklu, który policzył wszystkie cztery kafelki po chwili od (ostatnie liczenie
     // kafelka 4, id "0" po zapisie ustawień).
     std::optional<Zegar::time_point> czekaj_na_cykl(size_t od_liczenia, std::chrono::milliseconds limit) {
@@ -162,13 +129,21 @@ protected:
         return wynik;
     }
 
+    // Zamknięcie przyciskiem na belce okna: proces kończy się kodem 0.
+    void zamknij(Program& program, const std::string& okno) {
+        ASSERT_TRUE(ekran.zamknij_przez_menedzera(okno));
+        const std::optional<int> kod = program.czekaj_na_koniec(5s);
+        ASSERT_TRUE(kod);
+        EXPECT_EQ(*kod, 0) << program.bledy();
+    }
+
     Ekran ekran{true};
     pomoce::Katalog_roboczy katalog;
     Konto konto;
     fb::Serwer serwer;
 };
 
-TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
+TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
     Program program(ekran, katalog.sciezka, serwer.adres());
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
     ASSERT_TRUE(okno) << program.bledy();
@@ -180,12 +155,12 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     // "Opcje" na pasku menu, w lewym górnym rogu okna, potem "Ustawienia", pierwsza pozycja rozwiniętego menu.
     const auto okna_przed = ekran.okna_procesu(program.pid);
     ASSERT_TRUE(ekran.klik(g->x + 22, g->y + 10));
-    const std::optional<std::string> menu = czekaj_na_nowe_okno(program, okna_przed, 5s);
+    const std::optional<std::string> menu = ekran.czekaj_na_nowe_okno(program.pid, okna_przed, 5s);
     ASSERT_TRUE(menu) << "menu Opcje się nie rozwinęło";
     const std::optional<Geometria> gm = ekran.geometria(*menu);
     ASSERT_TRUE(gm);
     ASSERT_TRUE(ekran.klik(gm->x + gm->szerokosc / 2, gm->y + 13));
-    const std::optional<std::string> dialog = czekaj_na_okno_procesu(program, "Ustawienia", 10s);
+    const std::optional<std::string> dialog = ekran.czekaj_na_okno(program.pid, "Ustawienia", 10s);
     ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program.teksty());
 
     // Token z klawiatury; po każdym puszczonym klawiszu zapis i nowa lista statusów.
@@ -224,7 +199,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     const int y_statusu_1 = (biale_pola[2].first + biale_pola[2].second) / 2;
     const auto okna_przed_lista = ekran.okna_procesu(program.pid);
     ASSERT_TRUE(ekran.klik(gd->x + x_pola, gd->y + y_statusu_1));
-    const std::optional<std::string> lista = czekaj_na_nowe_okno(program, okna_przed_lista, 5s);
+    const std::optional<std::string> lista = ekran.czekaj_na_nowe_okno(program.pid, okna_przed_lista, 5s);
     ASSERT_TRUE(lista) << "lista statusów kafelka 1 się nie rozwinęła";
     auto widoczna = [&](const std::string& id) {
         const auto o = ekran.okna_procesu(program.pid);
@@ -260,7 +235,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
         },
         3s))
         << "okno ustawień nie zamknęło się";
-    EXPECT_TRUE(czekaj_na_okno_procesu(program, "Informacja", 3s)) << "brak powiadomienia o zapisie";
+    EXPECT_TRUE(ekran.czekaj_na_okno(program.pid, "Informacja", 3s)) << "brak powiadomienia o zapisie";
     EXPECT_EQ(ustawienie(config::Klucz::status_1), "Nowe ");
     EXPECT_EQ(ustawienie(config::Klucz::status_1_id), "101");
     EXPECT_EQ(ustawienie(config::Klucz::status_2), "Do wysłania ");
@@ -272,7 +247,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
     EXPECT_EQ(ustawienie(config::Klucz::status_4_id), "0");
     EXPECT_EQ(ustawienie(config::Klucz::odczekanie), "5");
 
-    // Następny cykl: nowe statusy z nowym tokenem; lista dat kafelka 1 w dzienniku, liczby na kafelkach.
+    // Następny cykl: nowe statusy z nowym tokenem; lista dat kafelka 1 w dzienniku.
     const size_t linii_po_zapisie = program.linie().size();
     const std::optional<Zegar::time_point> cykl = czekaj_na_cykl(liczen_przed_zapisem, 15s);
     ASSERT_TRUE(cykl) << "po zapisie nie było cyklu z nowymi statusami";
@@ -294,18 +269,49 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
             EXPECT_EQ(z.naglowek("X-BLToken"), std::optional<std::string>(token));
         }
     }
-    std::this_thread::sleep_for(500ms);
-    const QImage pulpit = ekran.zrzut(plik_zrzutu("pulpit.png"));
-    ASSERT_FALSE(pulpit.isNull());
+    zamknij(program, *okno);
+}
 
-    // Belki żółte w obu górnych kafelkach; liczby w kolorze ostrzegawczym motywu.
+// Ustawienia jak po zapisie z okna: kafelek 1 "Nowe" z dźwiękiem TAK, kafelek 2 "Do wysłania" z NIE,
+// kafelek 3 "Wysłane" z TAK, kafelek 4 nieaktywny.
+TEST_F(Uzytkownik, WzrostMrugaBelkaAGraJedenDzwiekDlaFlagiTak) {
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, token},
+                                           {config::Klucz::status_1, "Nowe "},
+                                           {config::Klucz::status_1_id, "101"},
+                                           {config::Klucz::status_sound_1, "TAK"},
+                                           {config::Klucz::status_2, "Do wysłania "},
+                                           {config::Klucz::status_2_id, "102"},
+                                           {config::Klucz::status_sound_2, "NIE"},
+                                           {config::Klucz::status_3, "Wysłane "},
+                                           {config::Klucz::status_3_id, "103"},
+                                           {config::Klucz::status_sound_3, "TAK"},
+                                           {config::Klucz::status_4, "NIEAKTYWNE"},
+                                           {config::Klucz::status_4_id, "0"}}));
+    Program program(ekran, katalog.sciezka, serwer.adres());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    const std::optional<Geometria> g = ekran.geometria(*okno);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(czekaj_na_cykl(0, 15s)) << wypisz(program.teksty());
+
+    // Belki żółte w obu górnych kafelkach; liczby w kolorze ostrzegawczym motywu, gdy tylko się pokażą.
     const Geometria lewa{g->x, g->y, g->szerokosc / 2, g->wysokosc / 2};
     const Geometria prawa{g->x + g->szerokosc / 2, g->y, g->szerokosc / 2, g->wysokosc / 2};
-    const std::optional<Geometria> belka_1 = obszar_koloru(pulpit, lewa, QColor(zelvano::kolor_belki));
-    const std::optional<Geometria> belka_2 = obszar_koloru(pulpit, prawa, QColor(zelvano::kolor_belki));
+    QImage pulpit;
+    std::optional<Geometria> belka_1, belka_2;
+    const bool liczby = pomoce::czekaj_z_petla_qt(
+        [&] {
+            pulpit = ekran.zrzut();
+            belka_1 = obszar_koloru(pulpit, lewa, QColor(zelvano::kolor_belki));
+            belka_2 = obszar_koloru(pulpit, prawa, QColor(zelvano::kolor_belki));
+            return obszar_koloru(pulpit, lewa, motyw::kolor(motyw::Rola::niebezpieczny)).has_value();
+        },
+        5s, 100ms);
+    ASSERT_FALSE(pulpit.isNull());
+    pulpit.save(QString::fromStdString(plik_zrzutu("pulpit.png").string()));
+    EXPECT_TRUE(liczby) << "nie widać liczby kafelka 1";
     ASSERT_TRUE(belka_1) << "nie widać żółtej belki kafelka 1";
     ASSERT_TRUE(belka_2) << "nie widać żółtej belki kafelka 2";
-    EXPECT_TRUE(obszar_koloru(pulpit, lewa, motyw::kolor(motyw::Rola::niebezpieczny))) << "nie widać liczby kafelka 1";
     EXPECT_FALSE(obszar_koloru(pulpit, *g, QColor(zelvano::kolor_mrugniecia))) << "mrugnięcie bez wzrostu";
 
     // Wzrost: kafelek 1 z 3 na 5 (dźwięk TAK), kafelek 2 z 7 na 9 (dźwięk NIE). Belki mrugają na zielono.
@@ -359,14 +365,17 @@ TEST_F(Uzytkownik, UstawieniaZMenuNowyCyklLiczyAWzrostMruga) {
                 najwiecej_strumieni.load());
 
     // Po mrugnięciu belki znów żółte, bez zieleni.
-    const QImage po = ekran.zrzut();
-    EXPECT_FALSE(obszar_koloru(po, *g, QColor(zelvano::kolor_mrugniecia))) << "belka została zielona";
+    QImage po;
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            po = ekran.zrzut();
+            return !obszar_koloru(po, *g, QColor(zelvano::kolor_mrugniecia));
+        },
+        3s, 100ms))
+        << "belka została zielona";
     EXPECT_TRUE(obszar_koloru(po, lewa, QColor(zelvano::kolor_belki)));
 
-    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
-    const std::optional<int> kod = program.czekaj_na_koniec(5s);
-    ASSERT_TRUE(kod);
-    EXPECT_EQ(*kod, 0) << program.bledy();
+    zamknij(program, *okno);
 }
 
 }  // namespace

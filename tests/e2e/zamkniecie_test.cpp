@@ -89,22 +89,6 @@ class Zamkniecie_z_powiadomieniem : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ekran.gotowy()) << ekran.blad; }
 
-    // Powiadomienie o błędzie połączenia z próby na starcie (usługa nieosiągalna): okno tego procesu.
-    std::optional<std::string> czekaj_na_powiadomienie(const Program& program) {
-        std::optional<std::string> wynik;
-        pomoce::czekaj_z_petla_qt(
-            [&] {
-                for (const auto& id : ekran.okna_procesu(program.pid)) {
-                    if (ekran.nazwa_okna(id) == tytul_bledu_polaczenia) {
-                        wynik = id;
-                    }
-                }
-                return wynik.has_value();
-            },
-            10s, 20ms);
-        return wynik;
-    }
-
     bool widoczne(const Program& program, const std::string& id) {
         const auto okna = ekran.okna_procesu(program.pid);
         return std::find(okna.begin(), okna.end(), id) != okna.end();
@@ -114,16 +98,16 @@ protected:
     pomoce::Katalog_roboczy katalog;
 };
 
+// Powiadomienie zamykane zaraz, gdy się pokaże (samo znika po 3 s): także wtedy, gdy okna głównego jeszcze
+// nie ma, proces idzie dalej, a okno główne się pokazuje i zostaje.
 TEST_F(Zamkniecie_z_powiadomieniem, ZamknieciePowiadomieniaNieKonczyProcesu) {
     Program program(ekran, katalog.sciezka);
-    const std::optional<std::string> powiadomienie = czekaj_na_powiadomienie(program);
+    const std::optional<std::string> powiadomienie = ekran.czekaj_na_okno(program.pid, tytul_bledu_polaczenia, 10s);
     ASSERT_TRUE(powiadomienie) << "brak powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
-    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
-    ASSERT_TRUE(okno) << program.bledy();
-    ASSERT_TRUE(widoczne(program, *powiadomienie)) << "powiadomienie zniknęło przed zamknięciem";
-
     ASSERT_TRUE(ekran.zamknij_przez_menedzera(*powiadomienie));
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !widoczne(program, *powiadomienie); }, 2s)) << "powiadomienie nadal widać";
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
+    ASSERT_TRUE(okno) << program.bledy();
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(program.zyje()) << "proces skończył się po zamknięciu powiadomienia";
     EXPECT_TRUE(widoczne(program, *okno)) << "okno główne zniknęło razem z powiadomieniem";
@@ -136,7 +120,7 @@ TEST_F(Zamkniecie_z_powiadomieniem, ZamknieciePowiadomieniaNieKonczyProcesu) {
 
 TEST_F(Zamkniecie_z_powiadomieniem, ZamkniecieOknaGlownegoPrzyPowiadomieniuKonczyProces) {
     Program program(ekran, katalog.sciezka);
-    const std::optional<std::string> powiadomienie = czekaj_na_powiadomienie(program);
+    const std::optional<std::string> powiadomienie = ekran.czekaj_na_okno(program.pid, tytul_bledu_polaczenia, 10s);
     ASSERT_TRUE(powiadomienie) << "brak powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
     ASSERT_TRUE(okno) << program.bledy();

@@ -64,18 +64,13 @@ long long sprawdz_parametry(simdjson::dom::parser& parser, const std::string& pa
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    podlacz_szwy();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozmiar) {
     const std::vector<std::string> c = zastepstwa::czesci(dane, rozmiar);
     if (c.size() < 2) {
         return 0;
     }
     const Flagi f = flagi(c[0]);
-    const std::string id = c[0].empty() ? std::string() : c[0].substr(1);
+    const std::string id = po_flagach(c[0]);
     const std::string token = c[1];
     const std::vector<zastepstwa::Strona> strony_wejscia = strony(c, 2);
     // Id statusu pochodzi z odpowiedzi usługi (JSON), więc jest w UTF-8; innego JSON nie odczyta bez zmian.

@@ -52,15 +52,10 @@ Oczekiwane oczekiwane(simdjson::dom::parser& parser, const std::optional<zasteps
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    podlacz_szwy();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozmiar) {
     const std::vector<std::string> c = zastepstwa::czesci(dane, rozmiar);
     const Flagi f = flagi(c[0]);
-    const std::string token = c[0].empty() ? std::string() : c[0].substr(1);
+    const std::string token = po_flagach(c[0]);
     const std::vector<zastepstwa::Strona> s = strony(c, 1);
 
     wyczysc();

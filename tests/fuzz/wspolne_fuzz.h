@@ -23,13 +23,8 @@ struct Wyjscia {
 
 inline Wyjscia wyjscia;
 
-inline void podlacz_szwy() {
-    czekanie::ustaw_usypiacz([](std::chrono::milliseconds czas) { wyjscia.uspienia.push_back(czas); });
-    dziennik::ustaw_ujscie([](std::string_view linia) { wyjscia.linie.emplace_back(linia); });
-    powiadomienie::ustaw_pokazywacz([](const QString& tytul, const QString& tresc) {
-        wyjscia.powiadomienia.emplace_back(tytul.toStdString(), tresc.toStdString());
-    });
-}
+// Szwy programu (uśpienie, dziennik, powiadomienie) podłącza do wyjść wspolne_fuzz.cpp, raz, przed pierwszym
+// wejściem (LLVMFuzzerInitialize).
 
 // Pierwszy bajt wejścia: bit 0 – nieudany odczyt id statusu, bit 1 – nieudany odczyt tokena,
 // bit 2 – przesył podaje długość treści, bity 3–5 – kawałek funkcji zapisu (0: całość, k: 2^(k-1) bajtów).
@@ -60,6 +55,11 @@ inline std::vector<zastepstwa::Strona> strony(const std::vector<std::string>& cz
         wynik.push_back(std::move(s));
     }
     return wynik;
+}
+
+// Pierwsza część wejścia bez bajtu flag.
+inline std::string po_flagach(const std::string& czesc) {
+    return czesc.empty() ? std::string() : czesc.substr(1);
 }
 
 // Przed każdym wejściem: czyste wyjścia.

@@ -174,16 +174,9 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return (pulpity = procesy(program)).size() == 1; }, 10s))
         << "procesów programu: " << pulpity.size() << "\n" << zawartosc(tmp.sciezka / "pierwszy.log");
     const pid_t pulpit = pulpity.front();
-    std::string okno;
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
-        [&] {
-            const auto o = ekran.polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pulpit),
-                                            "--name", "^Zelvano$"});
-            okno = o.wyjscie.substr(0, o.wyjscie.find('\n'));
-            return !okno.empty();
-        },
-        15s))
-        << "nie ma okna pulpitu\n" << zawartosc(katalog / "zelvano.log");
+    const std::optional<std::string> okno_pulpitu = ekran.czekaj_na_okno(pulpit, "Zelvano", 15s);
+    ASSERT_TRUE(okno_pulpitu) << "nie ma okna pulpitu\n" << zawartosc(katalog / "zelvano.log");
+    const std::string okno = *okno_pulpitu;
     // Klasa okna taka, jak StartupWMClass we wpisie menu: pulpit przypisuje okno do wpisu.
     const std::string klasa =
         klucz_wpisu(zawartosc(korzen / "usr/share/applications/zelvano.desktop"), "StartupWMClass");
@@ -214,7 +207,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     ASSERT_GE(::inotify_add_watch(powiadomienia, (korzen / "usr/share/zelvano/noty.wav").c_str(), IN_OPEN), 0);
     const auto rozmiar_przed = fs::file_size(dziennik);
     usluga.ile = 3;
-    const std::string gniazdo = "unix:" + (ekran.katalog / "run" / "pulse.sock").string();
+    const std::string gniazdo = ekran.serwer_dzwieku->adres();
     bool otwarty = false;
     bool strumien = false;
     pomoce::czekaj_z_petla_qt(
@@ -237,13 +230,7 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     const std::string dziennik_przed = zawartosc(dziennik);
     Proces_w_tle drugi(menu, srodowisko, tmp.sciezka / "drugi.log");
     ASSERT_GT(drugi.pid, 0);
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
-        [&] {
-            return !ekran.polecenie({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(drugi.pid),
-                                     "--name", "^Informacja$"})
-                        .wyjscie.empty();
-        },
-        5s))
+    EXPECT_TRUE(ekran.czekaj_na_okno(drugi.pid, "Informacja", 5s))
         << "brak powiadomienia, że program już działa\n" << zawartosc(tmp.sciezka / "drugi.log");
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {

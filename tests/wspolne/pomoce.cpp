@@ -18,6 +18,8 @@
 #include <thread>
 #include <utility>
 
+#include <sqlite3.h>
+
 #include "dziennik.h"
 #include "powiadomienie.h"
 
@@ -155,6 +157,31 @@ void Blokada_innego_procesu::zakoncz() {
         ::pclose(proces);
         proces = nullptr;
     }
+}
+
+bool zapisz_ustawienia(const std::vector<std::pair<config::Klucz, std::string>>& wartosci) {
+    Zapis_dziennika cisza;
+    config::tworzenie_bazy();
+    config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    bool zapisane = true;
+    for (const auto& [klucz, wartosc] : wartosci) {
+        zapisane = config::dodanie_pozycji(klucz, wartosc) && zapisane;
+    }
+    return zapisane;
+}
+
+std::string plik_ustawien_z_sql(const char* sql) {
+    std::filesystem::remove("zelvano.db");
+    sqlite3* db = nullptr;
+    std::string blad;
+    if (sqlite3_open("zelvano.db", &db) != SQLITE_OK) {
+        blad = sqlite3_errmsg(db);
+    } else if (char* komunikat = nullptr; sqlite3_exec(db, sql, nullptr, nullptr, &komunikat) != SQLITE_OK) {
+        blad = komunikat ? komunikat : "sqlite3_exec";
+        sqlite3_free(komunikat);
+    }
+    sqlite3_close(db);
+    return blad;
 }
 
 bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit,

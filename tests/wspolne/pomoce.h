@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config.h"
+
 class Powiadomienie;
 
 namespace pomoce {
@@ -75,6 +77,15 @@ struct Blokada_innego_procesu {
     bool zalozona = false;
     FILE* proces = nullptr;
 };
+
+// Plik ustawień w katalogu roboczym taki, jaki zostawia start programu (tabela z jednym wierszem i wszystkimi
+// kolumnami, odczekanie "5"), z podanymi wartościami; bez linii dziennika. Dla testów, które zaczynają od już
+// ustawionego programu. false, gdy któraś wartość się nie zapisała.
+bool zapisz_ustawienia(const std::vector<std::pair<config::Klucz, std::string>>& wartosci = {});
+
+// Plik ustawień w katalogu roboczym zbudowany wprost poleceniami SQL (np. bez którejś kolumny) w miejsce
+// dotychczasowego; pusty napis, gdy się udało, inaczej opis błędu SQLite.
+std::string plik_ustawien_z_sql(const char* sql);
 
 // Jedyne czekanie na warunek w testach: sprawdza go co krok, a między sprawdzeniami obsługuje zdarzenia
 // Qt tego wątku (okna testu, przekazania do wątku GUI), więc nadaje się i dla widżetów w procesie testu,

@@ -445,6 +445,39 @@ std::string Ekran::nazwa_okna(const std::string& id) const {
     return n;
 }
 
+std::optional<std::string> Ekran::czekaj_na_okno(pid_t pid, const std::string& tytul,
+                                                 std::chrono::milliseconds limit) const {
+    std::optional<std::string> wynik;
+    pomoce::czekaj_z_petla_qt(
+        [&] {
+            for (const auto& id : okna_procesu(pid)) {
+                if (nazwa_okna(id) == tytul) {
+                    wynik = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit, 30ms);
+    return wynik;
+}
+
+std::optional<std::string> Ekran::czekaj_na_nowe_okno(pid_t pid, const std::vector<std::string>& przed,
+                                                      std::chrono::milliseconds limit) const {
+    std::optional<std::string> wynik;
+    pomoce::czekaj_z_petla_qt(
+        [&] {
+            for (const auto& id : okna_procesu(pid)) {
+                if (std::find(przed.begin(), przed.end(), id) == przed.end()) {
+                    wynik = id;
+                }
+            }
+            return wynik.has_value();
+        },
+        limit, 30ms);
+    return wynik;
+}
+
 std::optional<Geometria> Ekran::geometria(const std::string& id) const {
     const Wynik_polecenia w = polecenie({"xwininfo", "-id", id});
     if (w.kod != 0) {
@@ -690,21 +723,9 @@ bool Program::wyjscie_zamkniete() const {
 }
 
 std::optional<std::string> Program::czekaj_na_okno_glowne(std::chrono::milliseconds limit) const {
-    std::optional<std::string> wynik;
-    pomoce::czekaj_z_petla_qt(
-        [&] {
-            const auto o = slowa(ekran
-                                     .polecenie({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                                 std::to_string(pid), "--name", "^Zelvano$"})
-                                     .wyjscie);
-            if (!o.empty()) {
-                wynik = o.front();
-            }
-            return wynik.has_value();
-        },
-        limit, 50ms);
-    return wynik;
+    return ekran.czekaj_na_okno(pid, "Zelvano", limit);
 }
+
 
 std::optional<int> Program::czekaj_na_koniec(std::chrono::milliseconds limit) {
     if (status) {

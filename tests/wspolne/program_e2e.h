@@ -86,6 +86,13 @@ struct Ekran {
     // Okna widoczne procesu o danym pid (według _NET_WM_PID).
     std::vector<std::string> okna_procesu(pid_t pid) const;
     std::string nazwa_okna(const std::string& id) const;
+    // Jedyne szukanie okna po tytule: widoczne okno procesu o dokładnie tym tytule (okno główne, ustawień,
+    // powiadomienie...); nic po upływie limitu.
+    std::optional<std::string> czekaj_na_okno(pid_t pid, const std::string& tytul,
+                                              std::chrono::milliseconds limit) const;
+    // Nowe widoczne okno procesu, którego nie było w przed (np. rozwinięte menu); nic po upływie limitu.
+    std::optional<std::string> czekaj_na_nowe_okno(pid_t pid, const std::vector<std::string>& przed,
+                                                   std::chrono::milliseconds limit) const;
     // Położenie i rozmiar wnętrza okna na ekranie (bez ramki menedżera okien).
     std::optional<Geometria> geometria(const std::string& id) const;
 
@@ -141,7 +148,7 @@ struct Program {
                                           size_t od = 0) const;
     bool wyjscie_zamkniete() const;
 
-    // Główne okno programu ("Zelvano", tego procesu).
+    // Główne okno programu: ekran.czekaj_na_okno(pid, "Zelvano", limit).
     std::optional<std::string> czekaj_na_okno_glowne(std::chrono::milliseconds limit) const;
 
     // Kod wyjścia po zakończeniu; po upływie limitu zabija proces i oddaje nic.
