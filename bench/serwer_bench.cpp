@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "formularz.h"
+
 namespace {
 
 constexpr int liczba_zamowien = 10000;
@@ -261,33 +263,9 @@ Status zbuduj_status(int ile, bool pelne, const std::string& kodowanie) {
     return st;
 }
 
-int cyfra16(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string odkoduj(const std::string& s) {
-    std::string w;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            w += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && cyfra16(s[i + 1]) >= 0 && cyfra16(s[i + 2]) >= 0) {
-            w += static_cast<char>(cyfra16(s[i + 1]) * 16 + cyfra16(s[i + 2]));
-            i += 2;
-        } else {
-            w += s[i];
-        }
-    }
-    return w;
-}
-
 // Wartość tekstowa pola parametrów ("klucz":"wartość"); brak: pusty napis.
 std::string pole_parametrow(const std::string& tresc, const std::string& nazwa) {
-    auto p = tresc.find("parameters=");
-    if (p == std::string::npos) return "";
-    std::string parametry = odkoduj(tresc.substr(p + 11, tresc.find('&', p) - (p + 11)));
+    const std::string parametry = formularz::pole(tresc, "parameters").value_or("");
     const std::string klucz = "\"" + nazwa + "\":\"";
     auto k = parametry.find(klucz);
     if (k == std::string::npos) return "";

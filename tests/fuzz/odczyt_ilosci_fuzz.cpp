@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "odczyt_ilosci.h"
+#include "formularz.h"
 #include "wspolne_fuzz.h"
 #include "zapytanie_api.h"
 
@@ -118,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         wymagaj(z.post && z.weryfikacja, "POST z weryfikacją certyfikatu");
         wymagaj(z.adres == zapytanie_api::punkt_koncowy().adres, "adres usługi");
         wymagaj(z.limit_ms == odczyt_ilosci::limit_czasu_getorders.count(), "limit czasu strony");
-        wymagaj(zastepstwa::pole_formularza(z.tresc, "method") == "getOrders", "metoda getOrders", z.tresc);
+        wymagaj(formularz::pole(z.tresc, "method") == "getOrders", "metoda getOrders", z.tresc);
         sprawdz_naglowki(z, wyslany_token);
-        const auto parametry = zastepstwa::pole_formularza(z.tresc, "parameters");
+        const auto parametry = formularz::pole(z.tresc, "parameters");
         wymagaj(parametry.has_value(), "pole parameters jest", z.tresc);
         const long long od = sprawdz_parametry(parser, *parametry, wyslany_id);
         if (i == 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "odczyt_statusow.h"
+#include "formularz.h"
 #include "wspolne_fuzz.h"
 #include "zapytanie_api.h"
 
@@ -76,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         wymagaj(z.post && z.weryfikacja, "POST z weryfikacją certyfikatu");
         wymagaj(z.adres == zapytanie_api::punkt_koncowy().adres, "adres usługi");
         wymagaj(z.limit_ms == 2000, "limit czasu 2 s");
-        wymagaj(zastepstwa::pole_formularza(z.tresc, "method") == "getOrderStatusList", "metoda", z.tresc);
-        wymagaj(!zastepstwa::pole_formularza(z.tresc, "parameters"), "bez pola parameters", z.tresc);
+        wymagaj(formularz::pole(z.tresc, "method") == "getOrderStatusList", "metoda", z.tresc);
+        wymagaj(!formularz::pole(z.tresc, "parameters"), "bez pola parameters", z.tresc);
         sprawdz_naglowki(z, wyslany_token);
     }
 

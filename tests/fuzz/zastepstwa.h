@@ -43,7 +43,4 @@ inline constexpr char rozdzielacz = '\x1e';
 inline constexpr char znak_zerwania = '\x15';
 std::vector<std::string> czesci(const unsigned char* dane, std::size_t rozmiar);
 
-// Pole formularza po odkodowaniu %XX i '+'; nic, gdy go nie ma.
-std::optional<std::string> pole_formularza(const std::string& tresc, const std::string& nazwa);
-
 }  // namespace zastepstwa

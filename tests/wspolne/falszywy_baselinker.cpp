@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "formularz.h"
 #include "pomoce.h"
 #include "zapytanie_api.h"
 
@@ -33,31 +34,6 @@ bool rowne_bez_wielkosci(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-int wartosc_szesnastkowa(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string odkoduj(std::string_view tekst) {
-    std::string wynik;
-    for (std::size_t i = 0; i < tekst.size(); ++i) {
-        char c = tekst[i];
-        if (c == '+') {
-            wynik.push_back(' ');
-        } else if (c == '%' && i + 2 < tekst.size() && wartosc_szesnastkowa(tekst[i + 1]) >= 0 &&
-                   wartosc_szesnastkowa(tekst[i + 2]) >= 0) {
-            wynik.push_back(static_cast<char>(wartosc_szesnastkowa(tekst[i + 1]) * 16 +
-                                              wartosc_szesnastkowa(tekst[i + 2])));
-            i += 2;
-        } else {
-            wynik.push_back(c);
-        }
-    }
-    return wynik;
 }
 
 // Kolejne kawałki treści do spakowania; pusty kawałek kończy treść.
@@ -157,26 +133,6 @@ bool przyjmuje(const std::optional<std::string>& accept_encoding, std::string_vi
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> odkoduj_formularz(std::string_view tresc) {
-    std::vector<std::pair<std::string, std::string>> pola;
-    std::size_t poczatek = 0;
-    while (poczatek <= tresc.size() && !tresc.empty()) {
-        std::size_t koniec = tresc.find('&', poczatek);
-        if (koniec == std::string_view::npos) {
-            koniec = tresc.size();
-        }
-        std::string_view para = tresc.substr(poczatek, koniec - poczatek);
-        std::size_t rownosc = para.find('=');
-        if (rownosc == std::string_view::npos) {
-            pola.emplace_back(odkoduj(para), "");
-        } else {
-            pola.emplace_back(odkoduj(para.substr(0, rownosc)), odkoduj(para.substr(rownosc + 1)));
-        }
-        poczatek = koniec + 1;
-    }
-    return pola;
-}
-
 std::optional<std::string> Zapytanie::naglowek(std::string_view nazwa) const {
     for (const auto& [klucz, wartosc] : naglowki) {
         if (rowne_bez_wielkosci(klucz, nazwa)) {
@@ -222,7 +178,7 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
             z.naglowki.emplace_back(klucz, wartosc);
         }
         z.tresc = req.body;
-        z.pola = odkoduj_formularz(req.body);
+        z.pola = formularz::pola(req.body);
         for (const auto& [nazwa, wartosc] : z.pola) {
             if (nazwa == "method" && !z.metoda) {
                 z.metoda = wartosc;

@@ -200,7 +200,4 @@ std::string spakuj(Kompresja kompresja, std::string_view tresc);
 // w środku, czyli poprawny JSON. Pakowana strumieniem, bez trzymania rozpakowanej treści w pamięci.
 Odpowiedz bomba(Kompresja kompresja, std::string_view czlon, std::size_t rozmiar);
 
-// Odkodowanie treści formularza (%XX, '+' jako spacja).
-std::vector<std::pair<std::string, std::string>> odkoduj_formularz(std::string_view tresc);
-
 }  // namespace falszywy_baselinker
