@@ -5,7 +5,8 @@
 // Co 30 s próbka procesu z /proc: pamięć (VmRSS), wątki i otwarte pliki. Po rozgrzewce (domyślnie 10 min)
 // próba nie przechodzi, gdy pamięć rośnie szybciej niż 1 MB na godzinę (nachylenie prostej najmniejszych
 // kwadratów) albo gdy wątki lub otwarte pliki nie wracają do liczby spoczynkowej: najmniejsza liczba
-// w każdym oknie 5 minut po rozgrzewce ma być nie większa niż najmniejsza w ostatnich 5 minutach rozgrzewki.
+// w każdym oknie 5 minut po rozgrzewce (z co najmniej trzema próbkami) ma być nie większa niż najmniejsza
+// w ostatnich 5 minutach rozgrzewki. Wątki i pliki w próbce to najmniej z serii odczytów przez 2 s.
 //
 // Użycie: wytrzymalosc_bench [CZAS_S [ROZGRZEWKA_S [CO_ILE_S]]]
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config.h"
@@ -207,6 +209,15 @@ int main(int argc, char** argv) {
             std::printf("BŁĄD: nie da się odczytać /proc programu\n");
             return 2;
         }
+        // Wątki i pliki: najmniej z serii odczytów przez 2 s. Przy odświeżaniu co 1 s mrugnięcie (1,6 s) albo
+        // dźwięk trwa prawie zawsze, więc pojedynczy odczyt rzadko trafia w spoczynek.
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(100ms);
+            if (const std::optional<Probka> q = probka(program.pid)) {
+                p->watki = std::min(p->watki, q->watki);
+                p->pliki = std::min(p->pliki, q->pliki);
+            }
+        }
         p->t = sekundy(start, Zegar::now());
         long long zapytan = 0;
         {
@@ -266,8 +277,12 @@ int main(int argc, char** argv) {
         bool wraca = spoczynek >= 0;
         std::string okna;
         for (double od = rozgrzewka_s; od < koniec; od += okno_spoczynku_s) {
-            const int m = najmniej(probki, od, std::min(od + okno_spoczynku_s, koniec), pole);
-            if (m >= 0) {
+            const double do_ = std::min(od + okno_spoczynku_s, koniec);
+            const int m = najmniej(probki, od, do_, pole);
+            // Okno z jedną czy dwiema próbkami (zwykle ostatnie, niepełne) nie mówi nic o spoczynku.
+            const auto w_oknie = std::count_if(probki.begin(), probki.end(),
+                                               [&](const Probka& p) { return p.t >= od && p.t < do_; });
+            if (m >= 0 && w_oknie >= 3) {
                 okna += " " + std::to_string(m);
                 wraca = wraca && m <= spoczynek;
             }

@@ -230,9 +230,25 @@ bool podnies_okno(pid_t pid) {
     zdarzenie.type = aktywne;
     zdarzenie.data.data32[0] = 2;
     zdarzenie.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, korzen, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&zdarzenie));
-    return xcb_flush(c) > 0;
+    const auto czy_aktywne = [&] {
+        const Odpowiedz a = wlasnosc(korzen, aktywne, XCB_ATOM_WINDOW, 1);
+        return a && a->format == 32 && xcb_get_property_value_length(a.get()) == 4 &&
+               *static_cast<const xcb_window_t*>(xcb_get_property_value(a.get())) == *wybrane;
+    };
+    // Menedżer okien bywa, że pomija prośbę (openbox w części prób przy zminimalizowanym oknie): ponawiana
+    // co 100 ms, aż okno będzie aktywne, najwyżej przez 2 s.
+    for (int proba = 0; proba < 20; ++proba) {
+        xcb_send_event(c, 0, korzen, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&zdarzenie));
+        if (xcb_flush(c) <= 0) {
+            return false;
+        }
+        ::usleep(100 * 1000);
+        if (czy_aktywne()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace uruchamiacz

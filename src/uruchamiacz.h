@@ -56,7 +56,8 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
                                                        const std::filesystem::path& katalog, Blokada blokada);
 
 // Wyciąga na wierzch główne okno procesu ("Zelvano") przez menedżera okien (_NET_ACTIVE_WINDOW na
-// ekranie z DISPLAY). false, gdy nie ma ekranu X albo okna procesu.
+// ekranie z DISPLAY), ponawiając prośbę, aż okno będzie aktywne (najwyżej 2 s). false, gdy nie ma ekranu X
+// albo okna procesu, albo okno nie stało się aktywne.
 bool podnies_okno(pid_t pid);
 
 }  // namespace uruchamiacz

@@ -232,13 +232,15 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     ASSERT_GT(drugi.pid, 0);
     EXPECT_TRUE(ekran.czekaj_na_okno(drugi.pid, "Informacja", 5s))
         << "brak powiadomienia, że program już działa\n" << zawartosc(tmp.sciezka / "drugi.log");
+    std::string aktywne;
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] {
-            std::string aktywne = ekran.polecenie({"xdotool", "getactivewindow"}).wyjscie;
+            aktywne = ekran.polecenie({"xdotool", "getactivewindow"}).wyjscie;
             return aktywne == okno + "\n";
         },
         5s))
-        << "okno pulpitu nie wróciło na wierzch";
+        << "okno pulpitu nie wróciło na wierzch: aktywne " << aktywne << "stan okna pulpitu "
+        << ekran.polecenie({"xprop", "-id", okno, "WM_STATE", "_NET_WM_STATE"}).wyjscie;
     EXPECT_EQ(procesy(program), std::vector<pid_t>{pulpit});
     const std::optional<int> kod_drugiego = drugi.czekaj_na_koniec(10s);
     ASSERT_TRUE(kod_drugiego);
