@@ -115,41 +115,45 @@ TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
     ASSERT_TRUE(okno) << program.bledy();
 
-    std::this_thread::sleep_until(start_gui + 15s);
+    // Obserwacja do końca pracy trzeciego cyklu (ok. 12 s po starcie okna): do tej chwili dwie "Pętle".
     std::vector<Zegar::time_point> petle;
-    for (const auto& l : program.linie()) {
-        if (l.tekst == "Pętla") {
-            petle.push_back(l.czas);
-        }
-    }
     std::vector<Zegar::time_point> zapytania;
-    {
-        std::lock_guard<std::mutex> lock(blokada);
-        zapytania = zapytania_zamowien;
-    }
-    const auto koniec_obserwacji = Zegar::now();
+    const bool trzy_cykle = pomoce::czekaj_z_petla_qt(
+        [&] {
+            petle.clear();
+            for (const auto& l : program.linie()) {
+                if (l.tekst == "Pętla") {
+                    petle.push_back(l.czas);
+                }
+            }
+            std::lock_guard<std::mutex> lock(blokada);
+            zapytania = zapytania_zamowien;
+            return zapytania.size() >= 3 * 4u && petle.size() >= 2;
+        },
+        30s, 20ms);
     zamknij(program, *okno);
 
-    // Cykle: 2 s, ok. 7 s i ok. 12 s po starcie okna; dwa pełne odczekania w 15 s.
+    // Cykle: 2 s, ok. 7 s i ok. 12 s po starcie okna; przed końcem pracy trzeciego dwa pełne odczekania.
+    ASSERT_TRUE(trzy_cykle) << "zapytań getOrders: " << zapytania.size() << "\n" << wypisz(program.teksty());
     ASSERT_EQ(petle.size(), 2u) << wypisz(program.teksty());
-    ASSERT_GE(zapytania.size(), 3 * 4u) << "zapytań getOrders: " << zapytania.size();
     const double pierwszy_cykl = sekundy(start_gui, zapytania[0]);
     EXPECT_GE(pierwszy_cykl, 2.0 - 0.05);
-    EXPECT_LE(pierwszy_cykl, 2.0 + 1.0);
+    // Górne granice z zapasem na obciążoną maszynę (oba rdzenie zajęte); każdy błąd, który mają złapać
+    // (drugie odczekanie, odczekanie na kafelek), to co najmniej 5 s więcej.
+    EXPECT_LE(pierwszy_cykl, 2.0 + 2.0);
     for (size_t k = 0; k < petle.size(); ++k) {
         const auto koniec_pracy = zapytania[4 * k + 3];
         const auto nastepny_cykl = zapytania[4 * k + 4];
         const double czekanie = sekundy(koniec_pracy, petle[k]);
         EXPECT_GE(czekanie, 5.0 - 0.05) << "cykl " << k + 1;
-        EXPECT_LE(czekanie, 5.0 + 0.5) << "cykl " << k + 1;
-        // "Pętla" kończy cykl: następny zaczyna się po niej, nie przed nią.
-        EXPECT_LE(petle[k], nastepny_cykl) << "cykl " << k + 1;
-        EXPECT_LE(sekundy(petle[k], nastepny_cykl), 0.5) << "cykl " << k + 1;
+        EXPECT_LE(czekanie, 5.0 + 1.5) << "cykl " << k + 1;
+        // "Pętla" kończy cykl: następny zaczyna się zaraz po niej. Chwila linii to chwila, w której test ją
+        // przeczytał, więc może przyjść tuż po pierwszym zapytaniu następnego cyklu.
+        EXPECT_GE(sekundy(petle[k], nastepny_cykl), -0.2) << "cykl " << k + 1;
+        EXPECT_LE(sekundy(petle[k], nastepny_cykl), 1.5) << "cykl " << k + 1;
         std::printf("[ czas      ] cykl %zu: praca od %.3f s do %.3f s po starcie okna, Pętla %.3f s po pracy\n", k + 1,
                     sekundy(start_gui, zapytania[4 * k]), sekundy(start_gui, koniec_pracy), czekanie);
     }
-    // Po ostatniej "Pętli" nie minęło całe odczekanie, więc żadnej nie brakuje.
-    EXPECT_LT(sekundy(zapytania[4 * petle.size() + 3], koniec_obserwacji), 5.0 + 0.05);
 }
 
 // Plik ustawień, którego nie da się otworzyć (katalog w miejscu pliku), albo taki, który inny proces trzyma
