@@ -8,9 +8,11 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -235,15 +237,15 @@ bool podnies_okno(pid_t pid) {
         return a && a->format == 32 && xcb_get_property_value_length(a.get()) == 4 &&
                *static_cast<const xcb_window_t*>(xcb_get_property_value(a.get())) == *wybrane;
     };
-    // Menedżer okien bywa, że pomija prośbę (openbox w części prób przy zminimalizowanym oknie): ponawiana
-    // co 100 ms, aż okno będzie aktywne, najwyżej przez 2 s.
+    // Menedżer okien potrafi pominąć pojedynczą prośbę (openbox przy zminimalizowanym oknie, w części prób),
+    // więc idzie ona co 100 ms, aż okno będzie aktywne, najwyżej przez 2 s.
     for (int proba = 0; proba < 20; ++proba) {
         xcb_send_event(c, 0, korzen, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&zdarzenie));
         if (xcb_flush(c) <= 0) {
             return false;
         }
-        ::usleep(100 * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (czy_aktywne()) {
             return true;
         }
