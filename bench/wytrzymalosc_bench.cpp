@@ -4,9 +4,11 @@
 //
 // Co 30 s próbka procesu z /proc: pamięć (VmRSS), wątki i otwarte pliki. Po rozgrzewce (domyślnie 10 min)
 // próba nie przechodzi, gdy pamięć rośnie szybciej niż 1 MB na godzinę (nachylenie prostej najmniejszych
-// kwadratów) albo gdy wątki lub otwarte pliki nie wracają do liczby spoczynkowej: najmniejsza liczba
-// w każdym oknie 5 minut po rozgrzewce (z co najmniej trzema próbkami) ma być nie większa niż najmniejsza
-// w ostatnich 5 minutach rozgrzewki. Wątki i pliki w próbce to najmniej z serii odczytów przez 2 s.
+// kwadratów) albo gdy wątki lub otwarte pliki przybywają: najmniejsza liczba w każdym oknie 5 minut po
+// rozgrzewce (z co najmniej trzema próbkami) ma być nie większa niż najmniejsza w ostatnich 5 minutach
+// rozgrzewki albo w pierwszym oknie po niej. Przy odświeżaniu co 1 s mrugnięcia i dźwięki trwają prawie
+// bez przerwy, więc najmniejsza liczba w czasie pracy bywa o 1–2 wątki wyższa niż w rzadkiej chwili pełnego
+// spoczynku; przeciek podnosi ją z okna na okno. Wątki i pliki w próbce to najmniej z serii odczytów przez 5 s.
 //
 // Użycie: wytrzymalosc_bench [CZAS_S [ROZGRZEWKA_S [CO_ILE_S]]]
 #include <dirent.h>
@@ -209,9 +211,9 @@ int main(int argc, char** argv) {
             std::printf("BŁĄD: nie da się odczytać /proc programu\n");
             return 2;
         }
-        // Wątki i pliki: najmniej z serii odczytów przez 2 s. Przy odświeżaniu co 1 s mrugnięcie (1,6 s) albo
-        // dźwięk trwa prawie zawsze, więc pojedynczy odczyt rzadko trafia w spoczynek.
-        for (int i = 0; i < 20; ++i) {
+        // Wątki i pliki: najmniej z serii odczytów przez 5 s. Przy odświeżaniu co 1 s mrugnięcie (1,6 s) albo
+        // dźwięk trwa prawie zawsze, więc pojedynczy odczyt (i seria przez 2 s) rzadko trafia w spoczynek.
+        for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(100ms);
             if (const std::optional<Probka> q = probka(program.pid)) {
                 p->watki = std::min(p->watki, q->watki);
@@ -276,6 +278,8 @@ int main(int argc, char** argv) {
         }
         bool wraca = spoczynek >= 0;
         std::string okna;
+        int granica = spoczynek;  // do pierwszego okna po rozgrzewce
+        bool pierwsze = true;
         for (double od = rozgrzewka_s; od < koniec; od += okno_spoczynku_s) {
             const double do_ = std::min(od + okno_spoczynku_s, koniec);
             const int m = najmniej(probki, od, do_, pole);
@@ -284,11 +288,15 @@ int main(int argc, char** argv) {
                                                [&](const Probka& p) { return p.t >= od && p.t < do_; });
             if (m >= 0 && w_oknie >= 3) {
                 okna += " " + std::to_string(m);
-                wraca = wraca && m <= spoczynek;
+                if (pierwsze) {
+                    granica = std::max(spoczynek, m);
+                    pierwsze = false;
+                }
+                wraca = wraca && m <= granica;
             }
         }
-        std::printf("%s: spoczynek %d, najmniej w oknach 5 min po rozgrzewce:%s, najwięcej %d: %s\n", nazwa, spoczynek,
-                    okna.c_str(), najwiecej, wraca ? "wracają" : "NIE WRACAJĄ");
+        std::printf("%s: spoczynek %d, najmniej w oknach 5 min po rozgrzewce:%s (granica %d), najwięcej %d: %s\n",
+                    nazwa, spoczynek, okna.c_str(), granica, najwiecej, wraca ? "nie przybywają" : "PRZYBYWAJĄ");
         dobrze = dobrze && wraca;
     };
     sprawdz("wątki", [](const Probka& p) { return p.watki; });
