@@ -163,6 +163,7 @@ bool zapisz_ustawienia(const std::vector<std::pair<config::Klucz, std::string>>&
     Zapis_dziennika cisza;
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
     bool zapisane = true;
     for (const auto& [klucz, wartosc] : wartosci) {
         zapisane = config::dodanie_pozycji(klucz, wartosc) && zapisane;
