@@ -17,13 +17,14 @@ constexpr const char* plik_bazy = "zelvano.db";
 constexpr int czekanie_na_blokade_ms = 5000;
 
 // Stałe teksty: klucze ustawień, czyli nazwy kolumn w zapisanych plikach; bajt w bajt (README: Stałe teksty).
-constexpr std::array<std::string_view, 14> nazwy_kluczy = {
+constexpr std::array<std::string_view, 15> nazwy_kluczy = {
     "token",
     "status_1", "status_1_id", "status_sound_1",
     "status_2", "status_2_id", "status_sound_2",
     "status_3", "status_3_id", "status_sound_3",
     "status_4", "status_4_id", "status_sound_4",
     "odczekanie",
+    "limit_zapytan",
 };
 
 std::string tekst(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
@@ -163,11 +164,11 @@ void tworzenie_bazy() {
     dziennik::wypisz(ok ? "Utworzono baze konfiguracji prawidłowo" : "Baza już istnieje");
 }
 
-bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
+Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     Baza db = otworz();
     if (!db) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
-        return false;
+        return Zapis{};
     }
     if (wykonaj(db, dodaj_kolumne_sql(nazwa_kolumna))) {
         dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
@@ -175,8 +176,11 @@ bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
     }
     const bool zmieniony = wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
+    const int kod_bledu = sqlite3_errcode(db.get()) & 0xff;
     // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia.
-    const bool zapisana = zmieniony && sqlite3_changes(db.get()) > 0;
+    Zapis zapis;
+    zapis.zapisany = zmieniony && sqlite3_changes(db.get()) > 0;
+    zapis.plik_zajety = !zmieniony && (kod_bledu == SQLITE_BUSY || kod_bledu == SQLITE_LOCKED);
     if (zmieniony) {
         // Wartości tokena nie wypisujemy nigdy.
         dziennik::wypisz(nazwa_kolumna == Klucz::token ? std::string("Zapisano tresc")
@@ -186,9 +190,9 @@ bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     }
     if (!zamknij(db)) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
-        return false;
+        zapis.zapisany = false;
     }
-    return zapisana;
+    return zapis;
 }
 
 std::optional<std::string> odczyt_bazy(Klucz kolumna) {

@@ -15,6 +15,7 @@ enum class Klucz {
     status_3, status_3_id, status_sound_3,
     status_4, status_4_id, status_sound_4,
     odczekanie,
+    limit_zapytan,
 };
 
 std::string_view nazwa(Klucz klucz);
@@ -24,9 +25,17 @@ Klucz klucz_status(int n);
 Klucz klucz_status_id(int n);
 Klucz klucz_status_sound(int n);
 
+// Wynik zapisu jednej wartości: prawda, gdy trafiła do pliku. plik_zajety: nie trafiła, bo inne połączenie
+// trzymało blokadę pliku dłużej niż czekanie na nią (5 s); kolejne zapisy czekałyby tak samo.
+struct Zapis {
+    bool zapisany = false;
+    bool plik_zajety = false;
+    explicit operator bool() const { return zapisany; }
+};
+
 void tworzenie_bazy();
-// true, gdy wartość została zapisana; o niepowodzeniu mówią też własne linie dziennika.
-bool dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc);
+// Zapisuje wartość; o niepowodzeniu mówią też własne linie dziennika.
+Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc);
 std::optional<std::string> odczyt_bazy(Klucz kolumna);
 void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc);
 

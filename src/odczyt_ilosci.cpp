@@ -2,14 +2,18 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "config.h"
 #include "czekanie.h"
 #include "dziennik.h"
+#include "limit_zapytan.h"
 #include "zapytanie_api.h"
 
 namespace odczyt_ilosci {
@@ -84,6 +88,15 @@ std::optional<long long> wartosc_calkowita(simdjson::dom::element wartosc) {
     }
 }
 
+// Tożsamość zamówienia: order_id jako napis bez cudzysłowu albo tekst JSON liczby, więc 7 i "7" to to samo.
+std::string klucz_zamowienia(simdjson::dom::element numer) {
+    std::string_view napis;
+    if (numer.get_string().get(napis) == simdjson::SUCCESS) {
+        return std::string(napis);
+    }
+    return simdjson::minify(numer);
+}
+
 }  // namespace
 
 std::string parametry(const std::string& status_id, long long date_confirmed_from) {
@@ -113,11 +126,20 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
     simdjson::dom::parser parser;
     Ilosc wynik;
-    long long od = 1;  // pozycja stronicowania + 1
+    std::unordered_set<std::string> policzone;  // order_id policzonych zamówień
+    long long od = 1;                           // date_confirmed_from następnej strony
 
     for (;;) {
-        std::optional<std::string> odpowiedz =
-            zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders);
+        limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+        if (auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
+            return Blad{std::move(przerwa->tekst), true};
+        }
+        std::optional<std::string> odpowiedz;
+        {
+            // Miejsce zwalnia się z końcem odpowiedzi: od niego liczy się minuta tego zapytania.
+            const limit_zapytan::Miejsce miejsce = std::move(std::get<limit_zapytan::Miejsce>(zgoda));
+            odpowiedz = zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders);
+        }
         if (!odpowiedz) {
             return blad_po_odczekaniu();
         }
@@ -144,13 +166,22 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
             std::string tekst = komunikat.get_string().get(komunikat_napis) == simdjson::SUCCESS
                                     ? std::string(komunikat_napis)
                                     : simdjson::minify(komunikat);
+            std::string_view kod;
+            const bool odmowa = obiekt["error_code"].get_string().get(kod) == simdjson::SUCCESS &&
+                                kod == limit_zapytan::kod_odmowy;
             dziennik::wypisz(tekst);
-            return Blad{std::move(tekst)};
+            if (odmowa) {
+                limit_zapytan::odmowa(tekst);
+            }
+            return Blad{std::move(tekst), odmowa};
         }
 
         simdjson::dom::array zamowienia;
         if (obiekt["orders"].get_array().get(zamowienia) != simdjson::SUCCESS) {
             return blad_po_odczekaniu();
+        }
+        if (status_napisem && status_tekst == "SUCCESS") {
+            limit_zapytan::dobra_odpowiedz();
         }
         if (zamowienia.size() == 0) {
             return wynik;
@@ -161,7 +192,10 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
             return blad_po_odczekaniu();
         }
 
-        simdjson::dom::element ostatnia_data;
+        const bool pelna = zamowienia.size() >= rozmiar_strony;
+        bool wszystkie_z_id = true;
+        std::vector<simdjson::dom::element> daty_potwierdzenia;
+        daty_potwierdzenia.reserve(zamowienia.size());
         for (simdjson::dom::element zamowienie : zamowienia) {
             simdjson::dom::element w_statusie;
             simdjson::dom::element potwierdzone;
@@ -169,22 +203,31 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
                 zamowienie["date_confirmed"].get(potwierdzone) != simdjson::SUCCESS) {
                 return blad_po_odczekaniu();
             }
+            daty_potwierdzenia.push_back(potwierdzone);
+            simdjson::dom::element numer;
+            if (zamowienie["order_id"].get(numer) != simdjson::SUCCESS) {
+                wszystkie_z_id = false;
+            } else if (!policzone.insert(klucz_zamowienia(numer)).second) {
+                continue;  // to samo zamówienie z poprzedniej strony, z sekundy na jej granicy
+            }
             wynik.daty_w_statusie.push_back(simdjson::minify(w_statusie));
             ++wynik.ilosc;
-            ostatnia_data = potwierdzone;
         }
 
         // Pozycja to date_confirmed ostatniego zamówienia strony (nie największe).
-        std::optional<long long> pozycja = wartosc_calkowita(ostatnia_data);
+        std::optional<long long> pozycja = wartosc_calkowita(daty_potwierdzenia.back());
         if (!pozycja || *pozycja == std::numeric_limits<long long>::max()) {
             return blad_po_odczekaniu();
         }
+        const bool jedna_sekunda = std::all_of(daty_potwierdzenia.begin(), daty_potwierdzenia.end(),
+                                               [&](simdjson::dom::element d) { return wartosc_calkowita(d) == pozycja; });
+        const long long nastepne = pelna && wszystkie_z_id && !jedna_sekunda ? *pozycja : *pozycja + 1;
         // Usługa obiecuje daty od date_confirmed_from wzwyż, więc pozycja zawsze rośnie; strona,
         // która jej nie przesuwa, powtarzałaby się bez końca.
-        if (*pozycja + 1 <= od) {
+        if (nastepne <= od) {
             return blad_po_odczekaniu();
         }
-        od = *pozycja + 1;
+        od = nastepne;
     }
 }
 

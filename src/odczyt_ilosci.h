@@ -1,6 +1,7 @@
 #pragma once
 // Licznik zamówień w jednym statusie: getOrders strona po stronie, aż do pustej strony.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,12 +15,17 @@ struct Ilosc {
     std::vector<std::string> daty_w_statusie;
 };
 
-// Tekst błędu: error_message usługi albo "Błąd połączenia".
+// Tekst błędu: error_message usługi albo "Błąd połączenia". odmowa_limitu: usługa odmówiła, bo token
+// przekroczył limit zapytań (error_code ERROR_BLOCKED_TOKEN), albo trwa przerwa po takiej odmowie.
 struct Blad {
     std::string tekst;
+    bool odmowa_limitu = false;
 };
 
 using Wynik = std::variant<Ilosc, Blad>;
+
+// Tyle zamówień daje usługa na jednej stronie getOrders.
+inline constexpr std::size_t rozmiar_strony = 100;
 
 // Limit czasu jednej strony getOrders: strona do 100 zamówień bywa duża (setki KB), a usługa wolna.
 inline constexpr std::chrono::milliseconds limit_czasu_getorders{10000};
@@ -32,6 +38,17 @@ std::string parametry(const std::string& status_id, long long date_confirmed_fro
 // ustawień) kończy się bez zapytania jak błąd połączenia; zapisany pusty tekst idzie jak każdy inny.
 // Po błędzie połączenia odczekuje 2 s i oddaje "Błąd połączenia"; po "ERROR" wypisuje error_message
 // do dziennika i oddaje go od razu.
+//
+// Stronicowanie: po stronie krótszej niż rozmiar_strony następna zaczyna się od date_confirmed ostatniego
+// zamówienia plus 1. Po pełnej stronie zamówienia potwierdzone w tej samej sekundzie mogły zostać za jej
+// końcem, więc następna zaczyna się od tej sekundy, a zamówienie liczy się raz według order_id. Pełna
+// strona z jedną sekundą albo z zamówieniem bez order_id idzie dalej od sekundy plus 1 (inaczej
+// stronicowanie stałoby w miejscu albo liczyło powtórki); zamówienie bez order_id liczy się zawsze.
+//
+// Każda strona czeka najpierw na miejsce w limicie zapytań (limit_zapytan, jako pętla). W przerwie po
+// odmowie nic nie wysyła i oddaje od razu tekst odmowy z odmowa_limitu. Odpowiedź "ERROR" z error_code
+// ERROR_BLOCKED_TOKEN zaczyna przerwę (wypisana i oddana jak każdy "ERROR", z odmowa_limitu);
+// odpowiedź "SUCCESS" ją kończy.
 Wynik odczyt_ilosci(const std::optional<std::string>& status_id);
 
 }  // namespace odczyt_ilosci

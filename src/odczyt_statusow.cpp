@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "config.h"
 #include "dziennik.h"
+#include "limit_zapytan.h"
 #include "powiadomienie.h"
 #include "zapytanie_api.h"
 
@@ -82,11 +84,21 @@ std::vector<std::string> wybory_statusow(const simdjson::dom::object& odpowiedz)
 }  // namespace
 
 std::optional<std::vector<std::string>> odczyt_statusow_proces() {
+    limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+    auto* miejsce = std::get_if<limit_zapytan::Miejsce>(&zgoda);
+    if (!miejsce) {
+        return std::nullopt;
+    }
+    return odczyt_statusow_proces(std::move(*miejsce));
+}
+
+std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce) {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
     // Własne połączenie wątku wołającego (wątek GUI albo wątek startowy), utrzymywane między pobraniami.
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
     const std::optional<std::string> tresc =
         zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu);
+    miejsce.reset();  // koniec zapytania: od teraz liczy się jego minuta
     if (!tresc) {
         powiadom_o_bledzie();
         return std::nullopt;
@@ -110,8 +122,17 @@ std::optional<std::vector<std::string>> odczyt_statusow_proces() {
     }
     std::string_view status_tekst;
     if (status.get_string().get(status_tekst) != simdjson::SUCCESS || status_tekst != "SUCCESS") {
+        std::string_view kod;
+        std::string_view komunikat;
+        if (status_tekst == "ERROR" && odpowiedz["error_code"].get_string().get(kod) == simdjson::SUCCESS &&
+            kod == limit_zapytan::kod_odmowy) {
+            limit_zapytan::odmowa(odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS
+                                      ? std::string(komunikat)
+                                      : std::string(kod));
+        }
         return std::nullopt;
     }
+    limit_zapytan::dobra_odpowiedz();
 
     std::vector<std::string> wybory = wybory_statusow(odpowiedz);
     dziennik::wypisz(linia_listy(wybory));

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -12,25 +13,34 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "config.h"
+#include "czekanie.h"
 #include "dziennik.h"
+#include "limit_zapytan.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "powiadomienie.h"
 #include "uklad.h"
 #include "zdarzenia.h"
+#include "zelvano.h"
 
 namespace ustawienia {
 
 QWidget* okno_ustawienia = nullptr;
 QLineEdit* token_label_entry = nullptr;
 QComboBox* odczekanie_label_1_combo = nullptr;
+QComboBox* limit_zapytan_label_1_combo = nullptr;
+QLabel* limit_zapytan_opis = nullptr;
 QComboBox* label_1_combo = nullptr;
 QComboBox* label_2_combo = nullptr;
 QComboBox* label_3_combo = nullptr;
@@ -43,7 +53,8 @@ QComboBox* label_4_combo_notyfikacja = nullptr;
 namespace {
 
 // Stałe teksty okna ustawień w całym pliku (wybory, podpowiedzi, etykiety, tytuły, nazwy obiektów, linie
-// dziennika i powiadomień): bajt w bajt, z pisownią jak jest ("dzwiękiem") (README: Stałe teksty).
+// dziennika i powiadomień), bajt w bajt, z pisownią jak jest ("dzwiękiem"): zapisane pliki, czytelnicy
+// dziennika i testy polegają na każdej literze.
 constexpr std::string_view separator_id = "id>";
 constexpr const char* nieaktywne = "NIEAKTYWNE";
 
@@ -58,15 +69,37 @@ const char* const podpowiedzi_statusow[] = {
     "Wskaż status którego ilość zamówień chcesz wyświetlić w czwartym kafelku",
 };
 
+// Klucze, których nie dało się odczytać przy otwarciu, z zastępstwem, które pokazuje ich widżet.
+// Zmiana widżetu przez użytkownika usuwa klucz: od tej chwili to jego wartość.
+std::map<config::Klucz, QString> nieodczytane;
+
+// Przerwa w pisaniu tokena (dziecko okna, znika z nim) i czy pole zmieniło się bez puszczenia klawisza
+// (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
+QTimer* pauza_tokena = nullptr;
+bool token_bez_zapisu = false;
+
 void wyzeruj_uchwyty() {
     okno_ustawienia = nullptr;
     token_label_entry = nullptr;
     odczekanie_label_1_combo = nullptr;
+    limit_zapytan_label_1_combo = nullptr;
+    limit_zapytan_opis = nullptr;
     for (int n = 0; n < 4; ++n) {
         *listy_statusow[n] = nullptr;
         *listy_dzwieku[n] = nullptr;
     }
+    nieodczytane.clear();
+    pauza_tokena = nullptr;
+    token_bez_zapisu = false;
 }
+
+// Kursor oczekiwania nad oknami programu na czas życia: wątek GUI stoi wtedy na pliku albo usłudze.
+struct Kursor_oczekiwania {
+    Kursor_oczekiwania() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Kursor_oczekiwania() { QGuiApplication::restoreOverrideCursor(); }
+    Kursor_oczekiwania(const Kursor_oczekiwania&) = delete;
+    Kursor_oczekiwania& operator=(const Kursor_oczekiwania&) = delete;
+};
 
 QString tekst(const std::string& napis) {
     return QString::fromStdString(napis);
@@ -179,8 +212,37 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
     return przycisk;
 }
 
+// Pobranie, które nie poszło, bo nie pozwolił limit zapytań (powiadomienie już pokazane).
+struct Pominiete {};
+using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
+
+QString godzina(czekanie::Zegar::time_point kiedy) {
+    const auto zostalo = std::chrono::ceil<std::chrono::milliseconds>(kiedy - czekanie::teraz()).count();
+    return QDateTime::currentDateTime().addMSecs(std::max<long long>(zostalo, 0)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Pobranie listy statusów na wątku GUI, który na limit zapytań nie czeka nigdy: bez miejsca w limicie
+// albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego.
+Pobranie pobierz_statusy() {
+    limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+    if (const auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
+        powiadomienie::pokaz(tytul_limitu, QString::fromUtf8(tresc_przerwy) + godzina(przerwa->koniec));
+        return Pominiete{};
+    }
+    if (std::holds_alternative<limit_zapytan::Pelny>(zgoda)) {
+        powiadomienie::pokaz(tytul_limitu, tresc_pelnego_limitu);
+        return Pominiete{};
+    }
+    Kursor_oczekiwania kursor;
+    return odczyt_statusow::odczyt_statusow_proces(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+}
+
 // Jedna linia dziennika z pobranym wynikiem (znaki nowej linii w nazwach wypisuje z ucieczką dziennik).
-std::string opis_wyniku(const std::optional<std::vector<std::string>>& wybory) {
+std::string opis_wyniku(const Pobranie& pobranie) {
+    if (std::holds_alternative<Pominiete>(pobranie)) {
+        return "Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)";
+    }
+    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
     if (!wybory) {
         return "Pobrane statusy: brak, nie udało się pobrać listy";
     }
@@ -195,15 +257,6 @@ std::string opis_wyniku(const std::optional<std::vector<std::string>>& wybory) {
     return linia;
 }
 
-// Pobranie listy statusów trzyma wątek GUI do 2 s i żadne okno wtedy nie odpowiada: na ten czas kursor
-// oczekiwania nad oknami programu, potem znów poprzedni.
-std::optional<std::vector<std::string>> pobierz_statusy() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<std::vector<std::string>> wybory = odczyt_statusow::odczyt_statusow_proces();
-    QGuiApplication::restoreOverrideCursor();
-    return wybory;
-}
-
 std::vector<std::string> podziel(const std::string& napis, std::string_view separator) {
     std::vector<std::string> kawalki;
     size_t poczatek = 0;
@@ -215,51 +268,155 @@ std::vector<std::string> podziel(const std::string& napis, std::string_view sepa
     return kawalki;
 }
 
-// Każdy zapis oddaje, czy wartość trafiła do pliku; false także wtedy, gdy pola nie dało się odczytać.
-bool zapisz_token() {
-    if (!token_label_entry) {
-        dziennik::wypisz("Błąd zapisu tokena");
-        return false;
+// Wartość klucza do widżetu; gdy odczyt zawiedzie, zastępstwo, a klucz trafia do nieodczytanych.
+QString zapisane(config::Klucz klucz, const char* zastepczy) {
+    const std::optional<std::string> wartosc = config::odczyt_bazy(klucz);
+    if (!wartosc) {
+        nieodczytane[klucz] = QString::fromUtf8(zastepczy);
+        return QString::fromUtf8(zastepczy);
     }
-    const bool zapisany = config::dodanie_pozycji(config::Klucz::token, token_label_entry->text().toStdString());
-    dziennik::wypisz("token zapisany poprawnie");
-    return zapisany;
+    return tekst(*wartosc);
 }
 
-bool zapisz_status(int n) {
-    const std::string biezacy = (*listy_statusow[n - 1])->currentText().toStdString();
+// Widżet klucza nieodczytanego przy otwarciu wciąż pokazuje zastępstwo: jego zapis zniszczyłby wartość
+// w pliku, której nikt nie widział.
+bool pokazuje_zastepstwo(config::Klucz klucz, const QString& biezacy) {
+    const auto it = nieodczytane.find(klucz);
+    return it != nieodczytane.end() && it->second == biezacy;
+}
+
+// Przebieg jednego zapisu okna: czy wszystko trafiło do pliku i czy plik okazał się zajęty, po czym
+// dalszych zapisów się nie próbuje (każdy czekałby na blokadę tyle samo).
+struct Zapisy {
+    bool wszystko = true;
+    bool zajety = false;
+
+    // Zapisuje wartość klucza albo, po zajętym pliku, tylko mówi w dzienniku, że ją pominął.
+    void zapisz(config::Klucz klucz, std::string_view tresc) {
+        if (zajety) {
+            pominiety(klucz);
+            return;
+        }
+        const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
+        wszystko = wszystko && zapis.zapisany;
+        zajety = zapis.plik_zajety;
+    }
+    void pominiety(config::Klucz klucz) {
+        wszystko = false;
+        dziennik::wypisz("Pominięto zapis kolumny " + std::string(config::nazwa(klucz)));
+    }
+    // Klucz nieodczytany przy otwarciu, którego widżet pokazuje zastępstwo.
+    void nieodczytany(config::Klucz klucz) {
+        wszystko = false;
+        dziennik::wypisz("Nie zapisano kolumny " + std::string(config::nazwa(klucz)) +
+                         ": jej wartości nie odczytano przy otwarciu okna");
+    }
+};
+
+// Zapis tokena z pola; "token zapisany poprawnie" mówi tylko, że pole dało się odczytać.
+void zapisz_token(Zapisy& zapisy) {
+    if (!token_label_entry) {
+        dziennik::wypisz("Błąd zapisu tokena");
+        zapisy.wszystko = false;
+        return;
+    }
+    const QString biezacy = token_label_entry->text();
+    if (pokazuje_zastepstwo(config::Klucz::token, biezacy)) {
+        zapisy.nieodczytany(config::Klucz::token);
+        return;
+    }
+    if (zapisy.zajety) {
+        zapisy.pominiety(config::Klucz::token);
+        return;
+    }
+    zapisy.zapisz(config::Klucz::token, biezacy.toStdString());
+    dziennik::wypisz("token zapisany poprawnie");
+}
+
+void zapisz_status(int n, Zapisy& zapisy) {
+    const QString biezacy_tekst = (*listy_statusow[n - 1])->currentText();
+    if (pokazuje_zastepstwo(config::klucz_status(n), biezacy_tekst)) {
+        // Bez odczytanej nazwy nie ruszamy też id: para nazwa–id zostaje taka, jaka jest w pliku.
+        zapisy.nieodczytany(config::klucz_status(n));
+        return;
+    }
+    const bool pominiety_kafelek = zapisy.zajety;
+    const std::string biezacy = biezacy_tekst.toStdString();
     const std::vector<std::string> kawalki = podziel(biezacy, separator_id);
-    bool zapisany = config::dodanie_pozycji(config::klucz_status(n), kawalki[0]);
+    zapisy.zapisz(config::klucz_status(n), kawalki[0]);
     if (biezacy == nieaktywne) {
-        zapisany = config::dodanie_pozycji(config::klucz_status_id(n), "0") && zapisany;
+        zapisy.zapisz(config::klucz_status_id(n), "0");
     }
     if (kawalki.size() >= 2) {
-        zapisany = config::dodanie_pozycji(config::klucz_status_id(n), kawalki[1]) && zapisany;
+        zapisy.zapisz(config::klucz_status_id(n), kawalki[1]);
+    }
+    if (pominiety_kafelek) {
+        return;
+    }
+    if (kawalki.size() >= 2) {
         dziennik::wypisz("status " + std::to_string(n) + " zapisany poprawnie");
     } else if (n == 1) {
         dziennik::wypisz("Błąd zapisu status 1 lub NIEAKTYWNE");
     } else {
         dziennik::wypisz("Błąd zapisu status " + std::to_string(n));
     }
-    return zapisany;
 }
 
-QString zapisane(config::Klucz klucz, const char* zastepczy) {
-    return tekst(config::odczyt_bazy(klucz).value_or(zastepczy));
-}
-
-}  // namespace
-
-void ustawienia_proces() {
-    // Drugie okno nie powstaje: handlery sięgają do jednego zestawu widżetów, więc otwarte idzie na wierzch.
-    if (okno_ustawienia && okno_ustawienia->isVisible()) {
-        okno_ustawienia->showNormal();
-        okno_ustawienia->raise();
-        okno_ustawienia->activateWindow();
+void zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
+    const QString biezacy = lista->currentText();
+    if (pokazuje_zastepstwo(klucz, biezacy)) {
+        zapisy.nieodczytany(klucz);
         return;
     }
+    zapisy.zapisz(klucz, biezacy.toStdString());
+}
 
-    // 1. Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej.
+// Polska liczba mnoga: 1 zapytanie, 2–4 zapytania (bez 12–14), reszta zapytań.
+QString zapytan(int ile) {
+    const int jednosci = ile % 10;
+    const int dziesiatki = ile % 100 / 10;
+    const char* forma = ile == 1 ? "zapytanie" : (jednosci >= 2 && jednosci <= 4 && dziesiatki != 1) ? "zapytania"
+                                                                                                      : "zapytań";
+    return QString::number(ile) + " " + QString::fromUtf8(forma);
+}
+
+// Linia pod limitem: ile zapytań potrzebował ostatni cykl pętli i co ile sekund kafelki naprawdę się
+// odświeżą przy wybranym czasie i limicie. Przed pierwszym cyklem pusta.
+void odswiez_opis_limitu() {
+    if (!limit_zapytan_opis || !odczekanie_label_1_combo || !limit_zapytan_label_1_combo) {
+        return;
+    }
+    const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();
+    if (!cykl) {
+        limit_zapytan_opis->clear();
+        return;
+    }
+    const long long odczekanie =
+        zelvano::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString());
+    const int limit = limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString());
+    const long long co_ile = limit_zapytan::odswiezanie_co(*cykl, odczekanie, limit).count();
+    // Sam limit, bez czasu czekania i pracy: gdy to on wyznacza rytm, linia mówi, że nie będzie co odczekanie.
+    const long long w_limicie = limit_zapytan::odswiezanie_co(limit_zapytan::Cykl{cykl->zapytania, {}}, 0, limit).count();
+    QString opis = QString::fromUtf8("Ostatni cykl: %1. Przy limicie %2 na minutę kafelki odświeżą się co około %3 s")
+                       .arg(zapytan(cykl->zapytania))
+                       .arg(limit)
+                       .arg(co_ile);
+    if (w_limicie == co_ile && co_ile > odczekanie) {
+        opis += QString::fromUtf8(", nie co %1 s").arg(odczekanie);
+    }
+    limit_zapytan_opis->setText(opis);
+}
+
+// Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
+struct Ramki {
+    QGroupBox* token = nullptr;
+    std::array<QGroupBox*, 4> statusy{};
+    QGroupBox* przyciski = nullptr;
+};
+
+// Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
+// wskazują odtąd na nie; gdy zniknie, znów są puste.
+QWidget* zbuduj_okno() {
     auto* okno = new QWidget(nullptr, Qt::Window);
     okno->setObjectName("okno_ustawienia");
     okno->setWindowTitle("Ustawienia");
@@ -273,24 +430,30 @@ void ustawienia_proces() {
             wyzeruj_uchwyty();
         }
     });
+    return okno;
+}
 
-    // 2. Sześć ramek w jednej kolumnie.
+// Sześć ramek w jednej kolumnie.
+Ramki zbuduj_ramki(QWidget* okno) {
     auto* siatka = nowa_siatka(okno);
     siatka->setContentsMargins(0, 0, 0, 0);
-    QGroupBox* frame_token = nowa_ramka("frame_token", QString(), true, okno);
-    QGroupBox* ramki_statusow[4];
+    Ramki ramki;
+    ramki.token = nowa_ramka("frame_token", QString(), true, okno);
     for (int n = 1; n <= 4; ++n) {
-        ramki_statusow[n - 1] = nowa_ramka(QString("frame_status_%1").arg(n).toUtf8().constData(),
-                                           QString("Ustawienia statusu %1").arg(n), false, okno);
+        ramki.statusy[n - 1] = nowa_ramka(QString("frame_status_%1").arg(n).toUtf8().constData(),
+                                          QString("Ustawienia statusu %1").arg(n), false, okno);
     }
-    QGroupBox* frame_button = nowa_ramka("frame_button", QString(), true, okno);
-    uklad::umiesc(siatka, frame_token, 1, 1, Qt::AlignCenter, 5, 5);
+    ramki.przyciski = nowa_ramka("frame_button", QString(), true, okno);
+    uklad::umiesc(siatka, ramki.token, 1, 1, Qt::AlignCenter, 5, 5);
     for (int n = 1; n <= 4; ++n) {
-        uklad::umiesc(siatka, ramki_statusow[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
+        uklad::umiesc(siatka, ramki.statusy[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
     }
-    uklad::umiesc(siatka, frame_button, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    uklad::umiesc(siatka, ramki.przyciski, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    return ramki;
+}
 
-    // 3. Token, zapisywany przy każdym puszczeniu klawisza.
+// Pole tokena z zapisanym tokenem, maskowane.
+void zbuduj_token(QGroupBox* frame_token) {
     nowa_etykieta("Token Baselinker", "token_label", frame_token, 1, 1);
     token_label_entry = new QLineEdit(frame_token);
     token_label_entry->setObjectName("token_label_entry");
@@ -298,18 +461,10 @@ void ustawienia_proces() {
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
     uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));
-    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
-                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
+}
 
-    // 4. Jedno pobranie listy statusów.
-    const std::optional<std::vector<std::string>> wybory = pobierz_statusy();
-    const QStringList wybory_statusow = wybory ? jako_lista(*wybory) : QStringList{};
-
-    // 5.
-    motyw::ustaw_podpowiedz(token_label_entry, "Token znajdziesz w panelu BaseLinker, Moje konto>>API",
-                            motyw::Rola::drugorzedny);
-
-    // 6. Czas odświeżania: 5..120 sekund.
+// Czas odświeżania: 5..120 sekund.
+void zbuduj_odczekanie(QGroupBox* frame_token) {
     nowa_etykieta("Czas odświeżenia(s)", "odczekanie_label", frame_token, 1, 2);
     QStringList sekundy;
     for (int s = 5; s <= 120; ++s) {
@@ -323,57 +478,72 @@ void ustawienia_proces() {
                             "jego czasowego zablokowania szczególnie jeśli masz jeszcze inne programy "
                             "synchronizujące",
                             motyw::Rola::ostrzezenie);
-
-    // 7.
-    dziennik::wypisz(opis_wyniku(wybory));
-
-    // 8. Status i dźwięk każdego kafelka.
-    for (int n = 1; n <= 4; ++n) {
-        QGroupBox* ramka = ramki_statusow[n - 1];
-        nowa_etykieta(QString("Status %1").arg(n), QString("label_%1").arg(n), ramka, 1, 1);
-        QComboBox* status =
-            nowa_lista(QString("label_%1_combo").arg(n), ramka, wybory_statusow, szerokosc_listy, 2, 1);
-        *listy_statusow[n - 1] = status;
-        ustaw_biezacy(status, zapisane(config::klucz_status(n), zastepczy_status));
-        motyw::ustaw_podpowiedz(status, podpowiedzi_statusow[n - 1], motyw::Rola::drugorzedny);
-
-        nowa_etykieta("Informuj dzwiękiem", QString("label_%1_notyfikacja").arg(n), ramka, 1, 2);
-        QComboBox* dzwiek = nowa_lista(QString("label_%1_combo_notyfikacja").arg(n), ramka, QStringList{"TAK", "NIE"},
-                                       szerokosc_listy, 2, 2);
-        *listy_dzwieku[n - 1] = dzwiek;
-        ustaw_biezacy(dzwiek, zapisane(config::klucz_status_sound(n), zastepczy_dzwiek));
-        motyw::ustaw_podpowiedz(
-            dzwiek, "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden",
-            motyw::Rola::drugorzedny);
-    }
-
-    // 9. Przyciski.
-    QPushButton* zapisz = nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1);
-    QPushButton* zapisz_zamknij = nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2);
-    QPushButton* anuluj = nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3);
-    QObject::connect(zapisz, &QPushButton::clicked, [] { zapis_do_bazy(); });
-    QObject::connect(zapisz_zamknij, &QPushButton::clicked, [] { zapis_do_bazy("zamknij"); });
-    QObject::connect(anuluj, &QPushButton::clicked, okno, &QWidget::close);
-
-    // Tabulator przechodzi przez okno z góry na dół.
-    QWidget* kolejnosc[] = {token_label_entry,         odczekanie_label_1_combo,  label_1_combo,
-                            label_1_combo_notyfikacja, label_2_combo,             label_2_combo_notyfikacja,
-                            label_3_combo,             label_3_combo_notyfikacja, label_4_combo,
-                            label_4_combo_notyfikacja, zapisz,                    zapisz_zamknij,
-                            anuluj};
-    for (size_t i = 1; i < std::size(kolejnosc); ++i) {
-        QWidget::setTabOrder(kolejnosc[i - 1], kolejnosc[i]);
-    }
-
-    okno->show();
-    okno->raise();
-    okno->activateWindow();
-    token_label_entry->setFocus();
 }
 
-void zapis_token_on_press(QKeyEvent*) {
-    zapisz_token();
-    const std::optional<std::vector<std::string>> wybory = pobierz_statusy();
+// Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta.
+void zbuduj_limit(QGroupBox* frame_token) {
+    nowa_etykieta("Limit zapytań na minutę", "limit_zapytan_label", frame_token, 1, 3);
+    QStringList limity;
+    for (int l = 10; l <= limit_zapytan::najwiekszy_limit; l += 10) {
+        limity.append(QString::number(l));
+    }
+    limit_zapytan_label_1_combo =
+        nowa_lista("limit_zapytan_label_1_combo", frame_token, limity, szerokosc_odczekania, 2, 3);
+    ustaw_biezacy(limit_zapytan_label_1_combo, zapisane(config::Klucz::limit_zapytan, zastepczy_limit));
+    motyw::ustaw_podpowiedz(limit_zapytan_label_1_combo,
+                            "BaseLinker przyjmuje najwyżej 100 zapytań na minutę na jeden token, razem ze wszystkimi "
+                            "programami, które go używają. Po przekroczeniu blokuje token na jakiś czas, a z nim "
+                            "także Twoje inne programy synchronizujące. Zostaw im zapas",
+                            motyw::Rola::ostrzezenie);
+    limit_zapytan_opis = new QLabel(frame_token);
+    limit_zapytan_opis->setObjectName("limit_zapytan_opis");
+    limit_zapytan_opis->setTextFormat(Qt::PlainText);
+    uklad::umiesc(siatka_ramki(frame_token), limit_zapytan_opis, 1, 4, Qt::AlignLeft | Qt::AlignVCenter, 0, 0, 2);
+    odswiez_opis_limitu();
+}
+
+// Status i dźwięk kafelka n, z listą pobranych wyborów.
+void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow) {
+    nowa_etykieta(QString("Status %1").arg(n), QString("label_%1").arg(n), ramka, 1, 1);
+    QComboBox* status = nowa_lista(QString("label_%1_combo").arg(n), ramka, wybory_statusow, szerokosc_listy, 2, 1);
+    *listy_statusow[n - 1] = status;
+    ustaw_biezacy(status, zapisane(config::klucz_status(n), zastepczy_status));
+    motyw::ustaw_podpowiedz(status, podpowiedzi_statusow[n - 1], motyw::Rola::drugorzedny);
+
+    nowa_etykieta("Informuj dzwiękiem", QString("label_%1_notyfikacja").arg(n), ramka, 1, 2);
+    QComboBox* dzwiek = nowa_lista(QString("label_%1_combo_notyfikacja").arg(n), ramka, QStringList{"TAK", "NIE"},
+                                   szerokosc_listy, 2, 2);
+    *listy_dzwieku[n - 1] = dzwiek;
+    ustaw_biezacy(dzwiek, zapisane(config::klucz_status_sound(n), zastepczy_dzwiek));
+    motyw::ustaw_podpowiedz(dzwiek, "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden",
+                            motyw::Rola::drugorzedny);
+}
+
+struct Przyciski {
+    QPushButton* zapisz = nullptr;
+    QPushButton* zapisz_zamknij = nullptr;
+    QPushButton* anuluj = nullptr;
+};
+
+Przyciski zbuduj_przyciski(QGroupBox* frame_button) {
+    return Przyciski{nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1),
+                     nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2),
+                     nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
+}
+
+// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
+// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
+void po_przerwie_w_pisaniu() {
+    if (token_bez_zapisu) {
+        token_bez_zapisu = false;
+        Zapisy zapisy;
+        zapisz_token(zapisy);
+    }
+    const Pobranie pobranie = pobierz_statusy();
+    if (std::holds_alternative<Pominiete>(pobranie)) {
+        return;  // wybory zostają, jakie były
+    }
+    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
     const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
     for (QComboBox** lista : listy_statusow) {
         if (*lista) {
@@ -382,24 +552,123 @@ void zapis_token_on_press(QKeyEvent*) {
     }
 }
 
+// Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
+void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
+    QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
+}
+
+// Wszystkie sygnały i zdarzenia okna w jednym miejscu.
+void polacz(QWidget* okno, const Przyciski& przyciski) {
+    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
+                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
+    QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
+        nieodczytane.erase(config::Klucz::token);
+        token_bez_zapisu = true;
+        pauza_tokena->start();
+    });
+    pauza_tokena = new QTimer(okno);
+    pauza_tokena->setSingleShot(true);
+    pauza_tokena->setInterval(przerwa_w_pisaniu_ms);
+    QObject::connect(pauza_tokena, &QTimer::timeout, po_przerwie_w_pisaniu);
+
+    zmiana_uzytkownika(odczekanie_label_1_combo, config::Klucz::odczekanie);
+    zmiana_uzytkownika(limit_zapytan_label_1_combo, config::Klucz::limit_zapytan);
+    for (int n = 1; n <= 4; ++n) {
+        zmiana_uzytkownika(*listy_statusow[n - 1], config::klucz_status(n));
+        zmiana_uzytkownika(*listy_dzwieku[n - 1], config::klucz_status_sound(n));
+    }
+    QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
+    QObject::connect(limit_zapytan_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
+
+    QObject::connect(przyciski.zapisz, &QPushButton::clicked, [] { zapis_do_bazy(); });
+    QObject::connect(przyciski.zapisz_zamknij, &QPushButton::clicked, [] { zapis_do_bazy("zamknij"); });
+    QObject::connect(przyciski.anuluj, &QPushButton::clicked, okno, &QWidget::close);
+}
+
+// Tabulator przechodzi przez okno z góry na dół.
+void ustaw_kolejnosc_tabulatora(const Przyciski& przyciski) {
+    QWidget* kolejnosc[] = {token_label_entry,         odczekanie_label_1_combo,  limit_zapytan_label_1_combo,
+                            label_1_combo,             label_1_combo_notyfikacja, label_2_combo,
+                            label_2_combo_notyfikacja, label_3_combo,             label_3_combo_notyfikacja,
+                            label_4_combo,             label_4_combo_notyfikacja, przyciski.zapisz,
+                            przyciski.zapisz_zamknij,  przyciski.anuluj};
+    for (size_t i = 1; i < std::size(kolejnosc); ++i) {
+        QWidget::setTabOrder(kolejnosc[i - 1], kolejnosc[i]);
+    }
+}
+
+}  // namespace
+
+void ustawienia_proces() {
+    // Drugie okno nie powstaje: handlery sięgają do jednego zestawu widżetów, więc otwarte idzie na wierzch.
+    if (okno_ustawienia && okno_ustawienia->isVisible()) {
+        okno_ustawienia->showNormal();
+        okno_ustawienia->raise();
+        okno_ustawienia->activateWindow();
+        return;
+    }
+    // Odczyty pliku (do 5 s każdy, gdy zajęty) i pobranie listy trzymają wątek GUI.
+    Kursor_oczekiwania kursor;
+
+    QWidget* okno = zbuduj_okno();
+    const Ramki ramki = zbuduj_ramki(okno);
+    zbuduj_token(ramki.token);
+
+    // Kolejność odczytów i linii dziennika jest stała, bo czytelnicy dziennika po niej poznają przebieg
+    // otwarcia: token, linie pobrania listy, odczekanie (i limit), linia "Pobrane statusy", potem kafelki.
+    // Dlatego pobranie idzie zaraz po tokenie, a podpowiedź tokena dopiero po nim.
+    const Pobranie pobranie = pobierz_statusy();
+    const auto* pobrana = std::get_if<std::optional<std::vector<std::string>>>(&pobranie);
+    const QStringList wybory_statusow = pobrana && *pobrana ? jako_lista(**pobrana) : QStringList{};
+    motyw::ustaw_podpowiedz(token_label_entry, "Token znajdziesz w panelu BaseLinker, Moje konto>>API",
+                            motyw::Rola::drugorzedny);
+
+    zbuduj_odczekanie(ramki.token);
+    zbuduj_limit(ramki.token);
+    dziennik::wypisz(opis_wyniku(pobranie));
+
+    for (int n = 1; n <= 4; ++n) {
+        zbuduj_kafelek(n, ramki.statusy[n - 1], wybory_statusow);
+    }
+    const Przyciski przyciski = zbuduj_przyciski(ramki.przyciski);
+    polacz(okno, przyciski);
+    ustaw_kolejnosc_tabulatora(przyciski);
+
+    okno->show();
+    okno->raise();
+    okno->activateWindow();
+    token_label_entry->setFocus();
+}
+
+void zapis_token_on_press(QKeyEvent*) {
+    if (!token_label_entry) {
+        return;
+    }
+    Zapisy zapisy;
+    zapisz_token(zapisy);
+    token_bez_zapisu = false;
+    if (pauza_tokena) {
+        pauza_tokena->start();
+    }
+}
+
 void zapis_do_bazy(const std::optional<std::string>& zamknij) {
     if (!okno_ustawienia) {
         return;
     }
-    // Każdy zapis idzie, nawet gdy poprzedni zawiódł; liczy się, czy zawiódł choć jeden.
-    bool wszystko = zapisz_token();
+    // Zapis klucz po kluczu trzyma wątek GUI (do 10 s na klucz, gdy plik zajęty).
+    Kursor_oczekiwania kursor;
+    Zapisy zapisy;
+    zapisz_token(zapisy);
     for (int n = 1; n <= 4; ++n) {
-        wszystko = zapisz_status(n) && wszystko;
+        zapisz_status(n, zapisy);
     }
     for (int n = 1; n <= 4; ++n) {
-        wszystko = config::dodanie_pozycji(config::klucz_status_sound(n),
-                                           (*listy_dzwieku[n - 1])->currentText().toStdString()) &&
-                   wszystko;
+        zapisz_liste(config::klucz_status_sound(n), *listy_dzwieku[n - 1], zapisy);
     }
-    wszystko = config::dodanie_pozycji(config::Klucz::odczekanie,
-                                       odczekanie_label_1_combo->currentText().toStdString()) &&
-               wszystko;
-    if (!wszystko) {
+    zapisz_liste(config::Klucz::odczekanie, odczekanie_label_1_combo, zapisy);
+    zapisz_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy);
+    if (!zapisy.wszystko) {
         // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada.
         powiadomienie::pokaz(tytul_bledu_zapisu, tresc_bledu_zapisu);
         return;

@@ -1,10 +1,11 @@
 #pragma once
-// Okno ustawień: token, czas odświeżania, status i dźwięk każdego kafelka.
+// Okno ustawień: token, czas odświeżania, limit zapytań, status i dźwięk każdego kafelka.
 #include <optional>
 #include <string>
 
 class QComboBox;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -14,6 +15,8 @@ namespace ustawienia {
 extern QWidget* okno_ustawienia;
 extern QLineEdit* token_label_entry;
 extern QComboBox* odczekanie_label_1_combo;
+extern QComboBox* limit_zapytan_label_1_combo;
+extern QLabel* limit_zapytan_opis;
 extern QComboBox* label_1_combo;
 extern QComboBox* label_2_combo;
 extern QComboBox* label_3_combo;
@@ -23,19 +26,29 @@ extern QComboBox* label_2_combo_notyfikacja;
 extern QComboBox* label_3_combo_notyfikacja;
 extern QComboBox* label_4_combo_notyfikacja;
 
-// Co pokazuje widżet, gdy jego ustawienia nie da się odczytać. Zastępcza nazwa statusu nie jest
-// "NIEAKTYWNE" i nie ma w niej "id>": zapis bez wyboru statusu zostawia wtedy id kafelka bez zmian,
-// zamiast wyłączać kafelek. Stałe teksty: bajt w bajt (README: Stałe teksty).
+// Co pokazuje widżet, gdy jego ustawienia nie da się odczytać. Zapis nie zapisuje takiego klucza, dopóki
+// widżet pokazuje zastępstwo (token nigdy), tylko mówi o tym powiadomieniem o nieudanym zapisie.
+// Zastępcza nazwa statusu nie jest "NIEAKTYWNE" i nie ma w niej "id>". Stałe teksty bajt w bajt:
+// sprawdzają je testy i czytelnicy zrzutów.
 inline constexpr const char* zastepczy_token = "";
 inline constexpr const char* zastepcze_odczekanie = "5";
+inline constexpr const char* zastepczy_limit = "60";
 inline constexpr const char* zastepczy_status = "Nie odczytano statusu";
 inline constexpr const char* zastepczy_dzwiek = "TAK";
 
-// Powiadomienie, gdy choć jeden zapis ustawień się nie udał (okno zostaje wtedy otwarte).
+// Powiadomienie, gdy choć jeden zapis ustawień się nie udał albo został pominięty (okno zostaje otwarte).
 inline constexpr const char* tytul_bledu_zapisu = "Błąd zapisu";
 inline constexpr const char* tresc_bledu_zapisu =
     "Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub zajęty przez "
     "inny program i czy na dysku jest miejsce";
+
+// Powiadomienie, gdy pobranie listy statusów nie poszło, bo nie pozwolił limit zapytań.
+inline constexpr const char* tytul_limitu = "Limit zapytań";
+inline constexpr const char* tresc_pelnego_limitu =
+    "Nie pobrano statusów: limit zapytań do BaseLinkera na tę minutę jest wyczerpany. Spróbuj ponownie za chwilę";
+// Po tym tekście godzina następnej próby, np. "14:05:30".
+inline constexpr const char* tresc_przerwy =
+    "Nie pobrano statusów: BaseLinker czasowo zablokował token za zbyt wiele zapytań. Ponowna próba o ";
 
 // Szerokości w znakach (średnia szerokość znaku czcionki widżetu).
 inline constexpr int szerokosc_tokena = 95;
@@ -43,10 +56,29 @@ inline constexpr int szerokosc_odczekania = 93;
 inline constexpr int szerokosc_listy = 100;
 inline constexpr int szerokosc_przycisku = 20;
 
-// Otwiera okno ustawień; gdy jedno jest już otwarte, wysuwa je na wierzch zamiast budować drugie.
+// Pobranie listy statusów po ostatnim puszczeniu klawisza w polu tokena: po takiej przerwie w pisaniu.
+inline constexpr int przerwa_w_pisaniu_ms = 700;
+
+// Otwiera okno ustawień na wątku GUI; gdy jedno jest już otwarte, wysuwa je na wierzch zamiast budować
+// drugie. Czyta ustawienia po jednym kluczu w kolejności token, odczekanie, limit_zapytan, status_1,
+// status_sound_1, … status_4, status_sound_4 i raz pobiera listę statusów (gdy pozwala limit zapytań;
+// inaczej powiadomienie "Limit zapytań" i listy bez wyborów). Pisze jedną linię "Pobrane statusy: …".
+// Klucz, którego nie dało się odczytać, pokazuje zastępstwo i jest zapamiętany jako nieodczytany.
+// Przez całe otwarcie kursor oczekiwania nad oknami programu. Nie zwraca błędów.
 void ustawienia_proces();
+
+// Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token (linia "token zapisany
+// poprawnie"; nie zapisuje, gdy tokenu nie odczytano, a pole pokazuje zastępstwo) i odlicza od nowa
+// przerwę w pisaniu; po niej jedno pobranie listy statusów z całym tokenem wymienia wybory czterech list
+// statusów. Pobranie, któremu nie pozwolił limit zapytań, zostawia wybory bez zmian.
 void zapis_token_on_press(QKeyEvent* zdarzenie);
-// "zamknij" zamyka okno po zapisie, o ile wszystkie zapisy się udały.
+
+// Zapis: token, nazwa i id każdego kafelka, cztery flagi dźwięku, odczekanie, limit_zapytan, po kolei.
+// Klucz nieodczytany przy otwarciu, którego widżet wciąż pokazuje zastępstwo, nie jest zapisywany.
+// Gdy zapis zawiedzie, bo plik jest zajęty, dalszych zapisów nie próbuje (linia "Pominięto zapis
+// kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy
+// zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane, powiadomienie o nieudanym
+// zapisie, a okno zostaje otwarte. Przez cały zapis kursor oczekiwania.
 void zapis_do_bazy(const std::optional<std::string>& zamknij = std::nullopt);
 
 }  // namespace ustawienia

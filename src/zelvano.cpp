@@ -9,6 +9,7 @@
 #include "config.h"
 #include "czekanie.h"
 #include "dziennik.h"
+#include "limit_zapytan.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "watek_gui.h"
@@ -41,7 +42,11 @@ long long sekundy_odczekania(const std::optional<std::string>& odczekanie) {
 
 void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     for (;;) {
+        // Limit zapytań czytany od nowa w każdym cyklu, jak każde ustawienie.
+        limit_zapytan::ustaw_limit(limit_zapytan::limit_z_ustawienia(config::odczyt_bazy(config::Klucz::limit_zapytan)));
+        limit_zapytan::poczatek_cyklu();
         praca_cyklu();
+        limit_zapytan::koniec_cyklu();
         const long long sekundy = sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
         czekanie::spij(std::chrono::seconds(sekundy));
         dziennik::wypisz("Pętla");  // stała linia dziennika, bajt w bajt (README: Stałe teksty)
@@ -56,6 +61,7 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     odczyt_statusow::odczyt_statusow_proces();
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
     uruchom_gui();
     czekanie::spij(czas_osiadania);
     petla_odswiezania(update_dane);

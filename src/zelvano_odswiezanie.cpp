@@ -1,8 +1,10 @@
 // Odświeżanie kafelków w każdym cyklu pętli i powiadomienia o wzroście.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <limits>
@@ -16,6 +18,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "dzwiek.h"
+#include "limit_zapytan.h"
 #include "motyw.h"
 #include "odczyt_ilosci.h"
 #include "watek_gui.h"
@@ -95,6 +98,17 @@ void powiadom_o_wzroscie(int n) {
     }
 }
 
+// " – ponowna próba o 14:05:30": chwila końca przerwy po odmowie w czasie lokalnym; bez przerwy nic.
+QString tekst_ponownej_proby(const std::optional<limit_zapytan::Przerwa>& przerwa) {
+    if (!przerwa) {
+        return QString();
+    }
+    const auto zostalo =
+        std::chrono::ceil<std::chrono::milliseconds>(przerwa->koniec - czekanie::teraz()).count();
+    const QDateTime kiedy = QDateTime::currentDateTime().addMSecs(std::max<long long>(zostalo, 0));
+    return QString::fromUtf8(" – ponowna próba o ") + kiedy.toString(QStringLiteral("HH:mm:ss"));
+}
+
 }  // namespace
 
 void mrugnanie_belka(QLabel* label) {
@@ -137,9 +151,20 @@ void mrugnanie_belka(QLabel* label) {
 
 void update_dane() {
     // 1. Wszystkie cztery liczenia, zanim cokolwiek na pulpicie się zmieni.
+    // Odmowa usługi za przekroczony limit kończy liczenie cyklu: kafelki jeszcze niepytane dostają ten
+    // sam tekst bez pytania, bo każde kolejne zapytanie przedłużałoby blokadę tokena.
     Wyniki wyniki;
+    const odczyt_ilosci::Blad* odmowa = nullptr;
     for (int n = 1; n <= 4; ++n) {
+        if (odmowa) {
+            wyniki[n - 1] = *odmowa;
+            continue;
+        }
         wyniki[n - 1] = odczyt_ilosci::odczyt_ilosci(config::odczyt_bazy(config::klucz_status_id(n)));
+        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wyniki[n - 1]);
+        if (blad && blad->odmowa_limitu) {
+            odmowa = blad;
+        }
     }
 
     // 2. Daty wejścia w status zamówień kafelka 1.
@@ -172,8 +197,12 @@ void update_dane() {
             status_label_ilosc_5->setText(tekst_ok);
         });
     } else {
-        // 5. Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka 1, bez powiadomień.
-        const QString blad = tekst_wyniku(wyniki[0]);
+        // 5. Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka 1, bez powiadomień;
+        // po odmowie za limit także chwila następnej próby.
+        QString blad = tekst_wyniku(wyniki[0]);
+        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu) {
+            blad += tekst_ponownej_proby(limit_zapytan::przerwa());
+        }
         watek_gui::wykonaj([&blad] {
             for (int n = 1; n <= 4; ++n) {
                 status_label_ilosc(n)->setText(QString());

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "config.h"
+#include "limit_zapytan.h"
 #include "dziennik.h"
 #include "falszywy_baselinker.h"
 #include "motyw.h"
@@ -124,9 +125,11 @@ protected:
         });
         serwer.wskaz();
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return statusy_konta(); });
-        // Jak przy starcie programu: tabela z wierszem domyślnym i odczekanie.
+        // Jak przy starcie programu: tabela z wierszem domyślnym, odczekanie i limit zapytań.
         config::tworzenie_bazy();
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
+        limit_zapytan::wyczysc();
     }
 
     void TearDown() override {
@@ -144,6 +147,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ustawienia::okno_ustawienia));
         QApplication::setActiveWindow(ustawienia::okno_ustawienia);
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
+    }
+
+    // Czeka, aż podróbka dostanie ile zapytań (pobranie po przerwie w pisaniu idzie na wątku GUI, więc
+    // gdy warunek się spełni, odpowiedź jest już obsłużona), i patrzy jeszcze chwilę, czy nie przyjdzie
+    // więcej. false, gdy przyszło ich mniej albo więcej.
+    bool czekaj_na_pobrania(size_t ile) {
+        pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= ile; }, std::chrono::milliseconds(3000));
+        QTest::qWait(ustawienia::przerwa_w_pisaniu_ms + 200);
+        return serwer.ile_zapytan() == ile;
     }
 
     std::vector<std::pair<QString, QString>> zapisane_toasty() {
@@ -239,31 +251,48 @@ TEST_F(Ustawienia, NieczytelneUstawieniaPokazujaStaleTeksty) {
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny odczekanie"));
 }
 
-// Nieczytelna nazwa statusu nie wyłącza kafelka: zastępczy tekst to ani "NIEAKTYWNE", ani wybór z "id>",
-// więc zapis zostawia id kafelka bez zmian.
-TEST_F(Ustawienia, PlikBezKolumnyStatusuZachowujeIdKafelka) {
+// Nieczytelna nazwa statusu: widżet pokazuje zastępstwo, które nie jest ani "NIEAKTYWNE", ani wyborem
+// z "id>". Zapis bez ruszania tej listy nie zapisuje ani nazwy, ani id kafelka (para w pliku zostaje, jaka
+// była), mówi o tym powiadomieniem o nieudanym zapisie i zostawia okno; reszta kluczy idzie jak zwykle.
+// Wybór statusu przez użytkownika zapisuje się potem normalnie.
+TEST_F(Ustawienia, PlikBezKolumnyStatusuNieZapisujeZastepstwa) {
     ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
                                           "status_sound_1 text, status_2_id text, status_sound_2 text, status_3 text, "
                                           "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
-                                          "status_sound_4 text, odczekanie text);"
+                                          "status_sound_4 text, odczekanie text, limit_zapytan text);"
                                           "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
-                                          "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5')"),
+                                          "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5', '60')"),
               "");
     otworz();
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny status_2"));
-    EXPECT_EQ(lista_statusu(2)->currentText(), ustawienia::zastepczy_status);
+    EXPECT_EQ(lista_statusu(2)->currentText(), "Nie odczytano statusu");
     EXPECT_NE(lista_statusu(2)->currentText(), "NIEAKTYWNE");
     EXPECT_EQ(lista_statusu(2)->currentText().indexOf("id>"), -1);
 
     dziennik.wyczysc();
-    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
-    EXPECT_EQ(zapisane(Klucz::status_2), ustawienia::zastepczy_status);
+    EXPECT_EQ(zapisane(Klucz::status_2), "<brak>");
     EXPECT_EQ(zapisane(Klucz::status_1_id), "17");
-    EXPECT_TRUE(w_dzienniku("Utworzono kolumne status_2"));
-    EXPECT_TRUE(w_dzienniku("Błąd zapisu status 2"));
+    EXPECT_EQ(zapisane(Klucz::status_sound_2), "NIE");
+    EXPECT_TRUE(w_dzienniku("Nie zapisano kolumny status_2: jej wartości nie odczytano przy otwarciu okna"));
+    EXPECT_FALSE(w_dzienniku("Utworzono kolumne status_2"));
+    EXPECT_FALSE(w_dzienniku("Błąd zapisu status 2"));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"),
+                                                   QString("Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db "
+                                                           "nie jest tylko do odczytu lub zajęty przez inny program i "
+                                                           "czy na dysku jest miejsce")));
+    ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+    EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+
+    // Status wybrany przez użytkownika to już jego wartość: zapisuje się z id.
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 2));
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "Wysłane ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "19");
+    EXPECT_EQ(zapisane_toasty().back().second, "Ustawienia zostały zapisane");
 }
 
 // Zapis, w którym choć jeden zapis do pliku zawiódł: powiadomienie o niepowodzeniu zamiast "zapisane",
@@ -300,7 +329,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
                                                 "status 2 zapisany poprawnie", "Błąd zapisu status 3",
                                                 "Błąd zapisu status 4"}));
             const auto linie = dziennik.linie();
-            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 13);
+            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 14);
             EXPECT_EQ(zapisane(Klucz::status_2_id), "");
         }
         // Znów można pisać: ten sam zapis z tym, co zostało w oknie, się udaje i zamyka okno.
@@ -361,6 +390,7 @@ TEST_F(Ustawienia, NieaktywneDlaKafelka1I4DajeIdZeroIWlasneLinie) {
     // Puszczenie klawisza, którego pobranie nic nie daje: jedynym wyborem zostaje "NIEAKTYWNE".
     serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::blad("zły token"); });
     klawisz(Qt::Key_End);
+    ASSERT_TRUE(czekaj_na_pobrania(2));
     ASSERT_EQ(wybory(lista_statusu(1)), QStringList{"NIEAKTYWNE"});
 
     lista_statusu(1)->setFocus();
@@ -447,9 +477,11 @@ TEST_F(Ustawienia, PuszczenieKlawiszaZapisujeTokenIZamieniaWybory) {
         klawisz(Qt::Key_X);
         wpisany += "x";
 
-        // Zapis przed pobraniem: pobranie idzie z tokenem właśnie wpisanym.
+        // Zapis od razu, pobranie po przerwie w pisaniu, z tokenem właśnie wpisanym.
         EXPECT_EQ(zapisane(Klucz::token), wpisany.toStdString());
         EXPECT_EQ(linie_dialogu(), std::vector<std::string>{"token zapisany poprawnie"});
+        EXPECT_EQ(serwer.ile_zapytan(), 0u);
+        ASSERT_TRUE(czekaj_na_pobrania(1));
         const auto zapytania = serwer.zapytania();
         ASSERT_EQ(zapytania.size(), 1u);
         EXPECT_EQ(zapytania[0].naglowek("X-BLToken"), wpisany.toStdString());
@@ -476,13 +508,15 @@ TEST_F(Ustawienia, KlawiszBezZmianyTekstuTezZapisujeIPobiera) {
         klawisz(kod);
         EXPECT_EQ(zapisane(Klucz::token), std::string(tajny) + "1");
         EXPECT_EQ(linie_dialogu(), std::vector<std::string>{"token zapisany poprawnie"});
-        EXPECT_EQ(serwer.ile_zapytan(), 1u);
+        EXPECT_TRUE(czekaj_na_pobrania(1));
     }
     // Samo puszczenie Shift przy wielkiej literze też liczy się jako klawisz.
     serwer.wyczysc_zapis();
-    // QTest naciska i puszcza Shift osobno: dwa puszczenia, dwa zapisy i dwa pobrania.
+    dziennik.wyczysc();
+    // QTest naciska i puszcza Shift osobno: dwa puszczenia i dwa zapisy, po przerwie jedno pobranie.
     QTest::keyClick(ustawienia::token_label_entry, 'Q', Qt::ShiftModifier);
-    EXPECT_EQ(serwer.ile_zapytan(), 2u);
+    EXPECT_EQ(linie_dialogu(), (std::vector<std::string>{"token zapisany poprawnie", "token zapisany poprawnie"}));
+    EXPECT_TRUE(czekaj_na_pobrania(1));
     // Strzałka w lewo przesunęła kursor przed "1".
     EXPECT_EQ(zapisane(Klucz::token), std::string(tajny) + "Q1");
 }
@@ -670,7 +704,8 @@ TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
                                     "Kolumna status_sound_2 istnieje", "Zapisano tresc NIE",
                                     "Kolumna status_sound_3 istnieje", "Zapisano tresc TAK",
                                     "Kolumna status_sound_4 istnieje", "Zapisano tresc TAK",
-                                    "Kolumna odczekanie istnieje", "Zapisano tresc 5"}));
+                                    "Kolumna odczekanie istnieje", "Zapisano tresc 5",
+                                    "Kolumna limit_zapytan istnieje", "Zapisano tresc 60"}));
 }
 
 // Pobranie listy statusów trzyma wątek GUI: na ten czas kursor oczekiwania, potem znów zwykły. Linia
@@ -698,12 +733,28 @@ TEST_F(Ustawienia, KursorOczekiwaniaWCzasiePobrania) {
     QApplication::setActiveWindow(ustawienia::okno_ustawienia);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return QApplication::focusWidget() == ustawienia::token_label_entry; }));
     klawisz(Qt::Key_A);
+    ASSERT_TRUE(czekaj_na_pobrania(2));
     EXPECT_EQ(w_czasie_pobran(), (std::vector<bool>{true, true}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Pobranie, które się nie udaje, też oddaje kursor.
     zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:9/connector.php", fb::Serwer::plik_ca()});
     klawisz(Qt::Key_B);
+    QTest::qWait(ustawienia::przerwa_w_pisaniu_ms + 300);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Kursor oczekiwania trzyma się przez całe otwarcie i cały zapis (odczyty i zapisy pliku też trzymają
+    // wątek GUI), nie tylko w czasie pobrania: każda linia dziennika powstaje pod nim.
+    delete ustawienia::okno_ustawienia;
+    zapytanie_api::ustaw_punkt_koncowy({serwer.adres(), fb::Serwer::plik_ca()});
+    linie_z_kursorem.clear();
+    ustawienia::ustawienia_proces();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ustawienia::okno_ustawienia));
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_GT(linie_z_kursorem.size(), 30u);
+    for (const auto& [linia, oczekiwanie] : linie_z_kursorem) {
+        EXPECT_TRUE(oczekiwanie) << linia;
+    }
     dziennik::ustaw_ujscie(nullptr);
 }
 
@@ -870,6 +921,7 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
     ustawienia::token_label_entry->setFocus();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
     const QWidget* kolejnosc[] = {ustawienia::odczekanie_label_1_combo,
+                                  ustawienia::limit_zapytan_label_1_combo,
                                   lista_statusu(1),
                                   lista_dzwieku(1),
                                   lista_statusu(2),
@@ -892,7 +944,7 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
     }
     // Tab puszczony po wejściu w pole tokena to też puszczenie klawisza w tym polu.
-    EXPECT_EQ(serwer.ile_zapytan(), zapytan + 1);
+    EXPECT_TRUE(czekaj_na_pobrania(zapytan + 1));
 
     // Spacja na przycisku "Zapisz i zamknij" zapisuje i zamyka: całe okno działa z klawiatury.
     QPointer<QWidget> okno_ptr = okno;

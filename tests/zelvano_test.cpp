@@ -51,6 +51,7 @@ TEST(Petla, PracaPotemCzekanieCzytaneZaKazdymRazemPotemLinia) {
     pomoce::Katalog_roboczy katalog;
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+    config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
     // Zatrzymany na zawsze wątek pętli korzysta z niego do końca procesu: nigdy nie jest niszczony.
     static Przebieg& przebieg = *new Przebieg;
     dziennik::ustaw_ujscie([](std::string_view linia) { przebieg.dopisz("log " + std::string(linia)); });
