@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -25,6 +26,7 @@
 #include "dziennik.h"
 #include "dzwiek.h"
 #include "falszywy_baselinker.h"
+#include "limit_zapytan.h"
 #include "motyw.h"
 #include "pomoce.h"
 #include "watek_gui.h"
@@ -44,10 +46,12 @@ struct Odp {
     long long ilosc = 0;
     std::optional<std::string> blad;  // error_message usługi
     bool bez_polaczenia = false;      // odpowiedź, która nie jest JSON-em: "Błąd połączenia"
+    bool odmowa = false;              // odmowa za przekroczony limit zapytań (ERROR_BLOCKED_TOKEN)
 };
-Odp ile(long long n) { return {n, std::nullopt, false}; }
-Odp blad_uslugi(std::string tekst) { return {0, std::move(tekst), false}; }
-Odp brak_polaczenia() { return {0, std::nullopt, true}; }
+Odp ile(long long n) { return {n, std::nullopt, false, false}; }
+Odp blad_uslugi(std::string tekst) { return {0, std::move(tekst), false, false}; }
+Odp brak_polaczenia() { return {0, std::nullopt, true, false}; }
+Odp odmowa_limitu() { return {0, std::nullopt, false, true}; }
 
 // Jeden cykl: zmiany ustawień przed nim, odpowiedzi dla statusów i oczekiwany stan po nim.
 struct Cykl {
@@ -85,6 +89,7 @@ protected:
     std::array<int, 4> zmiany_tla{};  // zdarzenia zmiany palety belek (wątek GUI)
 
     void SetUp() override {
+        limit_zapytan::wyczysc();
         katalog.skopiuj_dane();
         config::tworzenie_bazy();
         config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
@@ -162,6 +167,9 @@ protected:
         const Odp odp = it == odpowiedzi.end() ? Odp{} : it->second;
         if (odp.bez_polaczenia) {
             return fb::surowa("<html>brama</html>", 502);
+        }
+        if (odp.odmowa) {
+            return fb::odmowa_limitu();
         }
         if (odp.blad) {
             return fb::blad(*odp.blad);
@@ -375,6 +383,33 @@ TEST_F(Odswiezanie, BladKafelka1CzysciLiczbyINastepnyCyklNiePowiadamia) {
          {"", "", "", ""}, "500", {}, 0},
         {"znów udany", {}, wszystkie(ile(1), ile(1), ile(1), ile(1)), {"1", "1", "1", "1"}, "OK", {}, 0},
     });
+}
+
+// Odmowa za limit na kafelku 2 kończy liczenie cyklu: kafelków 3 i 4 się nie pyta, pokazują ten sam tekst.
+// W przerwie po odmowie następny cykl nie wysyła nic, a pasek stanu mówi, kiedy będzie następna próba.
+TEST_F(Odswiezanie, OdmowaZaLimitKonczyLiczenieIPasekPodajeGodzineProby) {
+    const std::string odmowa(fb::tekst_odmowy);
+    odpowiedzi = {{"101", ile(3)}, {"102", odmowa_limitu()}, {"103", ile(5)}, {"104", ile(6)}};
+    ASSERT_TRUE(cykl());
+    EXPECT_EQ(liczone_id, (std::vector<std::string>{"101", "102"}));
+    EXPECT_EQ(serwer.ile_zapytan(), 3u);  // kafelek 1: strona i pusta strona; kafelek 2: odmowa
+    const QString q_odmowa = QString::fromStdString(odmowa);
+    EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{"3", q_odmowa, q_odmowa, q_odmowa, "OK"}));
+    // Tekst odmowy w dzienniku raz: z odpowiedzi, nie z kafelków, których nie pytano.
+    const auto linie = dziennik.linie();
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), odmowa), 1);
+
+    serwer.wyczysc_zapis();
+    ASSERT_TRUE(cykl());
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    const QDateTime proba = QDateTime::currentDateTime().addSecs(60);
+    const QString pasek = zelvano::status_label_ilosc(5)->text();
+    const QString poczatek = q_odmowa + QString::fromUtf8(" – ponowna próba o ");
+    ASSERT_TRUE(pasek.startsWith(poczatek)) << pasek.toStdString();
+    const QTime godzina = QTime::fromString(pasek.mid(poczatek.size()), "HH:mm:ss");
+    ASSERT_TRUE(godzina.isValid()) << pasek.toStdString();
+    EXPECT_LE(std::abs(godzina.secsTo(proba.time())), 2) << pasek.toStdString();
+    EXPECT_EQ(stan_pulpitu()[0], "");
 }
 
 TEST_F(Odswiezanie, BladKafelka3PokazujeTekstIPowrotBezPowiadomienia) {

@@ -1,5 +1,7 @@
 #include "falszywy_baselinker.h"
 
+#include "czekanie.h"
+
 #include <arpa/inet.h>
 #include <brotli/encode.h>
 #include <httplib.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "czekanie.h"
 #include "formularz.h"
 #include "pomoce.h"
 #include "zapytanie_api.h"
@@ -352,13 +355,36 @@ void Serwer::ustaw_kompresje(Kompresja kompresja) {
     kompresja_ = kompresja;
 }
 
-std::size_t Serwer::obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz) {
+std::size_t Serwer::obsluz(const Zapytanie& przyjete, Odpowiedz& odpowiedz) {
     Obsluga obsluga;
     std::size_t numer;
+    Zapytanie zapytanie = przyjete;
+    zapytanie.kiedy = czekanie::teraz();
     {
         std::lock_guard<std::mutex> lock(blokada_);
         numer = zapisane_.size();
         zapisane_.push_back(zapytanie);
+        if (limit_) {
+            const std::string token = zapytanie.naglowek("X-BLToken").value_or("");
+            const auto teraz = zapytanie.kiedy;
+            auto blokada = zablokowane_.find(token);
+            if (blokada != zablokowane_.end() && teraz < blokada->second) {
+                ++odmowy_;
+                odpowiedz = odmowa_limitu();
+                return numer;
+            }
+            auto& chwile = przyjete_[token];
+            while (!chwile.empty() && chwile.front() + std::chrono::seconds(60) <= teraz) {
+                chwile.pop_front();
+            }
+            if (static_cast<int>(chwile.size()) >= limit_->na_minute) {
+                zablokowane_[token] = teraz + limit_->blokada;
+                ++odmowy_;
+                odpowiedz = odmowa_limitu();
+                return numer;
+            }
+            chwile.push_back(teraz);
+        }
         if (!kolejka_.empty()) {
             odpowiedz = std::move(kolejka_.front());
             kolejka_.pop_front();
@@ -373,6 +399,44 @@ std::size_t Serwer::obsluz(const Zapytanie& zapytanie, Odpowiedz& odpowiedz) {
     // Obsługa działa bez blokady: może np. zapisywać ustawienia albo pytać o zapis.
     odpowiedz = obsluga(zapytanie);
     return numer;
+}
+
+void Serwer::ustaw_limit(Limit limit) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    limit_ = limit;
+}
+
+void Serwer::zablokuj_token(const std::string& token, std::chrono::milliseconds na_ile) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    if (!limit_) {
+        limit_ = Limit{};
+    }
+    zablokowane_[token] = czekanie::teraz() + na_ile;
+}
+
+std::size_t Serwer::ile_odmow() const {
+    std::lock_guard<std::mutex> lock(blokada_);
+    return odmowy_;
+}
+
+std::size_t Serwer::najwiecej_w_minucie() const {
+    std::vector<std::chrono::steady_clock::time_point> chwile;
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        for (const Zapytanie& z : zapisane_) {
+            chwile.push_back(z.kiedy);
+        }
+    }
+    std::sort(chwile.begin(), chwile.end());
+    std::size_t najwiecej = 0;
+    std::size_t poczatek = 0;
+    for (std::size_t i = 0; i < chwile.size(); ++i) {
+        while (chwile[poczatek] + std::chrono::seconds(60) <= chwile[i]) {
+            ++poczatek;
+        }
+        najwiecej = std::max(najwiecej, i - poczatek + 1);
+    }
+    return najwiecej;
 }
 
 bool Serwer::czekaj(std::chrono::milliseconds czas) {
@@ -462,6 +526,60 @@ Odpowiedz strona_zamowien(const std::vector<Zamowienie>& zamowienia) {
 
 Odpowiedz blad(std::string_view komunikat) {
     return surowa(R"({"status":"ERROR","error_code":"ERROR_TEST","error_message":)" + napis(komunikat) + "}");
+}
+
+Odpowiedz odmowa_limitu() {
+    return surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":)" + napis(tekst_odmowy) + "}");
+}
+
+namespace {
+
+// Wartość napisu JSON "nazwa":"..." z pola parameters (bez ucieczek: testowe id są proste).
+std::string z_parametrow(const std::string& parametry, const std::string& nazwa) {
+    const std::string klucz = "\"" + nazwa + "\":\"";
+    const auto k = parametry.find(klucz);
+    if (k == std::string::npos) {
+        return "";
+    }
+    const auto koniec = parametry.find('"', k + klucz.size());
+    return parametry.substr(k + klucz.size(), koniec - k - klucz.size());
+}
+
+}  // namespace
+
+Obsluga konto(Zamowienia_konta zamowienia, std::vector<Status> statusy) {
+    for (auto& [id, lista] : zamowienia) {
+        std::stable_sort(lista.begin(), lista.end(), [](const Zamowienie_konta& a, const Zamowienie_konta& b) {
+            return a.date_confirmed < b.date_confirmed;
+        });
+    }
+    auto dane = std::make_shared<const Zamowienia_konta>(std::move(zamowienia));
+    return [dane, statusy = std::move(statusy)](const Zapytanie& z) {
+        if (z.metoda == "getOrderStatusList") {
+            return lista_statusow(statusy);
+        }
+        const std::string parametry = z.parametry.value_or("");
+        const auto it = dane->find(z_parametrow(parametry, "status_id"));
+        const long long od = std::atoll(z_parametrow(parametry, "date_confirmed_from").c_str());
+        std::vector<Zamowienie> strona;
+        if (it != dane->end()) {
+            for (const Zamowienie_konta& zam : it->second) {
+                if (zam.date_confirmed >= od && strona.size() < 100) {
+                    strona.push_back({liczba(1700000000 + zam.order_id % 1000), liczba(zam.date_confirmed),
+                                      "\"order_id\":" + liczba(zam.order_id)});
+                }
+            }
+        }
+        return strona_zamowien(strona);
+    };
+}
+
+std::vector<Zamowienie_konta> zamowienia_co_minute(int n, long long poczatek, long long pierwszy_id) {
+    std::vector<Zamowienie_konta> wynik;
+    for (int i = 0; i < n; ++i) {
+        wynik.push_back({pierwszy_id + i, poczatek + 60LL * i});
+    }
+    return wynik;
 }
 
 Odpowiedz lista_statusow(const std::vector<Status>& statusy) {

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,8 @@ struct Odpowiedz {
 };
 
 struct Zapytanie {
+    // Chwila przyjęcia zapytania przez podróbkę, zegarem programu (czekanie::teraz).
+    std::chrono::steady_clock::time_point kiedy{};
     std::string metoda_http;
     std::string sciezka;
     // Nagłówki tak, jak je podaje cpp-httplib 0.11: nagłówek z pustą wartością jest pomijany,
@@ -88,6 +91,14 @@ enum class Certyfikat {
 };
 
 using Obsluga = std::function<Odpowiedz(const Zapytanie&)>;
+
+// Limit zapytań usługi: najwyżej na_minute zapytań jednego tokenu w każdych kolejnych 60 s (zegarem
+// programu, czekanie::teraz, więc testy mogą go przesuwać). Zapytanie ponad limit blokuje token na czas
+// blokady; w tym czasie każde zapytanie z tym tokenem dostaje odmowę i się nie liczy.
+struct Limit {
+    int na_minute = 100;
+    std::chrono::milliseconds blokada{std::chrono::minutes(5)};
+};
 
 class Serwer {
 public:
@@ -117,6 +128,14 @@ public:
     void ustaw_kompresje(Kompresja kompresja);
     // Zamyka wszystkie otwarte połączenia klientów, jak usługa po czasie bezczynności.
     void rozlacz_klientow();
+    // Włącza limit zapytań (bez wywołania: bez limitu). Odmowa przychodzi przed kolejką i obsługą.
+    void ustaw_limit(Limit limit);
+    // Token zablokowany od teraz na podany czas, jakby przed chwilą przekroczył limit.
+    void zablokuj_token(const std::string& token, std::chrono::milliseconds na_ile);
+    // Ile zapytań dostało odmowę za limit.
+    std::size_t ile_odmow() const;
+    // Najwięcej zapytań przyjętych w jakichkolwiek kolejnych 60 s (wśród zapisanych).
+    std::size_t najwiecej_w_minucie() const;
 
     std::vector<Zapytanie> zapytania() const;
     std::size_t ile_zapytan() const;
@@ -145,6 +164,10 @@ private:
     Kompresja kompresja_ = Kompresja::gzip;
     std::vector<Zapytanie> zapisane_;
     std::set<std::pair<int, int>> gniazda_klientow_;  // (gniazdo, port klienta)
+    std::optional<Limit> limit_;
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> przyjete_;  // token -> chwile w minucie
+    std::map<std::string, std::chrono::steady_clock::time_point> zablokowane_;           // token -> koniec blokady
+    std::size_t odmowy_ = 0;
 };
 
 // Adres, pod którym nikt nie słucha: port zajęty na czas życia, bez listen, więc każda próba połączenia
@@ -188,6 +211,22 @@ struct Status {
     std::string name;
 };
 Odpowiedz lista_statusow(const std::vector<Status>& statusy);
+// Odmowa usługi za przekroczony limit: "ERROR" z error_code ERROR_BLOCKED_TOKEN.
+Odpowiedz odmowa_limitu();
+inline constexpr std::string_view tekst_odmowy = "Token zablokowany: przekroczono limit zapytań na minutę";
+
+// Konto jak prawdziwa usługa: dla każdego id statusu jego zamówienia (order_id i date_confirmed), strony
+// getOrders po 100 od date_confirmed_from włącznie, od najwcześniejszej daty (w jednej sekundzie w kolejności
+// podanej), oraz lista statusów na getOrderStatusList.
+struct Zamowienie_konta {
+    long long order_id = 0;
+    long long date_confirmed = 0;
+};
+using Zamowienia_konta = std::map<std::string, std::vector<Zamowienie_konta>>;
+Obsluga konto(Zamowienia_konta zamowienia, std::vector<Status> statusy = {});
+// n zamówień statusu, potwierdzonych co minutę od chwili poczatek, z order_id od pierwszy_id.
+std::vector<Zamowienie_konta> zamowienia_co_minute(int n, long long poczatek, long long pierwszy_id);
+
 Odpowiedz surowa(std::string tresc, int status_http = 200);
 
 // Nazwa kodowania w nagłówkach HTTP: "gzip", "deflate", "br", "zstd"; dla braku pusty napis.
