@@ -18,6 +18,7 @@
 #include "config.h"
 #include "czekanie.h"
 #include "falszywy_baselinker.h"
+#include "limit_zapytan.h"
 #include "odczyt_ilosci.h"
 #include "pomoce.h"
 #include "zapytanie_api.h"
@@ -62,6 +63,7 @@ protected:
     virtual fb::Kompresja kompresja() const { return fb::Kompresja::gzip; }
 
     void SetUp() override {
+        limit_zapytan::wyczysc();
         config::tworzenie_bazy();
         config::dodanie_pozycji(config::Klucz::token, token_testowy);
         serwer.wskaz();
@@ -343,6 +345,101 @@ TEST_P(OdczytIlosciKodowania, BladUslugiZwracaKomunikatBezOdczekania) {
         EXPECT_EQ(serwer.ile_zapytan(), p.strony.size());
     }
     EXPECT_TRUE(zadane_sny().empty());
+}
+
+// Stronicowanie wobec konta, które stronicuje jak usługa (po 100 od date_confirmed_from włącznie).
+// Zamówienia potwierdzone w jednej sekundzie na granicy stron liczą się wszystkie i raz.
+TEST_F(OdczytIlosci, ZamowieniaZJednejSekundyNaGranicyStron) {
+    const long long sekunda = 1'700'100'000;
+    // 97 co minutę, 6 w jednej sekundzie (pozycje 98..103), potem 50 co minutę.
+    std::vector<fb::Zamowienie_konta> status_153 = fb::zamowienia_co_minute(97, sekunda - 97 * 60, 1);
+    for (int i = 0; i < 6; ++i) {
+        status_153.push_back({98 + i, sekunda});
+    }
+    for (const auto& z : fb::zamowienia_co_minute(50, sekunda + 60, 104)) {
+        status_153.push_back(z);
+    }
+    // 200 zamówień w różnych sekundach: każda pełna strona zaczyna następną od swojej ostatniej sekundy,
+    // więc jej ostatnie zamówienie wraca na początku następnej i liczy się raz.
+    const auto status_200 = fb::zamowienia_co_minute(200, 1000, 1);
+    // 100 zamówień w jednej sekundzie i jeszcze 5 w niej: z tej sekundy dalej się nie da, więc +1.
+    std::vector<fb::Zamowienie_konta> status_sekunda;
+    for (int i = 0; i < 105; ++i) {
+        status_sekunda.push_back({1 + i, 5000});
+    }
+    status_sekunda.push_back({500, 5001});
+    serwer.ustaw_obsluge(fb::konto({{"153", status_153}, {"200", status_200}, {"1s", status_sekunda}}));
+
+    const struct {
+        const char* id;
+        long long ilosc;
+        std::vector<std::string> od;
+    } przypadki[] = {
+        {"153", 153, {"1", std::to_string(sekunda), std::to_string(sekunda + 50 * 60 + 1)}},
+        {"200", 200,
+         {"1", std::to_string(1000 + 99 * 60), std::to_string(1000 + 198 * 60), std::to_string(1000 + 199 * 60 + 1)}},
+        {"1s", 101, {"1", "5001", "5002"}},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.id);
+        serwer.wyczysc_zapis();
+        const odczyt_ilosci::Wynik wynik = odczyt_ilosci::odczyt_ilosci(std::string(p.id));
+        ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik)) << std::get<Blad>(wynik).tekst;
+        const Ilosc& ilosc = std::get<Ilosc>(wynik);
+        EXPECT_EQ(ilosc.ilosc, p.ilosc);
+        EXPECT_EQ(ilosc.daty_w_statusie.size(), static_cast<std::size_t>(p.ilosc));
+        sprawdz_zapytania("\"" + std::string(p.id) + "\"", p.od);
+    }
+    EXPECT_TRUE(zadane_sny().empty());
+}
+
+// Pełna strona, na której zamówienie nie ma order_id: nie da się poznać powtórek, więc następna strona
+// od sekundy plus 1, jak po krótkiej; zamówienie bez order_id liczy się jak każde.
+TEST_F(OdczytIlosci, PelnaStronaZZamowieniemBezIdIdzieOdSekundyPlusJeden) {
+    std::vector<fb::Zamowienie> pelna;
+    for (int i = 0; i < 100; ++i) {
+        pelna.push_back({fb::liczba(i), fb::liczba(100 + i), i == 40 ? "" : "\"order_id\":" + fb::liczba(i)});
+    }
+    serwer.dodaj({fb::strona_zamowien(pelna), fb::strona_zamowien({})});
+    const odczyt_ilosci::Wynik wynik = odczyt_ilosci::odczyt_ilosci(std::string("9"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    EXPECT_EQ(std::get<Ilosc>(wynik).ilosc, 100);
+    sprawdz_zapytania("\"9\"", {"1", "200"});
+}
+
+// Odmowa za limit: tekst w dzienniku i jako błąd z odmowa_limitu, od razu, bez odczekania; potem przez
+// przerwę nic nie wychodzi, a licznik oddaje od razu ten sam tekst. Zwykły "ERROR" przerwy nie zaczyna.
+TEST_F(OdczytIlosci, OdmowaZaLimitZaczynaPrzerweBezZapytan) {
+    serwer.dodaj(fb::blad("zły status"));
+    const odczyt_ilosci::Wynik zwykly = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(zwykly));
+    EXPECT_FALSE(std::get<Blad>(zwykly).odmowa_limitu);
+    EXPECT_FALSE(limit_zapytan::przerwa().has_value());
+
+    serwer.dodaj(fb::strona_zamowien({zam("1", "10")}));
+    serwer.dodaj(fb::odmowa_limitu());
+    const odczyt_ilosci::Wynik odmowa = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(odmowa));
+    EXPECT_EQ(std::get<Blad>(odmowa).tekst, fb::tekst_odmowy);
+    EXPECT_TRUE(std::get<Blad>(odmowa).odmowa_limitu);
+    EXPECT_EQ(dziennik.linie().back(), fb::tekst_odmowy);
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+
+    serwer.wyczysc_zapis();
+    dziennik.wyczysc();
+    const odczyt_ilosci::Wynik w_przerwie = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(w_przerwie));
+    EXPECT_EQ(std::get<Blad>(w_przerwie).tekst, fb::tekst_odmowy);
+    EXPECT_TRUE(std::get<Blad>(w_przerwie).odmowa_limitu);
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    EXPECT_TRUE(dziennik.linie().empty());
+    EXPECT_TRUE(zadane_sny().empty());
+
+    // "SUCCESS" (np. zapytanie okna, które trwało) kończy przerwę: liczenie znów pyta.
+    limit_zapytan::dobra_odpowiedz();
+    const odczyt_ilosci::Wynik po = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(po));
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
 }
 
 TEST_F(OdczytIlosci, TokenCzytanyRazNaWywolanie) {
