@@ -4,13 +4,17 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "dziennik_plikowy.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -42,6 +46,10 @@ bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
         return false;
     }
     return true;
+}
+
+std::string dopisek_dziennika(const fs::path& dziennik) {
+    return ". Szczegóły w pliku " + dziennik.string();
 }
 
 }  // namespace
@@ -156,6 +164,62 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
     }
     ::close(blokada.fd);
     return Uruchomiony{pid, rura[0]};
+}
+
+std::string opis_sygnalu(int sygnal) {
+    static const std::map<int, const char*> opisy = {
+        {SIGHUP, "zerwanie połączenia"},
+        {SIGINT, "przerwanie z klawiatury"},
+        {SIGQUIT, "wyjście z klawiatury"},
+        {SIGILL, "niedozwolona instrukcja"},
+        {SIGTRAP, "pułapka"},
+        {SIGABRT, "przerwanie programu"},
+        {SIGBUS, "błąd szyny"},
+        {SIGFPE, "błąd arytmetyczny"},
+        {SIGKILL, "zabicie"},
+        {SIGSEGV, "naruszenie ochrony pamięci"},
+        {SIGPIPE, "zerwany potok"},
+        {SIGALRM, "budzik"},
+        {SIGTERM, "prośba o zakończenie"},
+        {SIGXCPU, "przekroczony limit czasu procesora"},
+        {SIGXFSZ, "przekroczony limit rozmiaru pliku"},
+        {SIGSYS, "niedozwolone wywołanie systemowe"},
+    };
+    const char* skrot = ::sigabbrev_np(sygnal);
+    if (!skrot) {
+        return "numer " + std::to_string(sygnal);
+    }
+    std::string wynik = std::string("SIG") + skrot;
+    if (const auto opis = opisy.find(sygnal); opis != opisy.end()) {
+        wynik += std::string(" (") + opis->second + ")";
+    }
+    return wynik;
+}
+
+Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chrono::milliseconds okno) {
+    const auto poczatek = std::chrono::steady_clock::now();
+    dziennik_plikowy::przepisuj(program.wyjscie, dziennik);
+    ::close(program.wyjscie);
+    int stan = 0;
+    while (::waitpid(program.pid, &stan, 0) < 0 && errno == EINTR) {
+    }
+    const bool w_oknie = std::chrono::steady_clock::now() - poczatek < okno;
+    if (WIFSIGNALED(stan)) {
+        const std::string linia = "Program zakończony sygnałem " + opis_sygnalu(WTERMSIG(stan));
+        dziennik_plikowy::dopisz(dziennik, linia);
+        return {1, linia + dopisek_dziennika(dziennik)};
+    }
+    const int kod = WIFEXITED(stan) ? WEXITSTATUS(stan) : 1;
+    if (kod != 0 && w_oknie) {
+        return {kod, "Program nie uruchomił się (kod wyjścia " + std::to_string(kod) + ")" +
+                         dopisek_dziennika(dziennik)};
+    }
+    return {kod, std::nullopt};
+}
+
+std::string blad_uruchomienia(const std::string& blad, const fs::path& dziennik) {
+    dziennik_plikowy::dopisz(dziennik, blad);
+    return blad + dopisek_dziennika(dziennik);
 }
 
 bool podnies_okno(pid_t pid) {
