@@ -10,6 +10,7 @@
 
 #include "dziennik_plikowy.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -75,26 +76,31 @@ std::optional<std::string> przygotuj_katalog(const fs::path& katalog, const fs::
         return blad;
     }
     const fs::path dowiazanie = katalog / "data";
-    std::error_code e;
-    const fs::file_status stan = fs::symlink_status(dowiazanie, e);
-    if (fs::is_symlink(stan)) {
-        if (fs::read_symlink(dowiazanie, e) == dane) {
-            return std::nullopt;
-        }
-    } else if (fs::exists(stan)) {
-        // Własny katalog data/ użytkownika zostaje.
+    // Gotowe, gdy data/ wskazuje na pliki instalacji albo jest własnym katalogiem użytkownika (ten zostaje).
+    const auto gotowe = [&] {
+        std::error_code e;
+        const fs::file_status stan = fs::symlink_status(dowiazanie, e);
+        return fs::is_symlink(stan) ? fs::read_symlink(dowiazanie, e) == dane : fs::exists(stan);
+    };
+    if (gotowe()) {
         return std::nullopt;
     }
-    // Nowe dowiązanie obok i podmiana jednym rename: data/ nie znika ani na chwilę.
-    const fs::path nowe = katalog / ".data.nowe";
-    fs::remove(nowe, e);
+    // Nowe dowiązanie obok i podmiana jednym rename: data/ nie znika ani na chwilę. Nazwa obok jest własna
+    // dla procesu i wywołania, więc równoczesne przygotowania nie zabierają sobie nawzajem dowiązań.
+    static std::atomic<unsigned> licznik{0};
+    const fs::path nowe =
+        katalog / (".data.nowe." + std::to_string(::getpid()) + "." + std::to_string(licznik.fetch_add(1)));
+    std::error_code e;
     if (::symlink(dane.c_str(), nowe.c_str()) != 0) {
-        return opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), errno);
+        const int numer = errno;
+        return gotowe() ? std::nullopt : std::optional(opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), numer));
     }
     if (::rename(nowe.c_str(), dowiazanie.c_str()) != 0) {
         const int numer = errno;
         fs::remove(nowe, e);
-        return opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer);
+        // Kto inny mógł w tej chwili ustawić data/ (np. katalog w miejscu dowiązania przy starcie naraz).
+        return gotowe() ? std::nullopt
+                        : std::optional(opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer));
     }
     return std::nullopt;
 }
@@ -121,6 +127,21 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const fs::path& katalog) {
         wynik.pid = static_cast<pid_t>(std::strtol(tekst, nullptr, 10));
     }
     return wynik;
+}
+
+std::variant<Blokada, Juz_dziala, std::string> zajmij_katalog(const fs::path& katalog, const fs::path& dane) {
+    std::string blad;
+    if (!utworz_katalogi(katalog, blad)) {
+        return blad;
+    }
+    auto zajecie = zajmij(katalog);
+    if (const auto* blokada = std::get_if<Blokada>(&zajecie)) {
+        if (auto blad_dowiazania = przygotuj_katalog(katalog, dane)) {
+            ::close(blokada->fd);
+            return *blad_dowiazania;
+        }
+    }
+    return zajecie;
 }
 
 std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instalacja, const fs::path& katalog,

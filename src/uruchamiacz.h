@@ -28,7 +28,9 @@ std::optional<std::filesystem::path> katalog_uzytkownika(const char* xdg_data_ho
 
 // Tworzy katalog (brakujące nadrzędne też) z prawami 0700 i ustawia data/ jako dowiązanie do plików
 // instalacji; dowiązanie wskazujące gdzie indziej (np. po przeniesieniu instalacji) jest wymieniane.
-// Istniejących praw katalogu ani własnego katalogu data/ użytkownika nie zmienia. Nic albo tekst błędu.
+// Istniejących praw katalogu ani własnego katalogu data/ użytkownika nie zmienia. Wywołania naraz (inne
+// procesy, wątki) sobie nie przeszkadzają: data/ wskazujące na pliki instalacji jest sukcesem, także gdy
+// ustawił je kto inny. Nic albo tekst błędu.
 std::optional<std::string> przygotuj_katalog(const std::filesystem::path& katalog,
                                              const std::filesystem::path& dane);
 
@@ -45,6 +47,13 @@ struct Juz_dziala {
 };
 // Zajmuje blokadę katalogu albo mówi, że pulpit już działa; tekst, gdy pliku blokady nie da się otworzyć.
 std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::path& katalog);
+
+// Start z menu: tworzy katalog jak przygotuj_katalog, zajmuje jego blokadę i dopiero pod nią ustawia data/,
+// więc dwa starty naraz nie poprawiają dowiązania jednocześnie, a ten, który nie zajął blokady, data/ nie
+// rusza (Juz_dziala). Tekst błędu, gdy katalogu albo blokady nie da się przygotować, albo gdy dowiązania nie
+// da się ustawić (blokada jest wtedy zwolniona).
+std::variant<Blokada, Juz_dziala, std::string> zajmij_katalog(const std::filesystem::path& katalog,
+                                                             const std::filesystem::path& dane);
 
 struct Uruchomiony {
     pid_t pid = -1;

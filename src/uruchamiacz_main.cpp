@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     if (!katalog) {
         return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);
     }
-    if (const auto blad = uruchamiacz::przygotuj_katalog(*katalog, instalacja.dane)) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
-    }
-    auto zajecie = uruchamiacz::zajmij(*katalog);
+    auto zajecie = uruchamiacz::zajmij_katalog(*katalog, instalacja.dane);
     if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {
         uruchamiacz::podnies_okno(dziala->pid);
         return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <latch>
+#include <thread>
 #include <sstream>
 
 #include "pomoce.h"
@@ -96,7 +98,9 @@ TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneIPrawaZostaja) {
     fs::create_directory_symlink("/opt/stara/share/zelvano", katalog / "data");
     EXPECT_EQ(uruchamiacz::przygotuj_katalog(katalog, "/usr/share/zelvano"), std::nullopt);
     EXPECT_EQ(fs::read_symlink(katalog / "data"), "/usr/share/zelvano");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(katalog / ".data.nowe")));
+    for (const auto& wpis : fs::directory_iterator(katalog)) {
+        EXPECT_EQ(wpis.path().filename(), "data") << "po podmianie zostało " << wpis.path();
+    }
     EXPECT_EQ(prawa(katalog), 0750u);
 
     const fs::path wlasny = tmp.sciezka / "wlasny";
@@ -105,6 +109,71 @@ TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneIPrawaZostaja) {
     EXPECT_EQ(uruchamiacz::przygotuj_katalog(wlasny, "/usr/share/zelvano"), std::nullopt);
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(wlasny / "data")));
     EXPECT_TRUE(fs::exists(wlasny / "data" / "noty.wav"));
+}
+
+// Pierwszy start wielu uruchamiaczy naraz w pustym katalogu: każdy dostaje gotowy katalog z data/ na
+// pliki instalacji, żaden nie widzi błędu dowiązania.
+TEST(Uruchamiacz, PrzygotowanieKataloguNarazZWieluWatkow) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path dane = "/usr/share/zelvano";
+    for (int runda = 0; runda < 200; ++runda) {
+        const fs::path katalog = tmp.sciezka / std::to_string(runda) / "zelvano";
+        constexpr int ile = 4;
+        std::latch start(ile);
+        std::vector<std::optional<std::string>> bledy(ile);
+        std::vector<std::thread> watki;
+        for (int i = 0; i < ile; ++i) {
+            watki.emplace_back([&, i] {
+                start.arrive_and_wait();
+                bledy[i] = uruchamiacz::przygotuj_katalog(katalog, dane);
+            });
+        }
+        for (auto& w : watki) {
+            w.join();
+        }
+        for (const auto& b : bledy) {
+            ASSERT_EQ(b, std::nullopt) << "runda " << runda;
+        }
+        ASSERT_EQ(fs::read_symlink(katalog / "data"), dane) << "runda " << runda;
+        for (const auto& wpis : fs::directory_iterator(katalog)) {
+            EXPECT_EQ(wpis.path().filename(), "data") << "runda " << runda;
+        }
+    }
+}
+
+// Dwa starty z menu naraz na pierwszym starcie: jeden zajmuje katalog, drugi słyszy, że pulpit już działa.
+TEST(Uruchamiacz, DwaStartyNarazJedenZajmujeDrugiSlyszyZeJuzDziala) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path dane = "/usr/share/zelvano";
+    for (int runda = 0; runda < 200; ++runda) {
+        const fs::path katalog = tmp.sciezka / std::to_string(runda) / "zelvano";
+        std::latch start(2);
+        std::variant<Blokada, Juz_dziala, std::string> wyniki[2];
+        std::thread watki[2];
+        for (int i = 0; i < 2; ++i) {
+            watki[i] = std::thread([&, i] {
+                start.arrive_and_wait();
+                wyniki[i] = uruchamiacz::zajmij_katalog(katalog, dane);
+            });
+        }
+        for (auto& w : watki) {
+            w.join();
+        }
+        int zajetych = 0, juz_dziala = 0;
+        for (const auto& w : wyniki) {
+            if (const auto* blad = std::get_if<std::string>(&w)) {
+                ADD_FAILURE() << "runda " << runda << ": " << *blad;
+            }
+            if (const auto* b = std::get_if<Blokada>(&w)) {
+                ++zajetych;
+                ::close(b->fd);
+            }
+            juz_dziala += std::holds_alternative<Juz_dziala>(w);
+        }
+        ASSERT_EQ(zajetych, 1) << "runda " << runda;
+        ASSERT_EQ(juz_dziala, 1) << "runda " << runda;
+        ASSERT_EQ(fs::read_symlink(katalog / "data"), dane) << "runda " << runda;
+    }
 }
 
 TEST(Uruchamiacz, KatalogNieDoUtworzeniaToTekstBledu) {
