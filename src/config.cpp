@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "dziennik.h"
@@ -40,15 +41,24 @@ struct Zamykacz {
 };
 using Baza = std::unique_ptr<sqlite3, Zamykacz>;
 
+// Chroni wyłączne utworzenie brakującego pliku aż do zamknięcia jego deskryptora (zob. otworz).
+std::mutex tworzenie_pliku;
+
 // Plik, którego nie ma, powstaje pusty i tylko dla właściciela (SQLite założyłby go według umask).
-// Istniejący plik otwieramy tu tylko do odczytu: plik bez prawa zapisu (cudzy, 0444, system plików
-// tylko do odczytu) SQLite otwiera wtedy sam do odczytu, więc odczyty działają, a zawodzą tylko zapisy.
+// Istniejącego pliku nie otwieramy nigdy poza SQLite: close() na jakimkolwiek deskryptorze pliku zdejmuje
+// wszystkie blokady fcntl procesu na nim, także transakcji innego wątku. Wyłączne utworzenie (O_EXCL)
+// dotyka tylko pliku, którego przed chwilą nie było, więc żadne połączenie go nie trzyma; pod blokadą,
+// bo inny wątek, który zobaczy nowy plik, mógłby go otworzyć w SQLite przed naszym close().
+// Plik bez prawa zapisu (cudzy, 0444, system plików tylko do odczytu) SQLite otwiera sam do odczytu,
+// więc odczyty działają, a zawodzą tylko zapisy.
 Baza otworz() {
-    const int fd = ::open(plik_bazy, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return nullptr;
+    {
+        const std::lock_guard<std::mutex> blokada(tworzenie_pliku);
+        const int fd = ::open(plik_bazy, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    ::close(fd);
     sqlite3* surowe = nullptr;
     const int rc = sqlite3_open_v2(plik_bazy, &surowe, SQLITE_OPEN_READWRITE, nullptr);
     Baza db(surowe);

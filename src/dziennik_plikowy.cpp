@@ -109,4 +109,24 @@ void przepisuj(int wejscie, const std::filesystem::path& plik, std::uintmax_t li
     }
 }
 
+void dopisz(const std::filesystem::path& plik, std::string_view linia, std::uintmax_t limit) {
+    Plik cel{plik, limit == 0 ? 1 : limit};
+    cel.otworz(0);
+    // Niedokończona ostatnia linia (program zginął w jej środku) dostaje koniec, a dopisana linia jest osobno.
+    if (const int odczyt = ::open(plik.c_str(), O_RDONLY | O_CLOEXEC); odczyt >= 0) {
+        char ostatni = '\n';
+        if (cel.rozmiar > 0 && ::pread(odczyt, &ostatni, 1, static_cast<off_t>(cel.rozmiar - 1)) == 1 &&
+            ostatni != '\n') {
+            cel.zapisz("\n");
+        }
+        ::close(odczyt);
+    }
+    std::string cala(linia);
+    cala += '\n';
+    cel.zapisz_linie(cala);
+    if (cel.fd >= 0) {
+        ::close(cel.fd);
+    }
+}
+
 }  // namespace dziennik_plikowy

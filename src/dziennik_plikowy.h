@@ -5,6 +5,7 @@
 // pliki; dłuższa od limitu linia jest cięta na kawałki po limit bajtów.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace dziennik_plikowy {
 
@@ -16,5 +17,10 @@ std::filesystem::path plik_starszy(const std::filesystem::path& plik);
 // Czyta wejście do końca (EOF) i dopisuje do pliku (tworzonego z prawami tylko dla właściciela).
 // Gdy pliku nie da się otworzyć albo zapisać, dalej opróżnia wejście, żeby piszący nigdy nie czekał.
 void przepisuj(int wejscie, const std::filesystem::path& plik, std::uintmax_t limit = limit_pliku);
+
+// Dopisuje jedną linię (bez końca linii; dodaje go sam, a przed nią koniec niedokończonej ostatniej linii
+// pliku) z tą samą zmianą plików przy limicie.
+// Gdy pliku nie da się otworzyć albo zapisać, linia przepada bez błędu.
+void dopisz(const std::filesystem::path& plik, std::string_view linia, std::uintmax_t limit = limit_pliku);
 
 }  // namespace dziennik_plikowy

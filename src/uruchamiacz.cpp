@@ -4,13 +4,18 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "dziennik_plikowy.h"
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,6 +49,10 @@ bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
     return true;
 }
 
+std::string dopisek_dziennika(const fs::path& dziennik) {
+    return ". Szczegóły w pliku " + dziennik.string();
+}
+
 }  // namespace
 
 Instalacja instalacja_obok(const fs::path& uruchamiacz) {
@@ -67,26 +76,31 @@ std::optional<std::string> przygotuj_katalog(const fs::path& katalog, const fs::
         return blad;
     }
     const fs::path dowiazanie = katalog / "data";
-    std::error_code e;
-    const fs::file_status stan = fs::symlink_status(dowiazanie, e);
-    if (fs::is_symlink(stan)) {
-        if (fs::read_symlink(dowiazanie, e) == dane) {
-            return std::nullopt;
-        }
-    } else if (fs::exists(stan)) {
-        // Własny katalog data/ użytkownika zostaje.
+    // Gotowe, gdy data/ wskazuje na pliki instalacji albo jest własnym katalogiem użytkownika (ten zostaje).
+    const auto gotowe = [&] {
+        std::error_code e;
+        const fs::file_status stan = fs::symlink_status(dowiazanie, e);
+        return fs::is_symlink(stan) ? fs::read_symlink(dowiazanie, e) == dane : fs::exists(stan);
+    };
+    if (gotowe()) {
         return std::nullopt;
     }
-    // Nowe dowiązanie obok i podmiana jednym rename: data/ nie znika ani na chwilę.
-    const fs::path nowe = katalog / ".data.nowe";
-    fs::remove(nowe, e);
+    // Nowe dowiązanie obok i podmiana jednym rename: data/ nie znika ani na chwilę. Nazwa obok jest własna
+    // dla procesu i wywołania, więc równoczesne przygotowania nie zabierają sobie nawzajem dowiązań.
+    static std::atomic<unsigned> licznik{0};
+    const fs::path nowe =
+        katalog / (".data.nowe." + std::to_string(::getpid()) + "." + std::to_string(licznik.fetch_add(1)));
+    std::error_code e;
     if (::symlink(dane.c_str(), nowe.c_str()) != 0) {
-        return opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), errno);
+        const int numer = errno;
+        return gotowe() ? std::nullopt : std::optional(opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), numer));
     }
     if (::rename(nowe.c_str(), dowiazanie.c_str()) != 0) {
         const int numer = errno;
         fs::remove(nowe, e);
-        return opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer);
+        // Kto inny mógł w tej chwili ustawić data/ (np. katalog w miejscu dowiązania przy starcie naraz).
+        return gotowe() ? std::nullopt
+                        : std::optional(opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer));
     }
     return std::nullopt;
 }
@@ -113,6 +127,21 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const fs::path& katalog) {
         wynik.pid = static_cast<pid_t>(std::strtol(tekst, nullptr, 10));
     }
     return wynik;
+}
+
+std::variant<Blokada, Juz_dziala, std::string> zajmij_katalog(const fs::path& katalog, const fs::path& dane) {
+    std::string blad;
+    if (!utworz_katalogi(katalog, blad)) {
+        return blad;
+    }
+    auto zajecie = zajmij(katalog);
+    if (const auto* blokada = std::get_if<Blokada>(&zajecie)) {
+        if (auto blad_dowiazania = przygotuj_katalog(katalog, dane)) {
+            ::close(blokada->fd);
+            return *blad_dowiazania;
+        }
+    }
+    return zajecie;
 }
 
 std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instalacja, const fs::path& katalog,
@@ -156,6 +185,62 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
     }
     ::close(blokada.fd);
     return Uruchomiony{pid, rura[0]};
+}
+
+std::string opis_sygnalu(int sygnal) {
+    static const std::map<int, const char*> opisy = {
+        {SIGHUP, "zerwanie połączenia"},
+        {SIGINT, "przerwanie z klawiatury"},
+        {SIGQUIT, "wyjście z klawiatury"},
+        {SIGILL, "niedozwolona instrukcja"},
+        {SIGTRAP, "pułapka"},
+        {SIGABRT, "przerwanie programu"},
+        {SIGBUS, "błąd szyny"},
+        {SIGFPE, "błąd arytmetyczny"},
+        {SIGKILL, "zabicie"},
+        {SIGSEGV, "naruszenie ochrony pamięci"},
+        {SIGPIPE, "zerwany potok"},
+        {SIGALRM, "budzik"},
+        {SIGTERM, "prośba o zakończenie"},
+        {SIGXCPU, "przekroczony limit czasu procesora"},
+        {SIGXFSZ, "przekroczony limit rozmiaru pliku"},
+        {SIGSYS, "niedozwolone wywołanie systemowe"},
+    };
+    const char* skrot = ::sigabbrev_np(sygnal);
+    if (!skrot) {
+        return "numer " + std::to_string(sygnal);
+    }
+    std::string wynik = std::string("SIG") + skrot;
+    if (const auto opis = opisy.find(sygnal); opis != opisy.end()) {
+        wynik += std::string(" (") + opis->second + ")";
+    }
+    return wynik;
+}
+
+Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chrono::milliseconds okno) {
+    const auto poczatek = std::chrono::steady_clock::now();
+    dziennik_plikowy::przepisuj(program.wyjscie, dziennik);
+    ::close(program.wyjscie);
+    int stan = 0;
+    while (::waitpid(program.pid, &stan, 0) < 0 && errno == EINTR) {
+    }
+    const bool w_oknie = std::chrono::steady_clock::now() - poczatek < okno;
+    if (WIFSIGNALED(stan)) {
+        const std::string linia = "Program zakończony sygnałem " + opis_sygnalu(WTERMSIG(stan));
+        dziennik_plikowy::dopisz(dziennik, linia);
+        return {1, linia + dopisek_dziennika(dziennik)};
+    }
+    const int kod = WIFEXITED(stan) ? WEXITSTATUS(stan) : 1;
+    if (kod != 0 && w_oknie) {
+        return {kod, "Program nie uruchomił się (kod wyjścia " + std::to_string(kod) + ")" +
+                         dopisek_dziennika(dziennik)};
+    }
+    return {kod, std::nullopt};
+}
+
+std::string blad_uruchomienia(const std::string& blad, const fs::path& dziennik) {
+    dziennik_plikowy::dopisz(dziennik, blad);
+    return blad + dopisek_dziennika(dziennik);
 }
 
 bool podnies_okno(pid_t pid) {

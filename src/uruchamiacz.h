@@ -6,6 +6,7 @@
 // zapytań), tylko wyciąga działające okno na wierzch. Wyjście programu trafia do dziennika w pliku.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +28,9 @@ std::optional<std::filesystem::path> katalog_uzytkownika(const char* xdg_data_ho
 
 // Tworzy katalog (brakujące nadrzędne też) z prawami 0700 i ustawia data/ jako dowiązanie do plików
 // instalacji; dowiązanie wskazujące gdzie indziej (np. po przeniesieniu instalacji) jest wymieniane.
-// Istniejących praw katalogu ani własnego katalogu data/ użytkownika nie zmienia. Nic albo tekst błędu.
+// Istniejących praw katalogu ani własnego katalogu data/ użytkownika nie zmienia. Wywołania naraz (inne
+// procesy, wątki) sobie nie przeszkadzają: data/ wskazujące na pliki instalacji jest sukcesem, także gdy
+// ustawił je kto inny. Nic albo tekst błędu.
 std::optional<std::string> przygotuj_katalog(const std::filesystem::path& katalog,
                                              const std::filesystem::path& dane);
 
@@ -45,6 +48,13 @@ struct Juz_dziala {
 // Zajmuje blokadę katalogu albo mówi, że pulpit już działa; tekst, gdy pliku blokady nie da się otworzyć.
 std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::path& katalog);
 
+// Start z menu: tworzy katalog jak przygotuj_katalog, zajmuje jego blokadę i dopiero pod nią ustawia data/,
+// więc dwa starty naraz nie poprawiają dowiązania jednocześnie, a ten, który nie zajął blokady, data/ nie
+// rusza (Juz_dziala). Tekst błędu, gdy katalogu albo blokady nie da się przygotować, albo gdy dowiązania nie
+// da się ustawić (blokada jest wtedy zwolniona).
+std::variant<Blokada, Juz_dziala, std::string> zajmij_katalog(const std::filesystem::path& katalog,
+                                                             const std::filesystem::path& dane);
+
 struct Uruchomiony {
     pid_t pid = -1;
     int wyjscie = -1;  // czytany koniec rury ze standardowym wyjściem i wyjściem błędów programu
@@ -54,6 +64,30 @@ struct Uruchomiony {
 // zamyka swoją kopię. Program ignoruje SIGPIPE, więc przeżyje koniec czytającego dziennik.
 std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instalacja,
                                                        const std::filesystem::path& katalog, Blokada blokada);
+
+// Czas od uruchomienia programu, w którym jego wyjście z kodem innym niż 0 znaczy, że pulpit nie ruszył
+// (brak biblioteki, plik nie do wykonania, błąd zaraz na starcie).
+inline constexpr std::chrono::milliseconds okno_startu{10000};
+
+// Polski opis sygnału do dziennika i powiadomienia: "SIGSEGV (naruszenie ochrony pamięci)", dla sygnału
+// bez opisu sama nazwa ("SIGUSR1"), dla nieznanego "numer N".
+std::string opis_sygnalu(int sygnal);
+
+struct Koniec {
+    int kod = 0;  // kod wyjścia uruchamiacza: kod programu, 1 po sygnale
+    // Treść powiadomienia "Błąd" z nazwą pliku dziennika: program wyszedł z kodem innym niż 0 w oknie
+    // startu albo zginął od sygnału (kiedykolwiek). Nic, gdy skończył się zwyczajnie.
+    std::optional<std::string> blad;
+};
+// Przepisuje wyjście programu z rury do dziennika (dziennik_plikowy) aż do jej końca, zamyka rurę i czeka
+// na koniec programu. Śmierć od sygnału dopisuje do dziennika linię "Program zakończony sygnałem <opis>".
+// okno: okno startu liczone od wywołania (testy podają krótsze).
+Koniec doczekaj(const Uruchomiony& program, const std::filesystem::path& dziennik,
+                std::chrono::milliseconds okno = okno_startu);
+
+// Nieudane uruchomienie (tekst z uruchom_program): linia w dzienniku i treść powiadomienia "Błąd" z nazwą
+// pliku dziennika.
+std::string blad_uruchomienia(const std::string& blad, const std::filesystem::path& dziennik);
 
 // Wyciąga na wierzch główne okno procesu ("Zelvano") przez menedżera okien (_NET_ACTIVE_WINDOW na
 // ekranie z DISPLAY), ponawiając prośbę, aż okno będzie aktywne (najwyżej 2 s). false, gdy nie ma ekranu X

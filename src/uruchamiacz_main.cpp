@@ -2,17 +2,14 @@
 // bierze tylko katalogi użytkownika ($XDG_DATA_HOME, $HOME) i ekran, na którym pokazuje komunikat.
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "dziennik_plikowy.h"
 #include "motyw.h"
 #include "powiadomienie.h"
 #include "uruchamiacz.h"
@@ -62,10 +59,7 @@ int main(int argc, char** argv) {
     if (!katalog) {
         return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);
     }
-    if (const auto blad = uruchamiacz::przygotuj_katalog(*katalog, instalacja.dane)) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
-    }
-    auto zajecie = uruchamiacz::zajmij(*katalog);
+    auto zajecie = uruchamiacz::zajmij_katalog(*katalog, instalacja.dane);
     if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {
         uruchamiacz::podnies_okno(dziala->pid);
         return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
@@ -75,14 +69,14 @@ int main(int argc, char** argv) {
     }
     auto uruchomienie =
         uruchamiacz::uruchom_program(instalacja, *katalog, std::get<uruchamiacz::Blokada>(zajecie));
+    const std::filesystem::path dziennik = *katalog / uruchamiacz::nazwa_dziennika;
     if (const auto* blad = std::get_if<std::string>(&uruchomienie)) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+        return pokaz_i_zakoncz(argv[0], "Błąd",
+                               QString::fromStdString(uruchamiacz::blad_uruchomienia(*blad, dziennik)), 1);
     }
-    const auto& program = std::get<uruchamiacz::Uruchomiony>(uruchomienie);
-    dziennik_plikowy::przepisuj(program.wyjscie, *katalog / uruchamiacz::nazwa_dziennika);
-    ::close(program.wyjscie);
-    int stan = 0;
-    while (::waitpid(program.pid, &stan, 0) < 0 && errno == EINTR) {
+    const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(std::get<uruchamiacz::Uruchomiony>(uruchomienie), dziennik);
+    if (koniec.blad) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*koniec.blad), koniec.kod);
     }
-    return WIFEXITED(stan) ? WEXITSTATUS(stan) : 1;
+    return koniec.kod;
 }

@@ -27,6 +27,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "lista_wyboru.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "powiadomienie.h"
@@ -157,34 +158,6 @@ void zamien_wybory(QComboBox* lista, const QStringList& wybory) {
     ustaw_biezacy(lista, biezacy);
 }
 
-// Kliknięcie w pole tekstu rozwija wybory i zostawia je rozwinięte, jak kliknięcie w strzałkę: to samo
-// puszczenie przycisku, które trafia już do rozwiniętej listy, jest pomijane. Lista zwija się po wyborze,
-// Escape albo kliknięciu gdzie indziej; kliknięcie w samą listę, gdy jest rozwinięta, tylko ją zwija
-// (naciśnięcie nie wraca do pola tekstu, które rozwinęłoby ją znowu).
-void rozwijanie_kliknieciem(QComboBox* lista) {
-    QWidget* rozwinieta = lista->view()->parentWidget();
-    auto pomin_puszczenie = std::make_shared<bool>(false);
-    zdarzenia::zamiast_zdarzenia(lista->lineEdit(), QEvent::MouseButtonPress, [lista, pomin_puszczenie](QEvent* e) {
-        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) {
-            return false;
-        }
-        if (!lista->view()->isVisible()) {
-            lista->showPopup();
-            *pomin_puszczenie = lista->view()->isVisible();
-        }
-        return true;
-    });
-    const auto puszczenie = [pomin_puszczenie](QEvent*) { return std::exchange(*pomin_puszczenie, false); };
-    zdarzenia::zamiast_zdarzenia(rozwinieta, QEvent::MouseButtonRelease, puszczenie);
-    zdarzenia::zamiast_zdarzenia(lista->view()->viewport(), QEvent::MouseButtonRelease, puszczenie);
-    zdarzenia::przy_zdarzeniu(rozwinieta, QEvent::MouseButtonPress, [lista, rozwinieta, pomin_puszczenie](QEvent* e) {
-        *pomin_puszczenie = false;
-        const QPoint w_liscie = lista->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-        rozwinieta->setAttribute(Qt::WA_NoMouseReplay, lista->rect().contains(w_liscie));
-    });
-    zdarzenia::przy_zdarzeniu(rozwinieta, QEvent::Hide, [pomin_puszczenie](QEvent*) { *pomin_puszczenie = false; });
-}
-
 // Lista tylko do wybierania, która pokazuje też tekst spoza swoich wyborów i oddaje go niezmieniony.
 // Zwykła lista tylko do odczytu pokazuje wyłącznie swoje pozycje, więc jest to lista edytowalna
 // z polem tylko do odczytu, bez dopisywania pozycji; kliknięcie w pole rozwija wybory.
@@ -192,13 +165,9 @@ QComboBox* nowa_lista(const QString& nazwa, QGroupBox* ramka, const QStringList&
                       int wiersz) {
     auto* lista = new QComboBox(ramka);
     lista->setObjectName(nazwa);
-    lista->setEditable(true);
-    lista->setInsertPolicy(QComboBox::NoInsert);
-    lista->setCompleter(nullptr);
-    lista->lineEdit()->setReadOnly(true);
+    lista_wyboru::tylko_do_wyboru(lista);
     lista->addItems(wybory);
     ustaw_szerokosc(lista, znakow);
-    rozwijanie_kliknieciem(lista);
     uklad::umiesc(siatka_ramki(ramka), lista, kolumna, wiersz, Qt::AlignCenter, 5, 5);
     return lista;
 }

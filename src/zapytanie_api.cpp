@@ -33,7 +33,10 @@ constexpr std::size_t zapas_czytnika = 64;
 
 // Miejsce na treść, która potrzebuje co najmniej tylu bajtów: do połowy limitu tyle, ponad połowę
 // od razu cały limit, więc miejsce rośnie najwyżej raz ponad połowę limitu. Przy przenoszeniu stara
-// i nowa treść istnieją naraz i tak razem nie przekraczają limitu.
+// i nowa treść istnieją naraz: stara ma wtedy najwyżej pół limitu i zapas, nowa limit i zapas
+// (reserve w libstdc++ bierze co najmniej dwa razy stare miejsce, czyli najwyżej limit i dwa zapasy).
+// Razem to najwyżej półtora limitu i kilkaset bajtów (48 MiB przy limicie 32 MiB). Zapisane, a więc
+// zajmujące pamięć, są przy tym tylko stara treść i jej kopia: razem najwyżej limit i kilkaset bajtów.
 std::size_t pojemnosc_na(std::size_t potrzeba) {
     return (potrzeba > limit_tresci / 2 ? limit_tresci : potrzeba) + zapas_czytnika;
 }

@@ -240,6 +240,54 @@ TEST_F(Magazyn, BlokadaInnegoProcesuJestPrzeczekiwanaDoPieciuSekund) {
     EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
 }
 
+// Inny proces (python3 z modułem sqlite3) próbuje od razu, bez czekania, wziąć blokadę zapisu zelvano.db
+// w katalogu roboczym i ją oddaje; wypisuje "wzięta" albo kod błędu SQLite i jego opis.
+std::string proba_zapisu_innego_procesu() {
+    FILE* proces = ::popen("python3 -c \"import sqlite3\n"
+                           "c=sqlite3.connect('zelvano.db',timeout=0,isolation_level=None)\n"
+                           "try:\n"
+                           "    c.execute('BEGIN IMMEDIATE')\n"
+                           "    c.execute('ROLLBACK')\n"
+                           "    print('wzięta')\n"
+                           "except sqlite3.OperationalError as e:\n"
+                           "    print(getattr(e,'sqlite_errorname','?'),e)\" 2>&1",
+                           "r");
+    if (!proces) {
+        return "popen zawiódł";
+    }
+    std::string wynik;
+    char bufor[256];
+    while (std::fgets(bufor, sizeof bufor, proces)) {
+        wynik += bufor;
+    }
+    ::pclose(proces);
+    while (!wynik.empty() && wynik.back() == '\n') {
+        wynik.pop_back();
+    }
+    return wynik;
+}
+
+// Transakcja zapisu jednego połączenia w procesie trwa, a inny wątek w tym czasie czyta przez magazyn: blokady tej transakcji zostają, więc inny proces nie dostaje blokady zapisu w jej środku.
+TEST_F(Magazyn, OperacjeMagazynuNieZdejmujaBlokadCudzejTransakcjiWProcesie) {
+    przygotuj();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2("zelvano.db", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE ustawienia SET status_1 = 'w transakcji'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(proba_zapisu_innego_procesu(), "SQLITE_BUSY database is locked");
+
+    std::optional<std::string> odczytane;
+    std::thread([&] { odczytane = config::odczyt_bazy(Klucz::status_2); }).join();
+    EXPECT_EQ(odczytane, "NIEAKTYWNE");
+    EXPECT_EQ(proba_zapisu_innego_procesu(), "SQLITE_BUSY database is locked") << "po odczycie na innym wątku";
+
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "w transakcji");
+    EXPECT_EQ(proba_zapisu_innego_procesu(), "wzięta");
+}
+
 // Czytający proces trzyma plik dłużej niż 5 s: kolumna z wartością domyślną nie może zostać zatwierdzona,
 // więc nie ma linii o jej utworzeniu, tylko linia błędu; kolumna nie powstaje, a następny start ją dodaje.
 TEST_F(Magazyn, UzupelnienieBezZatwierdzeniaNieMowiOUtworzeniu) {

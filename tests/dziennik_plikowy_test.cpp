@@ -138,6 +138,21 @@ TEST(DziennikPlikowy, DopisujeDoIstniejacegoIZmieniaPlikGdyNowaLiniaSieNieMiesci
     EXPECT_EQ(zawartosc(plik), std::string(80, 'a') + "\nkoniec");
 }
 
+TEST(DziennikPlikowy, DopisanaLiniaJestOsobnaIZmieniaPlikPrzyLimicie) {
+    pomoce::Katalog_roboczy katalog;
+    const fs::path plik = katalog.sciezka / "zelvano.log";
+    dziennik_plikowy::dopisz(plik, "pierwsza", 100);
+    EXPECT_EQ(zawartosc(plik), "pierwsza\n");
+    EXPECT_EQ(prawa(plik), 0600u);
+    // Wyjście urwane w środku linii: dopisana linia zaczyna się od nowej.
+    przepisz({"urwana"}, plik, 100);
+    dziennik_plikowy::dopisz(plik, "druga", 100);
+    EXPECT_EQ(zawartosc(plik), "pierwsza\nurwana\ndruga\n");
+    dziennik_plikowy::dopisz(plik, std::string(80, 'c'), 100);
+    EXPECT_EQ(zawartosc(dziennik_plikowy::plik_starszy(plik)), "pierwsza\nurwana\ndruga\n");
+    EXPECT_EQ(zawartosc(plik), std::string(80, 'c') + "\n");
+}
+
 TEST(DziennikPlikowy, LiniaDluzszaOdLimituCietaNaKawalki) {
     pomoce::Katalog_roboczy katalog;
     const fs::path plik = katalog.sciezka / "zelvano.log";

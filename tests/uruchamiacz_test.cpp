@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <latch>
+#include <thread>
 #include <sstream>
 
 #include "pomoce.h"
@@ -95,7 +98,9 @@ TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneIPrawaZostaja) {
     fs::create_directory_symlink("/opt/stara/share/zelvano", katalog / "data");
     EXPECT_EQ(uruchamiacz::przygotuj_katalog(katalog, "/usr/share/zelvano"), std::nullopt);
     EXPECT_EQ(fs::read_symlink(katalog / "data"), "/usr/share/zelvano");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(katalog / ".data.nowe")));
+    for (const auto& wpis : fs::directory_iterator(katalog)) {
+        EXPECT_EQ(wpis.path().filename(), "data") << "po podmianie zostało " << wpis.path();
+    }
     EXPECT_EQ(prawa(katalog), 0750u);
 
     const fs::path wlasny = tmp.sciezka / "wlasny";
@@ -104,6 +109,71 @@ TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneIPrawaZostaja) {
     EXPECT_EQ(uruchamiacz::przygotuj_katalog(wlasny, "/usr/share/zelvano"), std::nullopt);
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(wlasny / "data")));
     EXPECT_TRUE(fs::exists(wlasny / "data" / "noty.wav"));
+}
+
+// Pierwszy start wielu uruchamiaczy naraz w pustym katalogu: każdy dostaje gotowy katalog z data/ na
+// pliki instalacji, żaden nie widzi błędu dowiązania.
+TEST(Uruchamiacz, PrzygotowanieKataloguNarazZWieluWatkow) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path dane = "/usr/share/zelvano";
+    for (int runda = 0; runda < 200; ++runda) {
+        const fs::path katalog = tmp.sciezka / std::to_string(runda) / "zelvano";
+        constexpr int ile = 4;
+        std::latch start(ile);
+        std::vector<std::optional<std::string>> bledy(ile);
+        std::vector<std::thread> watki;
+        for (int i = 0; i < ile; ++i) {
+            watki.emplace_back([&, i] {
+                start.arrive_and_wait();
+                bledy[i] = uruchamiacz::przygotuj_katalog(katalog, dane);
+            });
+        }
+        for (auto& w : watki) {
+            w.join();
+        }
+        for (const auto& b : bledy) {
+            ASSERT_EQ(b, std::nullopt) << "runda " << runda;
+        }
+        ASSERT_EQ(fs::read_symlink(katalog / "data"), dane) << "runda " << runda;
+        for (const auto& wpis : fs::directory_iterator(katalog)) {
+            EXPECT_EQ(wpis.path().filename(), "data") << "runda " << runda;
+        }
+    }
+}
+
+// Dwa starty z menu naraz na pierwszym starcie: jeden zajmuje katalog, drugi słyszy, że pulpit już działa.
+TEST(Uruchamiacz, DwaStartyNarazJedenZajmujeDrugiSlyszyZeJuzDziala) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path dane = "/usr/share/zelvano";
+    for (int runda = 0; runda < 200; ++runda) {
+        const fs::path katalog = tmp.sciezka / std::to_string(runda) / "zelvano";
+        std::latch start(2);
+        std::variant<Blokada, Juz_dziala, std::string> wyniki[2];
+        std::thread watki[2];
+        for (int i = 0; i < 2; ++i) {
+            watki[i] = std::thread([&, i] {
+                start.arrive_and_wait();
+                wyniki[i] = uruchamiacz::zajmij_katalog(katalog, dane);
+            });
+        }
+        for (auto& w : watki) {
+            w.join();
+        }
+        int zajetych = 0, juz_dziala = 0;
+        for (const auto& w : wyniki) {
+            if (const auto* blad = std::get_if<std::string>(&w)) {
+                ADD_FAILURE() << "runda " << runda << ": " << *blad;
+            }
+            if (const auto* b = std::get_if<Blokada>(&w)) {
+                ++zajetych;
+                ::close(b->fd);
+            }
+            juz_dziala += std::holds_alternative<Juz_dziala>(w);
+        }
+        ASSERT_EQ(zajetych, 1) << "runda " << runda;
+        ASSERT_EQ(juz_dziala, 1) << "runda " << runda;
+        ASSERT_EQ(fs::read_symlink(katalog / "data"), dane) << "runda " << runda;
+    }
 }
 
 TEST(Uruchamiacz, KatalogNieDoUtworzeniaToTekstBledu) {
@@ -186,6 +256,75 @@ TEST(Uruchamiacz, BezProgramuKod127ITekstWRurze) {
     int stan = 0;
     ASSERT_EQ(::waitpid(program.pid, &stan, 0), program.pid);
     EXPECT_TRUE(WIFEXITED(stan) && WEXITSTATUS(stan) == 127);
+}
+
+// Koniec udawanego programu widziany przez uruchamiacz: kod, powiadomienie, dziennik.
+struct Koniec_programu {
+    const char* nazwa;
+    std::string skrypt;  // pusty: programu nie ma wcale
+    std::chrono::milliseconds okno;
+    int kod;
+    std::optional<std::string> powiadomienie;  // bez ". Szczegóły w pliku <dziennik>"
+    std::string dziennik;
+};
+
+TEST(Uruchamiacz, ProgramKtoryNieRuszylAlboZginalOdSygnaluDajeBladZDziennikiem) {
+    using namespace std::chrono_literals;
+    const Koniec_programu przypadki[] = {
+        {"brak programu", "", uruchamiacz::okno_startu, 127, "Program nie uruchomił się (kod wyjścia 127)",
+         "Nie można uruchomić programu\n"},
+        {"brak bibliotek", "echo 'zelvano: error while loading shared libraries' >&2\nexit 127\n",
+         uruchamiacz::okno_startu, 127, "Program nie uruchomił się (kod wyjścia 127)",
+         "zelvano: error while loading shared libraries\n"},
+        {"SIGSEGV od razu", "echo start\nkill -SEGV $$\n", uruchamiacz::okno_startu, 1,
+         "Program zakończony sygnałem SIGSEGV (naruszenie ochrony pamięci)",
+         "start\nProgram zakończony sygnałem SIGSEGV (naruszenie ochrony pamięci)\n"},
+        {"SIGKILL po starcie w środku linii", "sleep 0.3\nprintf urwana\nkill -KILL $$\n", 100ms, 1,
+         "Program zakończony sygnałem SIGKILL (zabicie)", "urwana\nProgram zakończony sygnałem SIGKILL (zabicie)\n"},
+        {"kod 1 po starcie", "sleep 0.3\necho praca\nexit 1\n", 100ms, 1, std::nullopt, "praca\n"},
+        {"zamknięcie okna", "echo praca\nexit 0\n", uruchamiacz::okno_startu, 0, std::nullopt, "praca\n"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        pomoce::Katalog_roboczy tmp;
+        const auto instalacja = p.skrypt.empty() ? uruchamiacz::instalacja_obok(tmp.sciezka / "usr" / "bin" / "zelvano")
+                                                 : instalacja_ze_skryptem(tmp.sciezka, p.skrypt);
+        auto blokada = uruchamiacz::zajmij(tmp.sciezka);
+        ASSERT_TRUE(std::holds_alternative<Blokada>(blokada));
+        auto wynik = uruchamiacz::uruchom_program(instalacja, tmp.sciezka, std::get<Blokada>(blokada));
+        ASSERT_TRUE(std::holds_alternative<uruchamiacz::Uruchomiony>(wynik));
+        const fs::path dziennik = tmp.sciezka / uruchamiacz::nazwa_dziennika;
+
+        const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(std::get<uruchamiacz::Uruchomiony>(wynik), dziennik, p.okno);
+
+        EXPECT_EQ(koniec.kod, p.kod);
+        if (p.powiadomienie) {
+            EXPECT_EQ(koniec.blad, *p.powiadomienie + ". Szczegóły w pliku " + dziennik.string());
+        } else {
+            EXPECT_EQ(koniec.blad, std::nullopt);
+        }
+        std::ifstream plik(dziennik);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plik)), {}), p.dziennik);
+    }
+}
+
+TEST(Uruchamiacz, NieudaneUruchomienieWDziennikuIWPowiadomieniu) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path dziennik = tmp.sciezka / uruchamiacz::nazwa_dziennika;
+    std::ofstream(dziennik) << "poprzedni przebieg\n";
+    EXPECT_EQ(uruchamiacz::blad_uruchomienia("Nie można uruchomić programu: Zasoby chwilowo niedostępne", dziennik),
+              "Nie można uruchomić programu: Zasoby chwilowo niedostępne. Szczegóły w pliku " + dziennik.string());
+    std::ifstream plik(dziennik);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plik)), {}),
+              "poprzedni przebieg\nNie można uruchomić programu: Zasoby chwilowo niedostępne\n");
+}
+
+TEST(Uruchamiacz, OpisSygnalu) {
+    EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGSEGV), "SIGSEGV (naruszenie ochrony pamięci)");
+    EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGABRT), "SIGABRT (przerwanie programu)");
+    EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGTERM), "SIGTERM (prośba o zakończenie)");
+    EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGUSR1), "SIGUSR1");
+    EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGRTMIN + 2), "numer " + std::to_string(SIGRTMIN + 2));
 }
 
 TEST(Uruchamiacz, PodniesienieBezEkranuAlboBezPidNieUdajeSie) {

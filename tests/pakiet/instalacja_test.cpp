@@ -260,4 +260,43 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
     ::close(std::get<uruchamiacz::Blokada>(blokada).fd);
 }
 
+// Program z pakietu, który nie rusza albo ginie od sygnału (w miejscu programu udawany skrypt): uruchamiacz
+// pokazuje powiadomienie "Błąd" z nazwą dziennika, a śmierć od sygnału ma swoją linię w dzienniku.
+TEST_F(Instalacja, ProgramKtoryNieRuszaAlboGinieOdSygnaluDajeBladZNazwaDziennika) {
+    struct Przypadek {
+        const char* nazwa;
+        const char* skrypt;
+        int kod;
+        std::string powiadomienie;
+        std::string dziennik;
+    };
+    const fs::path dziennik = katalog / uruchamiacz::nazwa_dziennika;
+    const Przypadek przypadki[] = {
+        {"kod 127", "echo 'zelvano: error while loading shared libraries: libQt6Widgets.so.6' >&2\nexit 127\n", 127,
+         "Program nie uruchomił się (kod wyjścia 127). Szczegóły w pliku " + dziennik.string(),
+         "zelvano: error while loading shared libraries: libQt6Widgets.so.6\n"},
+        {"SIGSEGV", "echo start\nkill -SEGV $$\n", 1,
+         "Program zakończony sygnałem SIGSEGV (naruszenie ochrony pamięci). Szczegóły w pliku " + dziennik.string(),
+         "start\nProgram zakończony sygnałem SIGSEGV (naruszenie ochrony pamięci)\n"},
+    };
+    const auto menu = polecenie_menu();
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        fs::remove(dziennik);
+        fs::remove(program);
+        std::ofstream(program) << "#!/bin/sh\n" << p.skrypt;
+        fs::permissions(program, fs::perms(0755));
+        const fs::path wyjscie = tmp.sciezka / (std::string(p.nazwa) + ".log");
+        Proces_w_tle uruchomienie(menu, srodowisko, wyjscie);
+        ASSERT_GT(uruchomienie.pid, 0);
+        EXPECT_TRUE(ekran.czekaj_na_okno(uruchomienie.pid, "Błąd", 10s))
+            << "brak powiadomienia o błędzie\n" << zawartosc(wyjscie);
+        const std::optional<int> kod = uruchomienie.czekaj_na_koniec(10s);
+        ASSERT_TRUE(kod);
+        EXPECT_EQ(*kod, p.kod);
+        EXPECT_NE(zawartosc(wyjscie).find(p.powiadomienie + "\n"), std::string::npos) << zawartosc(wyjscie);
+        EXPECT_EQ(zawartosc(dziennik), p.dziennik);
+    }
+}
+
 }  // namespace
