@@ -163,7 +163,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
     const std::optional<std::string> dialog = ekran.czekaj_na_okno(program.pid, "Ustawienia", 10s);
     ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program.teksty());
 
-    // Token z klawiatury; po każdym puszczonym klawiszu zapis i nowa lista statusów.
+    // Token z klawiatury; po każdym puszczonym klawiszu zapis, po przerwie w pisaniu nowa lista statusów.
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     const size_t linii_przed = program.linie().size();
     ASSERT_TRUE(ekran.wpisz(token, dialog));
@@ -178,7 +178,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
 
     // Kafelek 1 myszą: klik w tekst listy statusu rozwija ją, lista zostaje rozwinięta, klik w "Nowe" wybiera.
     // Listę znajdujemy na obrazie okna: białe pola wzdłuż pionowej linii to od góry token, czas odświeżania,
-    // status kafelka 1, jego dźwięk...
+    // limit zapytań, status kafelka 1, jego dźwięk...
     const std::optional<Geometria> gd = ekran.geometria(*dialog);
     ASSERT_TRUE(gd);
     const QImage obraz_okna = ekran.obraz(*gd);
@@ -195,8 +195,8 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
             biale_pola.back().second = y;
         }
     }
-    ASSERT_GE(biale_pola.size(), 3u) << "nie widać pól okna ustawień";
-    const int y_statusu_1 = (biale_pola[2].first + biale_pola[2].second) / 2;
+    ASSERT_GE(biale_pola.size(), 4u) << "nie widać pól okna ustawień";
+    const int y_statusu_1 = (biale_pola[3].first + biale_pola[3].second) / 2;
     const auto okna_przed_lista = ekran.okna_procesu(program.pid);
     ASSERT_TRUE(ekran.klik(gd->x + x_pola, gd->y + y_statusu_1));
     const std::optional<std::string> lista = ekran.czekaj_na_nowe_okno(program.pid, okna_przed_lista, 5s);
