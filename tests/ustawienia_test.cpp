@@ -3,7 +3,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QTime>
 #include <QGroupBox>
 #include <QImage>
 #include <QFontMetrics>
@@ -971,6 +973,212 @@ TEST_F(Ustawienia, BezOknaZapisNicNieRobi) {
     ustawienia::zapis_do_bazy("zamknij");
     EXPECT_TRUE(dziennik.linie().empty());
     EXPECT_TRUE(zapisane_toasty().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Wiersz limitu zapytań: etykieta, wybory 10..100 co 10, zapisana wartość (także spoza wyborów),
+// podpowiedź ostrzegawcza; zapis idzie po odczekaniu.
+TEST_F(Ustawienia, WierszLimituZapytanPokazujeZapisanyIZapisujeGo) {
+    config::dodanie_pozycji(Klucz::limit_zapytan, "45");
+    otworz();
+    const auto* etykieta = ustawienia::okno_ustawienia->findChild<QLabel*>("limit_zapytan_label");
+    ASSERT_NE(etykieta, nullptr);
+    EXPECT_EQ(etykieta->text(), "Limit zapytań na minutę");
+    QComboBox* limit = ustawienia::limit_zapytan_label_1_combo;
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->parentWidget()->objectName(), "frame_token");
+    EXPECT_EQ(wybory(limit), QStringList({"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+    EXPECT_EQ(limit->currentText(), "45");
+    EXPECT_TRUE(limit->lineEdit() == nullptr || limit->lineEdit()->isReadOnly());
+    EXPECT_TRUE(limit->toolTip().contains("100 zapytań na minutę")) << limit->toolTip().toStdString();
+    // Pod etykietami tokena i czasu, nad pierwszym kafelkiem.
+    const auto* czas = ustawienia::okno_ustawienia->findChild<QLabel*>("odczekanie_label");
+    EXPECT_GT(etykieta->mapTo(ustawienia::okno_ustawienia, QPoint()).y(), czas->mapTo(ustawienia::okno_ustawienia, QPoint()).y());
+
+    ASSERT_TRUE(wybierz_mysza(limit, 9));
+    EXPECT_EQ(limit->currentText(), "100");
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::limit_zapytan), "100");
+    const auto linie = dziennik.linie();
+    ASSERT_GE(linie.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(linie.end() - 4, linie.end()),
+              (std::vector<std::string>{"Kolumna odczekanie istnieje", "Zapisano tresc 5", "Kolumna limit_zapytan istnieje",
+                                        "Zapisano tresc 100"}));
+}
+
+// Linia pod limitem: pusta przed pierwszym cyklem; potem ile zapytań potrzebował ostatni cykl i co ile
+// kafelki naprawdę się odświeżą przy wybranym czasie i limicie, od nowa przy każdej zmianie list.
+TEST_F(Ustawienia, OpisLimituMowiCoIleNaprawdeOdswiezaSieKafelki) {
+    otworz();
+    ASSERT_NE(ustawienia::limit_zapytan_opis, nullptr);
+    EXPECT_EQ(ustawienia::limit_zapytan_opis->text(), "");
+    delete ustawienia::okno_ustawienia;
+
+    // Cykl pętli, który potrzebował 12 zapytań.
+    limit_zapytan::poczatek_cyklu();
+    for (int i = 0; i < 12; ++i) {
+        const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+    }
+    limit_zapytan::koniec_cyklu();
+    otworz();
+    const struct {
+        int czas;    // pozycja na liście czasu (0: 5 s)
+        int limit;   // pozycja na liście limitu (5: 60)
+        const char* opis;
+    } kroki[] = {
+        {0, 5, "Ostatni cykl: 12 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 13 s, nie co 5 s"},
+        {25, 5, "Ostatni cykl: 12 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 30 s"},
+        {25, 0, "Ostatni cykl: 12 zapytań. Przy limicie 10 na minutę kafelki odświeżą się co około 90 s, nie co 30 s"},
+        {0, 9, "Ostatni cykl: 12 zapytań. Przy limicie 100 na minutę kafelki odświeżą się co około 7 s, nie co 5 s"},
+    };
+    for (const auto& k : kroki) {
+        SCOPED_TRACE(k.opis);
+        ASSERT_TRUE(wybierz_mysza(ustawienia::odczekanie_label_1_combo, k.czas));
+        ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, k.limit));
+        EXPECT_EQ(ustawienia::limit_zapytan_opis->text(), QString::fromUtf8(k.opis));
+    }
+}
+
+// Token wpisany klawisz po klawiszu: zapis przy każdym puszczeniu, a lista statusów pobrana raz, po
+// przerwie w pisaniu, z całym tokenem. Wklejenie myszą (bez klawisza) też zapisuje i pobiera po przerwie.
+TEST_F(Ustawienia, PisanieTokenaPobieraListeRazPoPrzerwie) {
+    otworz();
+    serwer.wyczysc_zapis();
+    dziennik.wyczysc();
+    const std::string token = "0123456789abcdefghij0123456789ABCDEFGHIJ";
+    for (const char znak : token) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), znak);
+        QTest::qWait(60);  // szybkie, ale ludzkie pisanie
+    }
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    const auto linie = dziennik.linie();
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), "token zapisany poprawnie"), 40);
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), token);
+    EXPECT_EQ(wybory(lista_statusu(1)), wybory_konta);
+
+    serwer.wyczysc_zapis();
+    ustawienia::token_label_entry->selectAll();
+    QApplication::clipboard()->setText("wklejony");
+    ustawienia::token_label_entry->paste();
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(zapisane(Klucz::token), "wklejony");
+    EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), "wklejony");
+}
+
+// Okno nie czeka na limit zapytań: bez miejsca w limicie albo w przerwie po odmowie zapytanie nie idzie,
+// listy zostają, jakie były, a powiadomienie mówi dlaczego.
+TEST_F(Ustawienia, PobranieBezMiejscaWLimicieNieIdzieIListyZostaja) {
+    limit_zapytan::ustaw_limit(10);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(limit_zapytan::zajmij(limit_zapytan::Kto::okno)));
+    }
+    otworz();
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    EXPECT_EQ(lista_statusu(1)->count(), 0);
+    EXPECT_TRUE(w_dzienniku("Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)"));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0],
+              std::make_pair(QString("Limit zapytań"),
+                             QString("Nie pobrano statusów: limit zapytań do BaseLinkera na tę minutę jest wyczerpany. "
+                                     "Spróbuj ponownie za chwilę")));
+
+    // Puszczenie klawisza: token zapisany, pobranie nie idzie, a wybory nie stają się "NIEAKTYWNE".
+    klawisz(Qt::Key_A);
+    EXPECT_FALSE(czekaj_na_pobrania(1));
+    EXPECT_EQ(zapisane(Klucz::token), "a");
+    EXPECT_EQ(lista_statusu(1)->count(), 0);
+    ASSERT_EQ(zapisane_toasty().size(), 2u);
+
+    // Przerwa po odmowie usługi: ten sam skutek, w powiadomieniu godzina następnej próby.
+    limit_zapytan::wyczysc();
+    limit_zapytan::odmowa("zablokowany");
+    const QTime proba = QTime::currentTime().addSecs(60);
+    klawisz(Qt::Key_B);
+    EXPECT_FALSE(czekaj_na_pobrania(1));
+    ASSERT_EQ(zapisane_toasty().size(), 3u);
+    const QString przerwa = zapisane_toasty()[2].second;
+    const QString poczatek = "Nie pobrano statusów: BaseLinker czasowo zablokował token za zbyt wiele zapytań. "
+                             "Ponowna próba o ";
+    ASSERT_TRUE(przerwa.startsWith(poczatek)) << przerwa.toStdString();
+    const QTime godzina = QTime::fromString(przerwa.mid(poczatek.size()), "HH:mm:ss");
+    ASSERT_TRUE(godzina.isValid()) << przerwa.toStdString();
+    EXPECT_LE(std::abs(godzina.secsTo(proba)), 1);
+}
+
+// Plik zajęty przez inny program dłużej niż 5 s w chwili otwarcia: tokenu nie odczytano, pole pokazuje
+// zastępstwo. Zapis bez dotykania pola nie kasuje zapisanego tokenu (ani przy puszczeniu klawisza, który
+// nie zmienia tekstu), mówi o tym powiadomieniem i zostawia okno; wpisany token zapisuje się jak zwykle.
+TEST_F(Ustawienia, NieodczytanyTokenNieJestNadpisywanyZastepstwem) {
+    config::dodanie_pozycji(Klucz::token, tajny);
+    config::dodanie_pozycji(Klucz::status_1, "Nowe ");
+    config::dodanie_pozycji(Klucz::status_1_id, "17");
+    {
+        pomoce::Blokada_innego_procesu blokada(6.0);
+        ASSERT_TRUE(blokada.zalozona);
+        otworz();
+    }
+    EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny token"));
+    EXPECT_FALSE(w_dzienniku("Nie mogę ofczytać kolumny status_1"));
+    EXPECT_EQ(ustawienia::token_label_entry->text(), "");
+
+    klawisz(Qt::Key_Shift);
+    EXPECT_EQ(zapisane(Klucz::token), tajny);
+    toasty.clear();
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::token), tajny);
+    EXPECT_TRUE(w_dzienniku("Nie zapisano kolumny token: jej wartości nie odczytano przy otwarciu okna"));
+    EXPECT_FALSE(w_dzienniku("token zapisany poprawnie"));
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "17");
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd zapisu");
+    ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+
+    QTest::keyClicks(ustawienia::token_label_entry, "nowy");
+    EXPECT_EQ(zapisane(Klucz::token), "nowy");
+    toasty.clear();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::token), "nowy");
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+}
+
+// Plik zajęty w czasie zapisu: pierwszy zapis czeka na blokadę i zawodzi, dalszych się nie próbuje (każdy
+// czekałby tyle samo), powiadomienie o nieudanym zapisie przychodzi od razu, okno zostaje otwarte.
+TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
+    otworz();
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 1));
+    pomoce::Blokada_innego_procesu blokada(12.0);
+    ASSERT_TRUE(blokada.zalozona);
+    dziennik.wyczysc();
+    toasty.clear();
+    const auto poczatek = std::chrono::steady_clock::now();
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+    const auto trwal = std::chrono::steady_clock::now() - poczatek;
+    std::printf("zapis przy zajętym pliku: %.1f s\n", std::chrono::duration<double>(trwal).count());
+    EXPECT_LT(trwal, std::chrono::seconds(15));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd zapisu");
+    ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+    EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+    const auto linie = dziennik.linie();
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), 1);
+    for (const char* klucz : {"status_1", "status_1_id", "status_2", "status_2_id", "status_sound_1", "status_sound_4",
+                              "odczekanie", "limit_zapytan"}) {
+        EXPECT_TRUE(w_dzienniku(std::string("Pominięto zapis kolumny ") + klucz)) << klucz;
+    }
+    EXPECT_FALSE(w_dzienniku("status 2 zapisany poprawnie"));
+    blokada.zakoncz();
+    // Po zwolnieniu pliku ten sam zapis się udaje.
+    toasty.clear();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
+    EXPECT_EQ(zapisane_toasty().back().second, "Ustawienia zostały zapisane");
 }
 
 }  // namespace
