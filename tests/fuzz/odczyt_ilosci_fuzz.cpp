@@ -5,7 +5,9 @@
 // przesył kończy się błędem połączenia.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 #include <cstdint>
 #include <variant>
 
@@ -19,12 +21,44 @@ namespace {
 using namespace wspolne_fuzz;
 using namespace std::chrono_literals;
 
-// Odpowiedź strony widziana z zewnątrz: czy to obiekt JSON, jaki ma status i ile zamówień w tablicy orders.
+// Odpowiedź strony widziana z zewnątrz: czy to obiekt JSON, jaki ma status, ile zamówień w tablicy orders,
+// ich order_id (brak: zamówienie bez order_id) i date_confirmed ostatniego jako liczba całkowita.
 struct Strona_z_zewnatrz {
     bool obiekt = false;
     std::string status;  // pusty, gdy status nie jest napisem
+    std::string kod_bledu;
     std::optional<std::size_t> zamowien;
+    std::vector<std::optional<std::string>> numery;
+    std::optional<long long> ostatnia_sekunda;
+    bool jedna_sekunda = true;  // każde zamówienie ma tę samą sekundę co ostatnie
 };
+
+// Sekunda date_confirmed: liczba JSON bez ułamka albo napis z samymi cyframi (z opcjonalnym znakiem).
+std::optional<long long> sekunda(simdjson::dom::element e) {
+    int64_t calkowita = 0;
+    if (e.is_int64() && e.get_int64().get(calkowita) == simdjson::SUCCESS) {
+        return calkowita;
+    }
+    double d = 0;
+    if (e.is_double() && e.get_double().get(d) == simdjson::SUCCESS && d > -9.2e18 && d < 9.2e18) {
+        return static_cast<long long>(d);
+    }
+    std::string_view napis;
+    if (e.get_string().get(napis) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    std::string_view cyfry = napis;
+    if (!cyfry.empty() && cyfry[0] == '+') {
+        cyfry.remove_prefix(1);
+    }
+    long long wartosc = 0;
+    const auto [koniec, blad] = std::from_chars(cyfry.data(), cyfry.data() + cyfry.size(), wartosc);
+    if (blad != std::errc() || koniec != cyfry.data() + cyfry.size() || cyfry.empty() ||
+        (cyfry[0] == '-' && napis[0] == '+')) {
+        return std::nullopt;
+    }
+    return wartosc;
+}
 
 Strona_z_zewnatrz obejrzyj(simdjson::dom::parser& parser, const std::string& tresc) {
     Strona_z_zewnatrz s;
@@ -37,9 +71,32 @@ Strona_z_zewnatrz obejrzyj(simdjson::dom::parser& parser, const std::string& tre
     if (obiekt["status"].get_string().get(status) == simdjson::SUCCESS) {
         s.status = std::string(status);
     }
+    std::string_view kod;
+    if (obiekt["error_code"].get_string().get(kod) == simdjson::SUCCESS) {
+        s.kod_bledu = std::string(kod);
+    }
     simdjson::dom::array zamowienia;
     if (obiekt["orders"].get_array().get(zamowienia) == simdjson::SUCCESS) {
         s.zamowien = zamowienia.size();
+        std::vector<std::optional<long long>> sekundy;
+        for (simdjson::dom::element z : zamowienia) {
+            simdjson::dom::element numer;
+            std::string_view napis;
+            if (z["order_id"].get(numer) != simdjson::SUCCESS) {
+                s.numery.emplace_back();
+            } else if (numer.get_string().get(napis) == simdjson::SUCCESS) {
+                s.numery.emplace_back(std::string(napis));
+            } else {
+                s.numery.emplace_back(simdjson::minify(numer));
+            }
+            simdjson::dom::element data;
+            sekundy.push_back(z["date_confirmed"].get(data) == simdjson::SUCCESS ? sekunda(data) : std::nullopt);
+        }
+        if (!sekundy.empty()) {
+            s.ostatnia_sekunda = sekundy.back();
+            s.jedna_sekunda = std::all_of(sekundy.begin(), sekundy.end(),
+                                          [&](const auto& x) { return x && x == s.ostatnia_sekunda; });
+        }
     }
     return s;
 }
@@ -132,6 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
             const auto& s = obejrzane[i - 1];
             wymagaj(!strony_wejscia[i - 1].zerwana && s.status == "SUCCESS" && s.zamowien && *s.zamowien > 0,
                     "następna strona tylko po stronie z zamówieniami");
+            // Po stronie 100 zamówień z order_id, nie z jednej sekundy: od tej samej sekundy; inaczej +1.
+            const bool wszystkie_z_id = std::all_of(s.numery.begin(), s.numery.end(), [](const auto& n) { return n.has_value(); });
+            const bool od_tej_samej = *s.zamowien >= odczyt_ilosci::rozmiar_strony && wszystkie_z_id && !s.jedna_sekunda;
+            wymagaj(s.ostatnia_sekunda && od == *s.ostatnia_sekunda + (od_tej_samej ? 0 : 1),
+                    od_tej_samej ? "po pełnej stronie od sekundy ostatniego zamówienia"
+                                 : "po krótkiej stronie, z jedną sekundą albo bez order_id od sekundy + 1",
+                    *parametry);
         }
         poprzednie_od = od;
         obejrzane.push_back(i < strony_wejscia.size() ? obejrzyj(parser, strony_wejscia[i].tresc)
@@ -145,11 +209,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         const std::size_t ostatnia = zapytania.size() - 1;
         wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].zamowien == std::size_t{0},
                 "liczenie kończy pusta strona");
-        std::size_t suma = 0;
+        // Każde zamówienie raz według order_id; zamówienie bez order_id zawsze.
+        std::size_t bez_numeru = 0;
+        std::set<std::string> numery;
         for (std::size_t i = 0; i < ostatnia; ++i) {
-            suma += obejrzane[i].zamowien.value_or(0);
+            for (const auto& n : obejrzane[i].numery) {
+                if (n) {
+                    numery.insert(*n);
+                } else {
+                    ++bez_numeru;
+                }
+            }
         }
-        wymagaj(static_cast<std::size_t>(ilosc->ilosc) == suma, "liczba równa sumie długości tablic orders");
+        wymagaj(static_cast<std::size_t>(ilosc->ilosc) == bez_numeru + numery.size(),
+                "liczba to zamówienia bez order_id i różne order_id");
         wymagaj(wyjscia.uspienia.empty(), "bez odczekania po udanym liczeniu");
     } else {
         const auto& blad = std::get<odczyt_ilosci::Blad>(wynik);
@@ -160,6 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
             wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].status == "ERROR",
                     "bez odczekania tylko po statusie ERROR", blad.tekst);
             wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == blad.tekst, "komunikat błędu w dzienniku");
+            wymagaj(blad.odmowa_limitu == (obejrzane[ostatnia].kod_bledu == "ERROR_BLOCKED_TOKEN"),
+                    "odmowa za limit tylko z kodem ERROR_BLOCKED_TOKEN", blad.tekst);
         } else {
             wymagaj(wyjscia.uspienia.size() == 1 && wyjscia.uspienia[0] == 2000ms, "jedno odczekanie 2 s");
             wymagaj(blad.tekst == "Błąd połączenia", "po odczekaniu \"Błąd połączenia\"", blad.tekst);

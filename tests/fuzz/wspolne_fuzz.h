@@ -10,6 +10,7 @@
 
 #include "czekanie.h"
 #include "dziennik.h"
+#include "limit_zapytan.h"
 #include "powiadomienie.h"
 #include "zastepstwa.h"
 
@@ -63,8 +64,11 @@ inline std::string po_flagach(const std::string& czesc) {
 }
 
 // Przed każdym wejściem: czyste wyjścia.
+// Każde wejście od pustego limitu zapytań bez przerwy po odmowie (zegar programów fuzzingu i tak
+// przeskakuje o minutę przy każdym odczycie, więc limit nigdy nie każe czekać).
 inline void wyczysc() {
     wyjscia = Wyjscia{};
+    limit_zapytan::wyczysc();
 }
 
 [[noreturn]] inline void zlamany(const char* niezmiennik, const std::string& szczegoly = {}) {

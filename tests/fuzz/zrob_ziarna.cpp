@@ -42,6 +42,15 @@ std::string strona(int od, int do_, bool napisy = false) {
     return fb::tresc_strony_zamowien(z);
 }
 
+// Zamówienia z podanymi (order_id, date_confirmed), np. kilka w jednej sekundzie.
+std::string strona_sekund(const std::vector<std::pair<int, int>>& zamowienia) {
+    std::vector<fb::Zamowienie> z;
+    for (const auto& [numer, sekunda] : zamowienia) {
+        z.push_back({fb::liczba(1700000000 + numer), fb::liczba(sekunda), "\"order_id\":" + fb::liczba(numer)});
+    }
+    return fb::tresc_strony_zamowien(z);
+}
+
 std::string flagi(char f, const std::string& reszta) {
     return std::string(1, f) + reszta;
 }
@@ -69,6 +78,26 @@ int main(int argc, char** argv) {
     zapisz(ilosci, "id_z_ucieczkami", {flagi(flagi_zwykle, "a\"b\\c\x01\xc5\x82"), "tajny", strona(1, 1), pusta});
     zapisz(ilosci, "brak_id_i_tokenu", {flagi(3, "17"), "tajny", strona(1, 1), pusta});
     zapisz(ilosci, "token_z_cr", {flagi(flagi_zwykle, "17"), "taj\r\nX: 1", strona(1, 1), pusta});
+    // Sześć zamówień w sekundzie 500 na granicy pełnej strony: trzy na pierwszej, wszystkie sześć na drugiej.
+    std::vector<std::pair<int, int>> pierwsza;
+    for (int i = 1; i <= 97; ++i) {
+        pierwsza.emplace_back(i, i);
+    }
+    std::vector<std::pair<int, int>> druga;
+    for (int i = 98; i <= 103; ++i) {
+        (i <= 100 ? pierwsza : druga).emplace_back(i, 500);
+    }
+    druga.insert(druga.begin(), {{98, 500}, {99, 500}, {100, 500}});
+    for (int i = 104; i <= 153; ++i) {
+        druga.emplace_back(i, 500 + i);
+    }
+    zapisz(ilosci, "remis_na_granicy", {flagi(flagi_zwykle, "17"), "tajny", strona_sekund(pierwsza), strona_sekund(druga), pusta});
+    std::vector<std::pair<int, int>> jedna;
+    for (int i = 1; i <= 100; ++i) {
+        jedna.emplace_back(i, 700);
+    }
+    zapisz(ilosci, "pelna_jedna_sekunda", {flagi(flagi_zwykle, "17"), "tajny", strona_sekund(jedna), strona(701, 702), pusta});
+    zapisz(ilosci, "odmowa_limitu", {flagi(flagi_zwykle, "17"), "tajny", strona(1, 2), fb::odmowa_limitu().tresc});
     zapisz(ilosci, "nie_json", {flagi(flagi_zwykle, "17"), "tajny", "<html>502 Bad Gateway</html>"});
 
     const std::string trzy = fb::lista_statusow({{fb::liczba(101), fb::napis("Nowe")},
@@ -86,6 +115,7 @@ int main(int argc, char** argv) {
     zapisz(statusy, "blad_uslugi", {flagi(flagi_zwykle, "zly"), fb::blad("Nieprawidłowy token API").tresc});
     zapisz(statusy, "bez_odpowiedzi", {flagi(flagi_zwykle, "tajny")});
     zapisz(statusy, "zerwana", {flagi(flagi_zwykle, "tajny"), zerwanie + trzy});
+    zapisz(statusy, "odmowa_limitu", {flagi(flagi_zwykle, "tajny"), fb::odmowa_limitu().tresc});
     zapisz(statusy, "nie_json", {flagi(flagi_zwykle, "tajny"), "<html>502 Bad Gateway</html>"});
     zapisz(statusy, "brak_tokenu", {flagi(2, ""), trzy});
     return 0;
