@@ -26,6 +26,15 @@ struct Strona_z_zewnatrz {
     std::optional<std::size_t> zamowien;
 };
 
+// Tekst tak, jak go pokazuje linia dziennika: znak nowej linii i powrotu karetki jako widoczne \n i \r.
+std::string jako_linia_dziennika(const std::string& tekst) {
+    std::string linia;
+    for (const char znak : tekst) {
+        linia += znak == '\n' ? "\\n" : znak == '\r' ? "\\r" : std::string(1, znak);
+    }
+    return linia;
+}
+
 Strona_z_zewnatrz obejrzyj(simdjson::dom::parser& parser, const std::string& tresc) {
     Strona_z_zewnatrz s;
     simdjson::dom::object obiekt;
@@ -159,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
             const std::size_t ostatnia = zapytania.size() - 1;
             wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].status == "ERROR",
                     "bez odczekania tylko po statusie ERROR", blad.tekst);
-            wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == blad.tekst, "komunikat błędu w dzienniku");
+            wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == jako_linia_dziennika(blad.tekst),
+                    "komunikat błędu w dzienniku");
         } else {
             wymagaj(wyjscia.uspienia.size() == 1 && wyjscia.uspienia[0] == 2000ms, "jedno odczekanie 2 s");
             wymagaj(blad.tekst == "Błąd połączenia", "po odczekaniu \"Błąd połączenia\"", blad.tekst);
