@@ -59,9 +59,13 @@ fi
 nieudane=()
 etap() {
   local nazwa="$1"
+  local katalog="$4"
   shift
   echo "== etap $nazwa"
   "$@" || nieudane+=("$nazwa")
+  # Pominięte testy z powodem (linia "pominięty: ..." w ich wyjściu).
+  awk '/ Testing: /{t=$NF} /^pominięty:/{print "  pominięty " t ": " substr($0, 13)}' \
+    "$katalog/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u
 }
 chce unit && etap unit ctest --test-dir build -L unit --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
 chce e2e && etap e2e ctest --test-dir build -L e2e --output-on-failure -j"$zadania_e2e" "${argumenty_ctest[@]}"
