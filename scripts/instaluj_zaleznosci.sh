@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Instaluje wszystkie pakiety Debiana potrzebne do zbudowania, uruchomienia i przetestowania programu.
-# Można uruchamiać wielokrotnie: instaluje tylko to, czego brakuje.
+# Instaluje pakiety Debiana potrzebne do zbudowania, uruchomienia i przetestowania programu.
+# Można uruchamiać wielokrotnie: instaluje tylko to, czego brakuje, i najpierw wypisuje, co zainstaluje.
+# Nie instaluje pakietu, który usunąłby już zainstalowany (np. pulseaudio wobec pipewire-pulse
+# i pipewire-alsa na pulpicie): apt-get -s pokazuje to przed instalacją, taki pakiet zostaje pominięty
+# z powodem, a testy, które go potrzebują, są wtedy pomijane (GTEST_SKIP z powodem).
 set -euo pipefail
 
 PAKIETY=(
@@ -27,6 +30,7 @@ for p in "${PAKIETY[@]}"; do
 done
 
 if [ ${#brakujace[@]} -eq 0 ]; then
+  echo "Wszystkie ${#PAKIETY[@]} pakiety są zainstalowane."
   exit 0
 fi
 
@@ -35,6 +39,37 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "Instaluję brakujące pakiety: ${brakujace[*]}"
+# Pakiety, których instalacja usunęłaby inne (linie "Remv" symulacji apt-get); każdy sprawdzany osobno.
+usuwane() {
+  LC_ALL=C apt-get -s install --no-install-recommends "$@" 2>/dev/null | awk '$1 == "Remv" {print $2}'
+}
+
+echo "Brakuje ${#brakujace[@]} z ${#PAKIETY[@]} pakietów: ${brakujace[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${brakujace[@]}"
+do_instalacji=()
+pominiete=()
+if [ -z "$(usuwane "${brakujace[@]}")" ]; then
+  do_instalacji=("${brakujace[@]}")
+else
+  for p in "${brakujace[@]}"; do
+    u="$(usuwane "$p" | tr '\n' ' ')"
+    if [ -n "$u" ]; then
+      pominiete+=("$p (usunąłby: ${u% })")
+    else
+      do_instalacji+=("$p")
+    fi
+  done
+fi
+for p in "${pominiete[@]}"; do
+  echo "Pomijam $p; testy, które go potrzebują, zostaną pominięte z powodem."
+done
+if [ ${#do_instalacji[@]} -eq 0 ]; then
+  exit 0
+fi
+u="$(usuwane "${do_instalacji[@]}" | tr '\n' ' ')"
+if [ -n "$u" ]; then
+  echo "Razem pakiety ${do_instalacji[*]} usunęłyby: ${u% }; nic nie instaluję." >&2
+  exit 1
+fi
+echo "Instaluję (apt-get install --no-install-recommends): ${do_instalacji[*]}"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${do_instalacji[@]}"

@@ -1,13 +1,86 @@
 #!/usr/bin/env bash
-# Instaluje brakujące pakiety, buduje program i uruchamia wszystkie testy przez CTest, potem fuzzing w budowaniu clang.
+# Buduje program i uruchamia testy przez CTest, etap po etapie: unit (testy jednostek), e2e (cały program
+# pod Xvfb), pakiet (pakiet Debiana: budowa, lintian, instalacja i start z menu), fuzz (libFuzzer w osobnym
+# budowaniu clang). Bez opcji wszystkie cztery, jak w CI.
+#
+#   bash scripts/testy.sh [--etapy unit,e2e,pakiet,fuzz] [-j N] [-- argumenty ctest]
+#
+# Buduje tylko cele wybranych etapów. Równolegle najwyżej tyle zadań, ile maszyna udźwignie: budowanie
+# i testy jednostek po jednym na rdzeń (i na 2 GB pamięci), testy całego programu po jednym na dwa rdzenie
+# (każdy ma własny Xvfb, openbox, serwer dźwięku i program). -j N zmienia oba limity na N.
+# Zostawia build/ i build-fuzz/ (korpus fuzzingu z ostatniego przebiegu, czyszczony przed każdym).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/instaluj_zaleznosci.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
 
-# Fuzzing licznika i listy statusów: osobny katalog budowania z clang (libFuzzer, ASan, UBSan).
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZELVANO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz -j"$(nproc)"
-ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$(nproc)"
+etapy="unit,e2e,pakiet,fuzz"
+zadania=""
+argumenty_ctest=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --etapy) etapy="$2"; shift 2 ;;
+    --etapy=*) etapy="${1#--etapy=}"; shift ;;
+    -j) zadania="$2"; shift 2 ;;
+    -j*) zadania="${1#-j}"; shift ;;
+    --) shift; argumenty_ctest=("$@"); break ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "Nieznana opcja: $1 (zob. --help)" >&2; exit 2 ;;
+  esac
+done
+
+chce() { [[ ",$etapy," == *",$1,"* ]]; }
+for e in ${etapy//,/ }; do
+  case "$e" in unit|e2e|pakiet|fuzz) ;; *) echo "Nieznany etap: $e (unit, e2e, pakiet, fuzz)" >&2; exit 2 ;; esac
+done
+
+rdzenie="$(nproc)"
+pamiec_gb=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / 1048576 ))
+zadania_budowania=$(( rdzenie < pamiec_gb / 2 ? rdzenie : pamiec_gb / 2 ))
+zadania_e2e=$(( rdzenie / 2 ))
+if [ -n "$zadania" ]; then
+  zadania_budowania="$zadania"
+  zadania_e2e="$zadania"
+fi
+[ "$zadania_budowania" -ge 1 ] || zadania_budowania=1
+[ "$zadania_e2e" -ge 1 ] || zadania_e2e=1
+echo "Etapy: $etapy; zadań: budowanie i testy jednostek $zadania_budowania, testy całego programu $zadania_e2e"
+
+bash scripts/instaluj_zaleznosci.sh
+
+# Cele do zbudowania: testy jednostek, programy pod Xvfb; pakiet buduje sam test pakiet.sprawdzenie.
+cele=()
+chce unit && cele+=(testy_unit)
+chce e2e && cele+=(testy_e2e)
+chce pakiet && cele+=(testy_pakietu)
+if [ ${#cele[@]} -gt 0 ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$zadania_budowania" --target "${cele[@]}"
+fi
+# Etap, który nie przeszedł, nie zatrzymuje następnych; wynik całości na końcu.
+nieudane=()
+etap() {
+  local nazwa="$1"
+  local katalog="$4"
+  shift
+  echo "== etap $nazwa"
+  "$@" || nieudane+=("$nazwa")
+  # Pominięte testy z powodem (linia "pominięty: ..." w ich wyjściu).
+  awk '/ Testing: /{t=$NF} /^pominięty:/{print "  pominięty " t ": " substr($0, 13)}' \
+    "$katalog/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u
+}
+chce unit && etap unit ctest --test-dir build -L unit --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
+chce e2e && etap e2e ctest --test-dir build -L e2e --output-on-failure -j"$zadania_e2e" "${argumenty_ctest[@]}"
+chce pakiet && etap pakiet ctest --test-dir build -L pakiet --output-on-failure -j1 "${argumenty_ctest[@]}"
+
+if chce fuzz; then
+  # Fuzzing licznika i listy statusów: osobne budowanie clang (libFuzzer, ASan, UBSan), bo instrumentacja
+  # dotyczy każdego pliku; buduje tylko jednostki, których używają programy fuzzingu.
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZELVANO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-fuzz -j"$zadania_budowania"
+  etap fuzz ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
+fi
+
+if [ ${#nieudane[@]} -gt 0 ]; then
+  echo "Nie przeszły etapy: ${nieudane[*]}" >&2
+  exit 1
+fi
+echo "Przeszły etapy: $etapy"

@@ -17,7 +17,8 @@ namespace {
 constexpr const char* plik_bazy = "zelvano.db";
 constexpr int czekanie_na_blokade_ms = 5000;
 
-// Stałe teksty: klucze ustawień, czyli nazwy kolumn w zapisanych plikach; bajt w bajt (README: Stałe teksty).
+// Stałe teksty: klucze ustawień, czyli nazwy kolumn; bajt w bajt, bo takie kolumny mają pliki już
+// zapisane u użytkowników.
 constexpr std::array<std::string_view, 15> nazwy_kluczy = {
     "token",
     "status_1", "status_1_id", "status_sound_1",
@@ -159,7 +160,7 @@ Klucz klucz_status_sound(int n) {
 }
 
 // Stałe teksty: tabela, wiersz domyślny i linie dziennika magazynu odtąd do końca pliku; bajt w bajt,
-// z pisownią jak jest ("baze", "ofczytać") (README: Stałe teksty).
+// z pisownią jak jest ("baze", "ofczytać"), bo czytelnicy dziennika szukają linii w tej postaci.
 void tworzenie_bazy() {
     Baza db = otworz();
     const bool ok = db && wykonaj(db, "BEGIN") &&

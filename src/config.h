@@ -18,9 +18,11 @@ enum class Klucz {
     limit_zapytan,
 };
 
+// Nazwa kolumny klucza w pliku ("token", "status_1_id", ..., "odczekanie"). Bez dziennika, nie zawodzi.
 std::string_view nazwa(Klucz klucz);
 
-// Klucze kafelka n (1..4).
+// Klucze kafelka n: nazwa statusu, id statusu i flaga dźwięku. Bierze n z 1..4 (inne n dają klucz spoza
+// zbioru, nazwa() rzuca wtedy std::out_of_range). Bez dziennika.
 Klucz klucz_status(int n);
 Klucz klucz_status_id(int n);
 Klucz klucz_status_sound(int n);
@@ -33,10 +35,26 @@ struct Zapis {
     explicit operator bool() const { return zapisany; }
 };
 
+// Zakłada tabelę ustawienia z 13 kolumnami (bez odczekanie) i wierszem domyślnym ('' i NIEAKTYWNE, '',
+// TAK dla każdego kafelka) w jednej transakcji. Wypisuje "Utworzono baze konfiguracji prawidłowo" albo,
+// gdy cokolwiek zawiodło (tabela już jest, plik zajęty, brak miejsca), "Baza już istnieje"; pliku nie rusza.
 void tworzenie_bazy();
-// Zapisuje wartość; o niepowodzeniu mówią też własne linie dziennika.
+
+// Zapisuje tresc w kolumnie klucza, najpierw dokłada kolumnę, jeśli jej brak. Wypisuje "Utworzono kolumne X"
+// albo "Kolumna X istnieje", potem "Zapisano tresc <tresc>" (dla tokena bez wartości: "Zapisano tresc")
+// albo "Problem z zapisaniem treści kolumny"; pliku nie da się otworzyć albo zamknąć: "Tabela X istnieje".
+// Oddaje zapisany tylko, gdy wartość trafiła do wiersza (tabela bez wiersza: nie), a plik_zajety, gdy
+// zapis zawiódł na blokadzie innego połączenia. Nie rzuca.
 Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc);
+
+// Wartość kolumny klucza z jedynego wiersza: tekst (NULL jako pusty tekst). Nic, gdy odczyt zawiódł (brak
+// pliku, tabeli, kolumny albo wiersza, blokada innego procesu dłuższa niż 5 s), z linią
+// "Nie mogę ofczytać kolumny X". Udany odczyt bez dziennika.
 std::optional<std::string> odczyt_bazy(Klucz kolumna);
+
+// Dokłada kolumnę klucza z wartością tresc w jednej transakcji (start programu: odczekanie "5"). Wypisuje
+// "Utworzono kolumne X" po zatwierdzeniu, "Kolumna X istnieje", gdy kolumna już jest (wartość zostaje),
+// albo "Błąd połączenia z bazą", gdy pliku nie da się otworzyć lub zatwierdzić. Niczego nie oddaje.
 void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc);
 
 }  // namespace config

@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stały tekst kafelka przy błędzie połączenia; bajt w bajt (README: Stałe teksty).
+// Stały tekst kafelka przy błędzie połączenia; bajt w bajt, bo użytkownik zna go z kafelka i paska stanu.
 const char* const blad_polaczenia = "Błąd połączenia";
 
 // Po błędzie połączenia licznik odczekuje na wątku wołającym i nic nie pisze do dziennika.

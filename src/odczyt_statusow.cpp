@@ -45,7 +45,8 @@ std::string tekst_wartosci(const simdjson::dom::element& wartosc) {
 }
 
 // Gotowa lista w jednej linii: tablica JSON napisów, np. ["Nowe id>17","Wysłane id>3"].
-// Stałe teksty: postać linii dziennika i wyborów ("Nowe id>17") w tym pliku; bajt w bajt (README: Stałe teksty).
+// Stałe teksty: postać linii dziennika i wyborów ("Nowe id>17") w tym pliku; bajt w bajt, bo wybór
+// trafia do pliku ustawień, a zapis czyta z niego id po "id>".
 std::string linia_listy(const std::vector<std::string>& wybory) {
     std::string linia = "[";
     for (size_t i = 0; i < wybory.size(); ++i) {

@@ -9,16 +9,23 @@
 
 namespace odczyt_statusow {
 
-// Tytuł i treść powiadomienia, gdy nie da się pobrać listy.
-// Stałe teksty: powiadomienie o błędzie połączenia; bajt w bajt (README: Stałe teksty).
+// Tytuł i treść powiadomienia, gdy nie da się pobrać listy; bajt w bajt, bo użytkownicy i ich instrukcje
+// znają je w tej postaci (pisownia "Sprawdz" też).
 inline constexpr std::string_view tytul_bledu = "Błąd połączenia";
 inline constexpr std::string_view tresc_bledu =
     "Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego tokena oraz upewnij się że "
     "API działa poprawnie";
 
-// Lista wyborów statusu (może być pusta) albo nic, gdy pobranie się nie udało. Zajmuje najpierw miejsce
-// w limicie zapytań jak pętla odświeżania (czeka na nie); w przerwie po odmowie usługi nic nie wysyła
-// i oddaje nic, bez powiadomienia. Dla wątku startowego (próba połączenia).
+// Pobiera listę statusów konta (getOrderStatusList) z tokenem z ustawień, na wątku wywołującym (jego własnym
+// utrzymywanym połączeniem), i czeka na odpowiedź. Oddaje wybory "nazwa id>id" w kolejności usługi, od
+// pierwszego statusu do pierwszego bez name albo id (lista może być pusta). Wypisuje całą odpowiedź jako
+// zwarty JSON, potem linię "nazwa id" na status i listę wyborów jako tablicę JSON. Oddaje nic:
+//  - z powiadomieniem tytul_bledu / tresc_bledu, gdy token się nie odczytał, połączenie zawiodło albo
+//    odpowiedź nie jest obiektem JSON z polem status;
+//  - bez powiadomienia, gdy status to nie "SUCCESS" (np. "ERROR" usługi).
+// Najpierw zajmuje miejsce w limicie zapytań jak pętla odświeżania (czeka na nie); w przerwie po
+// odmowie usługi nic nie wysyła i oddaje nic, bez powiadomienia. Dla wątku startowego (próba połączenia).
+// Nie rzuca.
 std::optional<std::vector<std::string>> odczyt_statusow_proces();
 // To samo z miejscem w limicie, które wołający już zajął (okno ustawień, które nie może czekać);
 // miejsce zwalnia się z końcem odpowiedzi. Odpowiedź "ERROR" z error_code ERROR_BLOCKED_TOKEN zaczyna

@@ -88,7 +88,8 @@ void ustaw_pokazywacz(Pokazywacz pokazywacz) {
 
 Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-    // Stałe teksty: nazwy obiektów powiadomienia; bajt w bajt (README: Stałe teksty).
+    // Stałe teksty: nazwy obiektów powiadomienia; bajt w bajt, bo po nich znajdują powiadomienie
+    // narzędzia i testy.
     setObjectName("powiadomienie");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

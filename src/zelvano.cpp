@@ -49,7 +49,7 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
         limit_zapytan::koniec_cyklu();
         const long long sekundy = sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
         czekanie::spij(std::chrono::seconds(sekundy));
-        dziennik::wypisz("Pętla");  // stała linia dziennika, bajt w bajt (README: Stałe teksty)
+        dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
     }
 }
 

@@ -23,6 +23,8 @@ extern QLabel* status_label_ilosc_4;
 extern QLabel* status_label_ilosc_5;
 
 // Belka z nazwą i etykieta z liczbą kafelka n (1..4); status_label_ilosc(5) to wartość paska stanu.
+// Oddają uchwyt z okna zbudowanego przez zbuduj_okno (nullptr przed nim); n spoza zakresu to błąd
+// programisty (dostęp poza tablicą). Tylko na wątku GUI; bez dziennika.
 QLabel* status_label(int n);
 QLabel* status_label_ilosc(int n);
 
@@ -30,26 +32,50 @@ inline constexpr const char* kolor_belki = "#ffdb4f";
 inline constexpr const char* kolor_mrugniecia = "#00d10a";
 
 // --- okno (zelvano_okno.cpp) ---
-// Buduje okno główne z kafelkami i menu; start robi to samo i uruchamia pętlę zdarzeń.
+// Buduje i pokazuje okno główne "Zelvano": cztery kafelki (belka z nazwą statusu z ustawień, liczba ".."),
+// pasek stanu "Status:" / "Sprawdzam połączenie..." i menu; ustawia uchwyty wyżej. Nazwy statusów czyta
+// z pliku ustawień (nieudany odczyt: linia "Nie mogę ofczytać kolumny X" i pusta belka). Zamknięcie okna
+// kończy pętlę zdarzeń kodem 0. Na wątku GUI, po QApplication; nie zawodzi inaczej.
 void zbuduj_okno();
+// zbuduj_okno, potem pętla zdarzeń Qt aż do zamknięcia okna głównego.
 void start();
 
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
+// Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
+// kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Gdy kafelek 1 się policzył:
+// wypisuje listę jego dat "[a, b, c]", wpisuje liczby (albo tekst błędu kafelka) i "OK" na pasku stanu,
+// a każdy kafelek, którego liczba wzrosła względem poprzedniej liczby na ekranie, mruga belką i, przy
+// fladze dźwięku dokładnie "TAK", gra data/noty.wav w tle. Gdy nie: liczby puste, na pasku stanu tekst
+// błędu kafelka 1, bez mrugnięć i dźwięków. Na koniec belki dostają nazwy statusów odczytane od nowa
+// (nieczytelna zostawia dotychczasową). Nie rzuca; wątek mrugnięcia, którego nie da się uruchomić, pomija.
 void update_dane();
+// Mruga belką: 4 razy kolor_mrugniecia i z powrotem kolor_belki, po 200 ms (przez czekanie::spij), na
+// wątku wywołującym; zmiany koloru robi wątek GUI. Kończy się wcześniej i cicho, gdy belki już nie ma
+// albo aplikacja się kończy. Bez dziennika.
 void mrugnanie_belka(QLabel* label);
 
 // --- menu (zelvano_menu.cpp) ---
+// Treść okna o autorze: powitanie i dwa akapity.
 extern const QString tresc_autor;
+// Pasek menu okna głównego: "Opcje" z pozycjami "Ustawienia", "Wł/Wył pełen ekran", separator, "Autor";
+// bez skrótów klawiszowych. Wymaga okno_root; na wątku GUI.
 void zbuduj_menu();
+// Przełącza pełny ekran okna głównego według jego obecnego stanu; inne bity stanu zostają.
 void pelen_ekran();
+// Modalne okno "Coś mądrego o autorze" z tresc_autor i jednym przyciskiem OK, bez ikony, nad oknem
+// głównym; wraca po jego zamknięciu (pętla odświeżania działa w tym czasie dalej).
 void autor();
 
 // --- start i pętla (zelvano.cpp) ---
-// Praca cyklu i odczekanie z ustawień, bez końca.
+// Bez końca: praca_cyklu, potem czekanie (czekanie::spij) tyle sekund, ile daje odczekanie odczytane z pliku
+// za każdym razem od nowa (zmiana działa od najbliższego czekania), potem linia "Pętla". Na wątku pętli.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
-// Czas czekania w sekundach z tekstu ustawienia odczekanie.
+// Sekundy czekania z tekstu ustawienia odczekanie: same cyfry, od 1 do 86400. Wszystko inne (brak wartości,
+// pusty tekst, znak spoza cyfr, 0, ponad dobę) daje domyślne 5. Bez dziennika.
 long long sekundy_odczekania(const std::optional<std::string>& odczekanie);
-// Wejście procesu; kończy proces kodem 0 po zamknięciu okna głównego.
+// Wejście procesu: QApplication z motywem, na osobnym wątku próba połączenia (lista statusów, przy błędzie
+// powiadomienie), tworzenie_bazy i kolumna odczekanie "5", potem okno główne, po 2 s pętla odświeżania
+// z update_dane. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
 int uruchom(const char* nazwa_programu);
 
 }  // namespace zelvano

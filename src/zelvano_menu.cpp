@@ -10,7 +10,8 @@
 
 namespace zelvano {
 
-// Stałe teksty menu odtąd do końca pliku: pozycje, tytuł i treść okna o autorze, nazwy obiektów; bajt w bajt (README: Stałe teksty).
+// Stałe teksty menu odtąd do końca pliku: pozycje, tytuł i treść okna o autorze, nazwy obiektów; bajt
+// w bajt, bo tak je znają użytkownicy, a po nazwach pozycji i okien szukają ich testy całego programu.
 const QString tresc_autor = QStringLiteral(
     "Cześć!\n"
     "\n"

@@ -30,7 +30,8 @@ namespace {
 constexpr const char* plik_dzwieku = "data/noty.wav";
 constexpr int liczba_mrugniec = 4;
 constexpr std::chrono::milliseconds czas_mrugniecia{200};
-// Stałe teksty: flaga dźwięku z ustawień i stan połączenia na pasku; bajt w bajt (README: Stałe teksty).
+// Stałe teksty: flaga dźwięku z ustawień i stan połączenia na pasku; bajt w bajt, bo "TAK" zapisuje
+// okno ustawień, a "OK" zna użytkownik.
 constexpr const char* dzwiek_wlaczony = "TAK";
 constexpr const char* tekst_ok = "OK";
 

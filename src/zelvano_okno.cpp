@@ -65,7 +65,8 @@ QLabel* nowa_etykieta(const QString& tekst, const QString& nazwa, QWidget* rodzi
 // Kafelek: belka z nazwą, pod nią liczba; oba przy lewej krawędzi, w naturalnym rozmiarze.
 // Czego nie zmieści kafelek, to obcina jego prawa i dolna krawędź: to, o co proszą etykiety,
 // nie powiększa ani kafelka, ani okna.
-// Stałe teksty: etykiety i nazwy obiektów kafelków i paska stanu; bajt w bajt (README: Stałe teksty).
+// Stałe teksty: etykiety i nazwy obiektów kafelków i paska stanu; bajt w bajt, bo użytkownicy znają
+// te napisy, a po nazwach obiektów szukają kafelków narzędzia i testy całego programu.
 void zbuduj_kafelek(QFrame* ramka, int n) {
     auto* siatka = new QGridLayout(ramka);
     siatka->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +133,8 @@ void on_resize() {
 
 }  // namespace
 
-// Stałe teksty: tytuł okna i nazwy obiektów; bajt w bajt (README: Stałe teksty).
+// Stałe teksty: tytuł okna i nazwy obiektów; bajt w bajt, bo po tytule okno znajdują menedżer okien,
+// uruchamiacz i testy całego programu.
 void zbuduj_okno() {
     okno_root = new QMainWindow;
     okno_root->setObjectName("okno_root");

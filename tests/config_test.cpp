@@ -315,6 +315,7 @@ TEST_F(Magazyn, PlikTylkoDoOdczytuCzytaSieAZapisyZawodza) {
     ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_2, "Wysłane "));
     ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_2_id, "19"));
     pomoce::Inny_katalog tylko_odczyt(pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu);
+    POMIN_Z_POWODEM(tylko_odczyt.powod_pominiecia);
     ASSERT_TRUE(tylko_odczyt.gotowe()) << tylko_odczyt.blad;
     dziennik.wyczysc();
 
@@ -351,6 +352,7 @@ TEST_F(Magazyn, PelnyDyskCzytaSieAZapisZawodzi) {
     przygotuj();
     ASSERT_TRUE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
     pomoce::Inny_katalog pelny(pomoce::Inny_katalog::Rodzaj::pelny_dysk);
+    POMIN_Z_POWODEM(pelny.powod_pominiecia);
     ASSERT_TRUE(pelny.gotowe()) << pelny.blad;
     dziennik.wyczysc();
     EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "Nowe ");

@@ -2,10 +2,12 @@
 // brak pliku, brak serwera dźwięku, wątek dźwięku w tle i zastępczy odtwarzacz.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -62,6 +64,7 @@ Odtwarzanie odtworz_na_watku(const std::string& sciezka) {
 }
 
 TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
+    POMIN_Z_POWODEM(serwer().powod_pominiecia);
     ASSERT_TRUE(serwer().gotowy()) << "serwer PulseAudio nie wystartował: " << serwer().dziennik();
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
@@ -75,30 +78,60 @@ TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
     }
 }
 
-// Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku.
+// Strumienie odtwarzania, które serwer dźwięku ma teraz (pactl list short sink-inputs: linia na strumień).
+int strumienie_serwera() {
+    FILE* pactl = ::popen(("pactl -s '" + serwer().adres() + "' list short sink-inputs 2>/dev/null").c_str(), "r");
+    if (!pactl) {
+        return -1;
+    }
+    int linii = 0;
+    for (int znak; (znak = std::fgetc(pactl)) != EOF;) {
+        linii += znak == '\n';
+    }
+    ::pclose(pactl);
+    return linii;
+}
+
+// Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku: oba do końca, a serwer dźwięku
+// ma w którejś chwili oba strumienie naraz (jeden po drugim dałby najwyżej jeden).
 TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
-    ASSERT_TRUE(serwer().gotowy());
+    POMIN_Z_POWODEM(serwer().powod_pominiecia);
+    ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
+    ASSERT_EQ(strumienie_serwera(), 0) << "strumień przed odtworzeniem";
+    std::array<Odtwarzanie, 2> gry{};
     std::atomic<int> skonczone{0};
-    std::array<bool, 2> wyniki{};
     std::vector<std::thread> watki;
     for (int i = 0; i < 2; ++i) {
-        watki.emplace_back([&wyniki, &skonczone, i] {
-            wyniki[i] = dzwiek::odtworz("data/noty.wav");
+        watki.emplace_back([&gry, &skonczone, i] {
+            const auto poczatek = zegar::now();
+            gry[i].wynik = dzwiek::odtworz("data/noty.wav");
+            gry[i].czas = std::chrono::duration_cast<std::chrono::milliseconds>(zegar::now() - poczatek);
             ++skonczone;
         });
     }
-    pomoce::czekaj_z_petla_qt([&] { return skonczone == 2; }, std::chrono::seconds(30));
+    int najwiecej_strumieni = 0;
+    const bool oba = pomoce::czekaj_z_petla_qt(
+        [&] {
+            najwiecej_strumieni = std::max(najwiecej_strumieni, strumienie_serwera());
+            return skonczone == 2;
+        },
+        std::chrono::seconds(30));
     for (auto& w : watki) {
         w.join();
     }
-    EXPECT_TRUE(wyniki[0]);
-    EXPECT_TRUE(wyniki[1]);
+    ASSERT_TRUE(oba) << "dźwięki nie skończyły się w 30 s\n" << serwer().dziennik();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i;
+        EXPECT_GE(gry[i].czas, dlugosc_noty - std::chrono::milliseconds(100)) << "dźwięk " << i;
+    }
+    EXPECT_EQ(najwiecej_strumieni, 2) << "serwer nie miał obu dźwięków naraz";
 }
 
 TEST(Dzwiek, BrakPlikuAlboPlikNieDzwiekowyKonczySieOdRazuZFalse) {
-    ASSERT_TRUE(serwer().gotowy());
+    POMIN_Z_POWODEM(serwer().powod_pominiecia);
+    ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
     pomoce::Katalog_roboczy katalog;
     {
         std::ofstream("zepsuty.wav") << "to nie jest plik WAV";

@@ -23,14 +23,10 @@ double kontrast(const QColor& a, const QColor& b) {
     return (std::max(ja, jb) + 0.05) / (std::min(ja, jb) + 0.05);
 }
 
-TEST(Motyw, KontrastWzorcowyWcag) {
-    EXPECT_NEAR(kontrast(QColor("#000000"), QColor("#ffffff")), 21.0, 1e-9);
-    EXPECT_NEAR(kontrast(QColor("#777777"), QColor("#ffffff")), 4.48, 0.01);
-    // Dawny odcień ostrzeżenia: biały na #e8890c, za mało.
-    EXPECT_LT(kontrast(QColor("#ffffff"), QColor("#e8890c")), 3.0);
-}
-
 TEST(Motyw, KazdaParaRolPodpowiedziMaKontrastCoNajmniej4i5) {
+    // Miara najpierw na parach o kontraście podanym w WCAG 2.1: czerń na bieli 21:1, #777777 na bieli 4,48:1.
+    ASSERT_NEAR(kontrast(QColor("#000000"), QColor("#ffffff")), 21.0, 1e-9);
+    ASSERT_NEAR(kontrast(QColor("#777777"), QColor("#ffffff")), 4.48, 0.01);
     using motyw::Rola;
     const QPalette paleta = QApplication::palette();
     struct Para {

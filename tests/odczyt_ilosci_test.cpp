@@ -508,6 +508,7 @@ TEST_F(OdczytIlosci, ZapisanyPustyTokenIPusteIdIdaJakKazde) {
 // Plik ustawień, którego proces nie może zapisać: licznik i tak czyta i wysyła zapisany token.
 TEST_F(OdczytIlosci, PlikTylkoDoOdczytuDajeZapisanyToken) {
     pomoce::Inny_katalog tylko_odczyt(pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu);
+    POMIN_Z_POWODEM(tylko_odczyt.powod_pominiecia);
     ASSERT_TRUE(tylko_odczyt.gotowe()) << tylko_odczyt.blad;
     serwer.dodaj(fb::strona_zamowien({zam("1", "100")}));
     auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
@@ -537,13 +538,8 @@ TEST_F(OdczytIlosci, ObcyCertyfikatINiedostepnaUsluga) {
         // Zapytanie nie przeszło uzgodnienia TLS, więc nie dotarło do obsługi.
         EXPECT_EQ(obcy.ile_zapytan(), 0u);
     }
-    int port;
-    {
-        fb::Serwer chwilowy;
-        port = chwilowy.port();
-    }
-    zapytanie_api::ustaw_punkt_koncowy(
-        {"https://127.0.0.1:" + std::to_string(port) + "/connector.php", fb::Serwer::plik_ca()});
+    fb::Bez_uslugi bez_uslugi;
+    zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), fb::Serwer::plik_ca()});
     auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
     ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
     EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);

@@ -339,13 +339,8 @@ TEST_F(StatusyTest, ObcyCertyfikatIBrakUslugiToBladPolaczenia) {
     {
         SCOPED_TRACE("nikt nie słucha");
         powiadomienia.emplace();
-        int port = 0;
-        {
-            falszywy_baselinker::Serwer chwilowy;
-            port = chwilowy.port();
-        }
-        zapytanie_api::ustaw_punkt_koncowy(
-            {"https://127.0.0.1:" + std::to_string(port) + "/connector.php", falszywy_baselinker::Serwer::plik_ca()});
+        falszywy_baselinker::Bez_uslugi bez_uslugi;
+        zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), falszywy_baselinker::Serwer::plik_ca()});
         EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces().has_value());
         zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
         EXPECT_TRUE(dziennik->linie().empty());

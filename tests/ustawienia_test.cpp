@@ -45,6 +45,12 @@ using config::Klucz;
 // Każdy token wpisywany w testach zaczyna się tak; żadna linia dziennika nie może go zawierać.
 constexpr const char* tajny = "tajnyTOKEN";
 
+// Teksty okna, gdy odczyt albo zapis zawiedzie (pełna tabela stałych tekstów: teksty_test.cpp).
+const QString zastepczy_status = "Nie odczytano statusu";
+const QString tresc_bledu_zapisu =
+    "Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub zajęty przez inny "
+    "program i czy na dysku jest miejsce";
+
 const QStringList wybory_konta = {"Nowe id>17", "W realizacji id>18", "Wysłane id>19"};
 
 fb::Odpowiedz statusy_konta() {
@@ -247,7 +253,7 @@ TEST_F(Ustawienia, NieczytelneUstawieniaPokazujaStaleTeksty) {
     EXPECT_EQ(ustawienia::token_label_entry->text(), "");
     EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "5");
     for (int n = 1; n <= 4; ++n) {
-        EXPECT_EQ(lista_statusu(n)->currentText(), ustawienia::zastepczy_status) << n;
+        EXPECT_EQ(lista_statusu(n)->currentText(), zastepczy_status) << n;
         EXPECT_EQ(lista_dzwieku(n)->currentText(), "TAK") << n;
     }
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny odczekanie"));
@@ -308,6 +314,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
         config::dodanie_pozycji(Klucz::status_2_id, "");
         {
             pomoce::Inny_katalog niezapisywalny(rodzaj);
+            POMIN_Z_POWODEM(niezapisywalny.powod_pominiecia);
             ASSERT_TRUE(niezapisywalny.gotowe()) << niezapisywalny.blad;
             otworz();
             // Odczyty działają: okno pokazuje zapisane wartości.
@@ -322,7 +329,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
             EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
             ASSERT_EQ(zapisane_toasty().size(), 1u);
             EXPECT_EQ(zapisane_toasty()[0],
-                      std::make_pair(QString(ustawienia::tytul_bledu_zapisu), QString(ustawienia::tresc_bledu_zapisu)));
+                      std::make_pair(QString("Błąd zapisu"), QString(tresc_bledu_zapisu)));
             // Linie okna bez zmian; zapis pliku zawiódł z własną linią: tylko do odczytu każdy, na pełnym
             // dysku każdy, który coś zmienia (wartość bez zmiany nie potrzebuje miejsca): id kafelków 1, 2
             // i 4, nazwa kafelka 2 i jego dźwięk.
@@ -350,7 +357,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
 
 TEST_F(Ustawienia, StatusWybranyKlawiaturaICzasMyszaZapisuja) {
     otworz();
-    // Tabulatorem do listy kafelka 2, strzałką w dół pierwsza pozycja.
+    // Fokus na liście kafelka 2 (drogę tabulatorem sprawdza test kolejności), strzałką w dół pierwsza pozycja.
     QApplication::setActiveWindow(ustawienia::okno_ustawienia);
     lista_statusu(2)->setFocus();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return lista_statusu(2)->hasFocus(); }));
@@ -438,8 +445,8 @@ TEST_F(Ustawienia, ZapisanaNazwaWracaNiezmienionaZTymSamymId) {
 
 TEST_F(Ustawienia, UslugaNieosiagalnaPrzyOtwarciu) {
     config::dodanie_pozycji(Klucz::status_2, "Nowe ");
-    // Port, na którym nikt nie słucha.
-    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:9/connector.php", fb::Serwer::plik_ca()});
+    fb::Bez_uslugi bez_uslugi;
+    zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), fb::Serwer::plik_ca()});
     otworz();
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(lista_statusu(n)->count(), 0) << n;
@@ -739,7 +746,8 @@ TEST_F(Ustawienia, KursorOczekiwaniaWCzasiePobrania) {
     EXPECT_EQ(w_czasie_pobran(), (std::vector<bool>{true, true}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Pobranie, które się nie udaje, też oddaje kursor.
-    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:9/connector.php", fb::Serwer::plik_ca()});
+    fb::Bez_uslugi bez_uslugi;
+    zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), fb::Serwer::plik_ca()});
     klawisz(Qt::Key_B);
     QTest::qWait(ustawienia::przerwa_w_pisaniu_ms + 300);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -789,7 +797,8 @@ TEST_F(Ustawienia, PlaskieRamkiBezObramowania) {
     }
 }
 
-TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
+// Układ okna ustawień po kawałku, każdy osobnym testem: błąd jednego nie zasłania pozostałych.
+TEST_F(Ustawienia, OknoNiemodalneRamkiWKolumnieIEtykiety) {
     otworz();
     QWidget* okno = ustawienia::okno_ustawienia;
     EXPECT_EQ(okno->windowTitle(), "Ustawienia");
@@ -841,6 +850,10 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         EXPECT_EQ(etykieta->text(), napis) << nazwa;
     }
 
+}
+
+TEST_F(Ustawienia, SzerokosciPolIPrzyciskowWZnakach) {
+    otworz();
     // Szerokości w znakach czcionki widżetu.
     auto znakow = [](const QWidget* w, int n) { return n * w->fontMetrics().averageCharWidth(); };
     EXPECT_EQ(ustawienia::token_label_entry->width(), znakow(ustawienia::token_label_entry, 95));
@@ -861,12 +874,20 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         poprzedni_prawy = p->geometry().right();
     }
 
+}
+
+TEST_F(Ustawienia, PoleTokenaMaskujeZnaki) {
+    otworz();
     // Pole tokena maskuje każdy znak.
     EXPECT_EQ(ustawienia::token_label_entry->echoMode(), QLineEdit::Password);
     QTest::keyClicks(ustawienia::token_label_entry, "abc");
     const QChar maska(ustawienia::token_label_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
     EXPECT_EQ(ustawienia::token_label_entry->displayText(), QString(3, maska));
 
+}
+
+TEST_F(Ustawienia, PodpowiedziLamaneZTlemRoli) {
+    otworz();
     // Podpowiedzi: tekst, tło roli i odwrotny kolor tekstu.
     struct Podpowiedz {
         QWidget* widzet;
@@ -918,6 +939,11 @@ TEST_F(Ustawienia, UkladSzerokosciPodpowiedziIKolejnoscTabulatora) {
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return dymek.isNull() || !dymek->isVisible(); }));
     }
 
+}
+
+TEST_F(Ustawienia, TabulatorPrzezCaleOknoASpacjaZapisujeIZamyka) {
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
     // Tabulator z góry na dół przez całe okno.
     QApplication::setActiveWindow(okno);
     ustawienia::token_label_entry->setFocus();

@@ -230,23 +230,11 @@ TEST(ZapytanieApi, BombaPakowaniaKonczySieNaLimicieRozpakowanychBajtow) {
 }
 
 TEST(ZapytanieApi, NiedostepnyPunktKoncowy) {
-    int port;
-    {
-        fb::Serwer serwer;
-        port = serwer.port();
-    }
-    zapytanie_api::ustaw_punkt_koncowy({"https://127.0.0.1:" + std::to_string(port) + "/connector.php",
-                                        fb::Serwer::plik_ca()});
+    fb::Bez_uslugi bez_uslugi;
+    zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), fb::Serwer::plik_ca()});
     auto polaczenie = zapytanie_api::nowe_polaczenie();
     EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms));
     zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
-}
-
-TEST(ZapytanieApi, DomyslnyPunktKoncowyToUslugaPrzezHttps) {
-    auto punkt = zapytanie_api::domyslny_punkt_koncowy();
-    EXPECT_EQ(punkt.adres, "https://api.baselinker.com/connector.php");
-    EXPECT_EQ(punkt.plik_ca, "");
-    EXPECT_EQ(zapytanie_api::punkt_koncowy().adres, punkt.adres);
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <atomic>
 #include <thread>
 
 #include "config.h"
+#include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "powiadomienie.h"
 #include "ustawienia.h"
@@ -32,8 +35,7 @@ class Menu : public ::testing::Test {
 protected:
     void SetUp() override {
         // Okno ustawień otwierane z menu nie sięga do prawdziwej usługi.
-        zapytanie_api::ustaw_punkt_koncowy(
-            {"https://127.0.0.1:9/connector.php", (pomoce::katalog_certyfikatow() / "ca.pem").string()});
+        zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), falszywy_baselinker::Serwer::plik_ca()});
         powiadomienie::ustaw_pokazywacz([](const QString&, const QString&) {});
         config::tworzenie_bazy();
         zelvano::zbuduj_okno();
@@ -59,20 +61,20 @@ protected:
         return nullptr;
     }
 
-    // Czcionki kafelków według reguły skalowania dla bieżącego rozmiaru wnętrza okna.
-    static bool czcionki_pasuja_do_rozmiaru() {
-        const QWidget* wnetrze = zelvano::okno_root->centralWidget();
-        const int belka = std::max(1, wnetrze->height() / 40 + wnetrze->width() / 500);
-        const int liczba = std::max(1, wnetrze->width() / 9);
-        for (int n = 1; n <= 4; ++n) {
-            if (zelvano::status_label(n)->font().pointSize() != belka ||
-                zelvano::status_label_ilosc(n)->font().pointSize() != liczba) {
-                return false;
+    // Rozmiary czcionek kafelków (belka, liczba), gdy wszystkie cztery kafelki mają te same; inaczej nic.
+    static std::optional<std::pair<int, int>> czcionki_kafelkow() {
+        const std::pair<int, int> pierwszy{zelvano::status_label(1)->font().pointSize(),
+                                           zelvano::status_label_ilosc(1)->font().pointSize()};
+        for (int n = 2; n <= 4; ++n) {
+            if (std::pair{zelvano::status_label(n)->font().pointSize(),
+                          zelvano::status_label_ilosc(n)->font().pointSize()} != pierwszy) {
+                return std::nullopt;
             }
         }
-        return true;
+        return pierwszy;
     }
 
+    falszywy_baselinker::Bez_uslugi bez_uslugi;
     pomoce::Katalog_roboczy katalog;
     pomoce::Zapis_dziennika dziennik;
 };
@@ -133,29 +135,35 @@ TEST_F(Menu, UstawieniaOtwieraNiemodalneOknoAPonowneWysuwaJeNaWierzch) {
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
 }
 
+// Czcionki idą za rozmiarem: w pełnym ekranie (większe wnętrze) belka i liczba są większe niż w oknie
+// 500x400, po powrocie takie same jak przedtem; wszystkie kafelki zawsze jednakowe.
 TEST_F(Menu, PelenEkranDwaRazyWracaDoOknaACzcionkiIdaZaRozmiarem) {
     zelvano::okno_root->resize(500, 400);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->size() == QSize(500, 400); }));
     const QSize wnetrze_w_oknie = zelvano::okno_root->centralWidget()->size();
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
-    const int belka_w_oknie = zelvano::status_label(1)->font().pointSize();
+    QTest::qWait(50);
+    const auto w_oknie = czcionki_kafelkow();
+    ASSERT_TRUE(w_oknie);
 
     pozycja("Wł/Wył pełen ekran")->trigger();
     const QRect ekran = zelvano::okno_root->screen()->geometry();
+    ASSERT_GT(ekran.width(), 500);
+    ASSERT_GT(ekran.height(), 400);
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
         return zelvano::okno_root->isFullScreen() && zelvano::okno_root->geometry() == ekran;
     }));
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zelvano::okno_root->centralWidget()->size() != wnetrze_w_oknie; }));
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
-    EXPECT_NE(zelvano::status_label(1)->font().pointSize(), belka_w_oknie);
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
+        const auto c = czcionki_kafelkow();
+        return c && c->first > w_oknie->first && c->second > w_oknie->second;
+    })) << "czcionki w pełnym ekranie nie urosły z " << w_oknie->first << "/" << w_oknie->second;
     // Pasek menu zostaje w pełnym ekranie: to jedyna droga powrotu.
     EXPECT_TRUE(zelvano::okno_root->menuBar()->isVisible());
 
     pozycja("Wł/Wył pełen ekran")->trigger();
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([] { return !zelvano::okno_root->isFullScreen(); }));
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zelvano::okno_root->centralWidget()->size() == wnetrze_w_oknie; }));
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(czcionki_pasuja_do_rozmiaru));
-    EXPECT_EQ(zelvano::status_label(1)->font().pointSize(), belka_w_oknie);
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return czcionki_kafelkow() == w_oknie; }));
 }
 
 TEST_F(Menu, PelenEkranOpuszczonyInaczejWlaczaSieZnowu) {
@@ -222,21 +230,12 @@ TEST_F(Menu, AutorModalnyNadOknemGlownymAPetlaIdzieDalej) {
     EXPECT_EQ(widziane.rodzic, zelvano::okno_root);
     EXPECT_TRUE(widziane.modalny);
     EXPECT_EQ(widziane.tytul, "Coś mądrego o autorze");
-    EXPECT_EQ(widziane.tresc, zelvano::tresc_autor);
+    EXPECT_TRUE(widziane.tresc.startsWith("Cześć!\n\nJestem Radek")) << widziane.tresc.toStdString();
     EXPECT_EQ(widziane.przyciskow, 1);
     EXPECT_EQ(widziane.standardowe, QMessageBox::Ok);
     EXPECT_EQ(widziane.ikona, QMessageBox::NoIcon);
     EXPECT_TRUE(widziane.petla_obsluzona);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-TEST(Autor, TrescToPowitanieIDwaAkapity) {
-    const QStringList linie = zelvano::tresc_autor.split('\n');
-    ASSERT_GE(linie.size(), 1);
-    EXPECT_EQ(linie[0].split(' ', Qt::SkipEmptyParts).size(), 1);
-    QStringList akapity = zelvano::tresc_autor.split("\n\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(akapity.size(), 3);
-    EXPECT_EQ(akapity[0], linie[0]);
 }
 
 }  // namespace

@@ -624,14 +624,20 @@ TEST_F(Odswiezanie, MrugniecieBelki) {
 }
 
 // Belka zniszczona w trakcie mrugnięcia: wątek mrugnięcia kończy się cicho.
+// Belka znika w pierwszej przerwie mrugnięcia: mrugnięcie kończy się od razu, bez dalszych przerw
+// (pełne mrugnięcie to 8 przerw) i bez dotykania innych belek.
 TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
     std::atomic<bool> koniec{false};
-    czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {
-        watek_gui::wykonaj([] {
-            delete zelvano::status_label_2;
-            zelvano::status_label_2 = nullptr;
-        });
+    std::atomic<int> przerw{0};
+    czekanie::ustaw_usypiacz([&przerw](std::chrono::milliseconds) {
+        if (++przerw == 1) {
+            watek_gui::wykonaj([] {
+                delete zelvano::status_label_2;
+                zelvano::status_label_2 = nullptr;
+            });
+        }
     });
+    const QColor tlo_innej = zelvano::status_label_1->palette().color(zelvano::status_label_1->backgroundRole());
     QLabel* belka = zelvano::status_label_2;
     std::thread watek([&] {
         zelvano::mrugnanie_belka(belka);
@@ -639,6 +645,8 @@ TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
     });
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }));
     watek.join();
+    EXPECT_EQ(przerw.load(), 1) << "mrugnięcie trwało dalej po zniknięciu belki";
+    EXPECT_EQ(zelvano::status_label_1->palette().color(zelvano::status_label_1->backgroundRole()), tlo_innej);
 }
 
 }  // namespace

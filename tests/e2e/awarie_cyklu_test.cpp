@@ -141,6 +141,7 @@ struct Straznik_alarmow {
 class Awarie_cyklu : public ::testing::Test {
 protected:
     void SetUp() override {
+        POMIN_Z_POWODEM(ekran.powod_pominiecia);
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
         katalog.skopiuj_dane();
         std::vector<std::pair<config::Klucz, std::string>> wartosci{{config::Klucz::odczekanie, "1"},
@@ -288,17 +289,23 @@ protected:
     std::optional<Straznik_alarmow> straznik;
 };
 
-TEST_F(Awarie_cyklu, UslugaWolniejszaNizLimitCzasu) {
-    awaria_uslugi(Awaria::wolna);
+// Awarie usługi w czasie liczenia kafelka 1: ten cykl się nie udaje bez fałszywego alarmu, następny jest dobry.
+struct Przypadek_awarii {
+    const char* nazwa;
+    Awaria awaria;
+};
+
+class Awaria_uslugi : public Awarie_cyklu, public ::testing::WithParamInterface<Przypadek_awarii> {};
+
+TEST_P(Awaria_uslugi, CyklSieNieUdajeANastepnyJestDobry) {
+    awaria_uslugi(GetParam().awaria);
 }
 
-TEST_F(Awarie_cyklu, UslugaZrywaPolaczenia) {
-    awaria_uslugi(Awaria::zerwana);
-}
-
-TEST_F(Awarie_cyklu, OdpowiedzWiekszaNizLimit) {
-    awaria_uslugi(Awaria::za_duza);
-}
+INSTANTIATE_TEST_SUITE_P(Awarie_cyklu, Awaria_uslugi,
+                         ::testing::Values(Przypadek_awarii{"Usługa wolniejsza niż limit czasu", Awaria::wolna},
+                                           Przypadek_awarii{"Usługa zrywa połączenia", Awaria::zerwana},
+                                           Przypadek_awarii{"Odpowiedź większa niż limit", Awaria::za_duza}),
+                         pomoce::Nazwa_przypadku{});
 
 // Krócej niż czekanie na blokadę (5 s): odczyty czekają i się udają, cykl tylko się opóźnia.
 TEST_F(Awarie_cyklu, PlikUstawienZablokowany3s) {

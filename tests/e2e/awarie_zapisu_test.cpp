@@ -5,22 +5,18 @@
 // i pełny dysk (mały tmpfs) w czasie zapisu w oknie ustawień.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <random>
 
 #include "config.h"
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
-#include "ustawienia.h"
 
 namespace {
 
@@ -219,14 +215,14 @@ TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
                 z_zapisem, przerwan, w_transakcji);
 }
 
-// Katalog roboczy na własnym montowaniu w prywatnej przestrzeni montowań wątku głównego testu: widzą je tylko
-// test i procesy, które uruchamia (program), a znika razem z procesem testów.
+// Katalog roboczy na własnym montowaniu (pomoce::Inny_katalog) w prywatnej przestrzeni montowań wątku
+// głównego testu: widzą je tylko test i procesy, które uruchamia (program). Montowanie zaczyna test, bo bez
+// uprawnień do przestrzeni montowań test jest pomijany; kończy się (tylko do odczytu, zapełnienie) w czasie
+// działania programu.
 class Dysk : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
-        ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "unshare: " << std::strerror(errno);
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
         serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
             if (z.metoda == "getOrderStatusList") {
                 return fb::lista_statusow({{fb::liczba(301), fb::napis("Nowe")}});
@@ -247,22 +243,7 @@ protected:
             EXPECT_EQ(program->czekaj_na_koniec(5s), 0);
         }
         program.reset();
-        if (zamontowany) {
-            std::filesystem::current_path(katalog.poprzedni);
-            ::umount2(katalog.sciezka.c_str(), MNT_DETACH);
-        }
-    }
-
-    // Montuje katalog roboczy (tmpfs z opcjami albo sam na sobie) i wchodzi do niego od nowa,
-    // żeby i test pisał na nowe montowanie.
-    void zamontuj(const char* typ, const char* opcje) {
-        const bool tmpfs = std::string(typ) == "tmpfs";
-        ASSERT_EQ(::mount(tmpfs ? "tmpfs" : katalog.sciezka.c_str(), katalog.sciezka.c_str(), tmpfs ? "tmpfs" : nullptr,
-                          tmpfs ? 0 : MS_BIND, opcje),
-                  0)
-            << std::strerror(errno);
-        zamontowany = true;
-        std::filesystem::current_path(katalog.sciezka);
+        montowanie.reset();
     }
 
     // Ustawienia kafelków (301 i trzy inne), odczekanie 1 s, bez dźwięku; start programu do pierwszego dobrego cyklu.
@@ -285,28 +266,21 @@ protected:
     Ekran ekran;
     pomoce::Katalog_roboczy katalog;
     fb::Serwer serwer;
+    std::optional<pomoce::Inny_katalog> montowanie;
     std::optional<Program> program;
     std::optional<std::string> okno;
-    bool zamontowany = false;
 };
 
 // Katalog roboczy staje się tylko do odczytu w czasie działania: kolejne cykle czytają ustawienia jak dotąd
 // (dobre liczby, odczekanie 1 s z pliku, a nie zastępcze), bez linii o nieudanym odczycie.
 TEST_F(Dysk, KatalogTylkoDoOdczytuOdczytyDzialajaDalej) {
-    zamontuj("bind", nullptr);
+    montowanie.emplace(pomoce::Inny_katalog::Rodzaj::tylko_do_odczytu, false);
+    POMIN_Z_POWODEM(montowanie->powod_pominiecia);
+    ASSERT_TRUE(montowanie->gotowe()) << montowanie->blad;
     uruchom();
     // Jądro odmawia (EBUSY), dopóki ktoś ma na tym montowaniu plik otwarty do zapisu: program otwiera
     // zelvano.db do odczytu i zapisu przy każdym odczycie ustawień, więc próba trafia między jego odczyty.
-    int blad = 0;
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
-        [&] {
-            const bool udane =
-                ::mount(nullptr, katalog.sciezka.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-            blad = udane ? 0 : errno;
-            return udane || blad != EBUSY;
-        },
-        5s, 1ms));
-    ASSERT_EQ(blad, 0) << std::strerror(blad);
+    ASSERT_TRUE(montowanie->dokoncz()) << montowanie->blad;
     // Tylko do odczytu także dla roota.
     const int fd = ::open((katalog.sciezka / "proba").c_str(), O_WRONLY | O_CREAT, 0600);
     EXPECT_LT(fd, 0);
@@ -338,29 +312,19 @@ TEST_F(Dysk, KatalogTylkoDoOdczytuOdczytyDzialajaDalej) {
 // Pełny dysk w czasie zapisu w oknie ustawień: "Zapisz i zamknij" pokazuje powiadomienie o nieudanym zapisie
 // i zostawia okno otwarte; po zwolnieniu miejsca ten sam przycisk zapisuje i zamyka okno.
 TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
-    zamontuj("tmpfs", "size=256k,mode=0700");
+    montowanie.emplace(pomoce::Inny_katalog::Rodzaj::pelny_dysk, false);
+    POMIN_Z_POWODEM(montowanie->powod_pominiecia);
+    ASSERT_TRUE(montowanie->gotowe()) << montowanie->blad;
     uruchom();
     const auto dialog = otworz_ustawienia(ekran, *program, *okno);
     ASSERT_TRUE(dialog) << "okno Ustawienia się nie otworzyło\n" << wypisz(program->teksty());
-
     // Zapełnienie tmpfs do ostatniego bajtu.
-    const auto zapchaj = katalog.sciezka / "zapchaj";
-    {
-        const int fd = ::open(zapchaj.c_str(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string blok(4096, 'x');
-        while (::write(fd, blok.data(), blok.size()) > 0) {
-        }
-        EXPECT_EQ(errno, ENOSPC);
-        while (::write(fd, blok.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
+    ASSERT_TRUE(montowanie->dokoncz()) << montowanie->blad;
     const size_t od = program->linie().size();
     // Od pola tokena tabulatorem do "Zapisz i zamknij" (jedenaste pole dalej) i spacja.
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     ASSERT_TRUE(ekran.klawisz("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space", *dialog));
-    const auto blad = ekran.czekaj_na_okno(program->pid, ustawienia::tytul_bledu_zapisu, 5s);
+    const auto blad = ekran.czekaj_na_okno(program->pid, "Błąd zapisu", 5s);
     EXPECT_TRUE(blad) << "brak powiadomienia o nieudanym zapisie\n" << wypisz(program->teksty());
     EXPECT_TRUE(program->czekaj_na_linie("Problem z zapisaniem treści kolumny", 0ms, od)) << wypisz(program->teksty());
     std::this_thread::sleep_for(1s);
@@ -369,7 +333,7 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     EXPECT_NE(std::find(okna.begin(), okna.end(), *dialog), okna.end()) << "okno ustawień zamknęło się mimo błędu";
 
     // Miejsce wraca: ten sam przycisk (fokus na nim został) zapisuje i zamyka okno.
-    std::filesystem::remove(zapchaj);
+    montowanie->zwolnij();
     ASSERT_TRUE(ekran.aktywuj(*dialog));
     ASSERT_TRUE(ekran.klawisz("space", *dialog));
     EXPECT_TRUE(ekran.czekaj_na_okno(program->pid, "Informacja", 5s)) << "brak powiadomienia o zapisie po zwolnieniu miejsca";

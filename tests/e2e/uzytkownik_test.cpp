@@ -105,6 +105,7 @@ std::optional<Geometria> obszar_koloru(const QImage& obraz, const Geometria& w, 
 class Uzytkownik : public ::testing::Test {
 protected:
     void SetUp() override {
+        POMIN_Z_POWODEM(ekran.powod_pominiecia);
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
         katalog.skopiuj_dane();
         serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return konto.odpowiedz(z); });

@@ -19,7 +19,7 @@ constexpr const char* tytul_bledu_polaczenia = "Błąd połączenia";
 
 enum class Chwila {
     osiadanie,   // zaraz po pokazaniu okna, przed pierwszym cyklem
-    odswiezanie, // w czasie pracy cyklu: bez usługi każde liczenie to odrzucone połączenie i 2 s czekania
+    odswiezanie, // w czasie pracy cyklu: usługa trzyma odpowiedź getOrders 8 s, zamknięcie przychodzi w tym czasie
     odczekanie,  // po pracy pierwszego cyklu, w czasie odczekania (z podróbką usługi, cykl trwa chwilę)
 };
 
@@ -43,16 +43,31 @@ protected:
 
 TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     const Sposob_zamkniecia sposob = GetParam();
-    std::optional<falszywy_baselinker::Serwer> serwer;
-    if (sposob.chwila == Chwila::odczekanie) {
-        serwer.emplace(falszywy_baselinker::Certyfikat::wlasciwy);
+    namespace fb = falszywy_baselinker;
+    std::optional<fb::Serwer> serwer;
+    if (sposob.chwila != Chwila::osiadanie) {
+        serwer.emplace(fb::Certyfikat::wlasciwy);
+    }
+    if (sposob.chwila == Chwila::odswiezanie) {
+        serwer->ustaw_obsluge([](const fb::Zapytanie& z) {
+            if (z.metoda != "getOrders") {
+                return fb::lista_statusow({});
+            }
+            fb::Odpowiedz wolna = fb::strona_zamowien({});
+            wolna.opoznienie = 8s;
+            return wolna;
+        });
     }
     Program program(ekran, katalog.sciezka, serwer ? std::optional(serwer->adres()) : std::nullopt);
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
     ASSERT_TRUE(okno) << program.bledy();
     if (sposob.chwila == Chwila::odswiezanie) {
-        // Cykl zaczyna się 2 s po starcie okna i bez usługi trwa co najmniej 8 s.
-        std::this_thread::sleep_for(4s);
+        // Pierwsze liczenie cyklu czeka na odpowiedź: cykl jest w toku, kiedy przychodzi zamknięcie.
+        const auto liczenie = [&] {
+            const auto z = serwer->zapytania();
+            return std::any_of(z.begin(), z.end(), [](const fb::Zapytanie& q) { return q.metoda == "getOrders"; });
+        };
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt(liczenie, 15s)) << "cykl nie zaczął liczenia\n" << wypisz(program.teksty());
         ASSERT_EQ(ile(program.teksty(), "Pętla"), 0);
     }
     if (sposob.chwila == Chwila::odczekanie) {

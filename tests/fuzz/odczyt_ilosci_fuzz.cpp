@@ -60,6 +60,15 @@ std::optional<long long> sekunda(simdjson::dom::element e) {
     return wartosc;
 }
 
+// Tekst tak, jak go pokazuje linia dziennika: znak nowej linii i powrotu karetki jako widoczne \n i \r.
+std::string jako_linia_dziennika(const std::string& tekst) {
+    std::string linia;
+    for (const char znak : tekst) {
+        linia += znak == '\n' ? "\\n" : znak == '\r' ? "\\r" : std::string(1, znak);
+    }
+    return linia;
+}
+
 Strona_z_zewnatrz obejrzyj(simdjson::dom::parser& parser, const std::string& tresc) {
     Strona_z_zewnatrz s;
     simdjson::dom::object obiekt;
@@ -232,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
             const std::size_t ostatnia = zapytania.size() - 1;
             wymagaj(!strony_wejscia[ostatnia].zerwana && obejrzane[ostatnia].status == "ERROR",
                     "bez odczekania tylko po statusie ERROR", blad.tekst);
-            wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == blad.tekst, "komunikat błędu w dzienniku");
+            wymagaj(!wyjscia.linie.empty() && wyjscia.linie.back() == jako_linia_dziennika(blad.tekst),
+                    "komunikat błędu w dzienniku");
             wymagaj(blad.odmowa_limitu == (obejrzane[ostatnia].kod_bledu == "ERROR_BLOCKED_TOKEN"),
                     "odmowa za limit tylko z kodem ERROR_BLOCKED_TOKEN", blad.tekst);
         } else {

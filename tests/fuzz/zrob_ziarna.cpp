@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     zapisz(ilosci, "daty_napisami", {flagi(flagi_dlugosc_kawalki_1, "8"), "t", strona(1, 4, true), pusta});
     zapisz(ilosci, "pusta_od_razu", {flagi(flagi_zwykle, "3"), "", pusta});
     zapisz(ilosci, "blad_uslugi", {flagi(flagi_zwykle, "17"), "zly", fb::blad("Nieprawidłowy token API").tresc});
+    // Komunikat usługi z nową linią: dziennik pokazuje ją jako \n.
+    zapisz(ilosci, "blad_z_nowa_linia",
+           {flagi(flagi_zwykle, "17"), "zly", fb::blad("Nieprawidłowy token API\nSprawdź token\r").tresc});
     zapisz(ilosci, "blad_na_drugiej", {flagi(flagi_zwykle, "17"), "tajny", strona(1, 2), fb::blad("Limit").tresc});
     zapisz(ilosci, "bez_zamykajacej", {flagi(flagi_zwykle, "17"), "tajny", strona(1, 2)});
     zapisz(ilosci, "zerwana", {flagi(flagi_zwykle, "17"), "tajny", zerwanie + strona(1, 5), pusta});

@@ -125,6 +125,7 @@ protected:
         ASSERT_TRUE(podmontuj(tmp.sciezka / "hosts", "/etc/hosts")) << std::strerror(errno);
         ASSERT_TRUE(podmontuj(pomoce::katalog_certyfikatow() / "ca.pem", "/etc/ssl/certs/ca-certificates.crt"))
             << std::strerror(errno);
+        POMIN_Z_POWODEM(ekran.powod_pominiecia);
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
 
         ASSERT_EQ(ekran.polecenie({"dpkg-deb", "-x", ZELVANO_PAKIET, korzen.string()}, 60s).kod, 0);

@@ -66,8 +66,13 @@ void Zapis_dziennika::wyczysc() {
     zebrane.clear();
 }
 
-Inny_katalog::Inny_katalog(Rodzaj rodzaj) : sciezka(std::filesystem::current_path()) {
-    auto zawiodlo = [this](const std::string& co) { blad = co + ": " + std::strerror(errno); };
+Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool od_razu) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
+    auto zawiodlo = [this](const std::string& co) {
+        if (errno == EPERM && przestrzen >= 0) {
+            powod_pominiecia = "pominięty: " + co + " bez uprawnień (potrzebny root albo CAP_SYS_ADMIN)";
+        }
+        blad = co + ": " + std::strerror(errno);
+    };
     // Zawartość pliku ustawień sprzed montowania (tmpfs przykryje katalog).
     std::string baza;
     if (rodzaj == Rodzaj::pelny_dysk) {
@@ -82,6 +87,8 @@ Inny_katalog::Inny_katalog(Rodzaj rodzaj) : sciezka(std::filesystem::current_pat
     // Własna przestrzeń montowań tylko dla tego wątku; zmiany nie wychodzą poza nią.
     if (::unshare(CLONE_NEWNS) != 0) {
         zawiodlo("unshare(CLONE_NEWNS)");
+        ::close(przestrzen);
+        przestrzen = -1;
         return;
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -90,9 +97,8 @@ Inny_katalog::Inny_katalog(Rodzaj rodzaj) : sciezka(std::filesystem::current_pat
     }
     const std::string k = sciezka.string();
     if (rodzaj == Rodzaj::tylko_do_odczytu) {
-        if (::mount(k.c_str(), k.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, k.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            zawiodlo("mount --bind, remount,ro");
+        if (::mount(k.c_str(), k.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            zawiodlo("mount --bind");
             return;
         }
     } else if (::mount("tmpfs", k.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
@@ -104,23 +110,50 @@ Inny_katalog::Inny_katalog(Rodzaj rodzaj) : sciezka(std::filesystem::current_pat
         zawiodlo("chdir");
         return;
     }
-    if (rodzaj == Rodzaj::pelny_dysk) {
-        if (!baza.empty()) {
-            std::ofstream("zelvano.db", std::ios::binary) << baza;
-        }
-        // Zapełnia tmpfs do końca: najpierw dużymi kawałkami, potem po bajcie.
-        const int fd = ::open("wypelnienie", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            zawiodlo("wypelnienie");
-            return;
-        }
-        const std::string kawalek(4096, 'x');
-        for (size_t rozmiar : {kawalek.size(), size_t{1}}) {
-            while (::write(fd, kawalek.data(), rozmiar) == static_cast<ssize_t>(rozmiar)) {
-            }
-        }
-        ::close(fd);
+    if (rodzaj == Rodzaj::pelny_dysk && !baza.empty()) {
+        std::ofstream("zelvano.db", std::ios::binary) << baza;
     }
+    if (od_razu) {
+        dokoncz();
+    }
+}
+
+bool Inny_katalog::dokoncz() {
+    if (!gotowe()) {
+        return false;
+    }
+    const std::string k = sciezka.string();
+    if (rodzaj == Rodzaj::tylko_do_odczytu) {
+        int kod = 0;
+        czekaj_z_petla_qt(
+            [&] {
+                kod = ::mount(nullptr, k.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0 ? 0 : errno;
+                return kod != EBUSY;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(1));
+        if (kod != 0) {
+            blad = std::string("mount -o remount,ro: ") + std::strerror(kod);
+        }
+        return gotowe();
+    }
+    // Zapełnia tmpfs do końca: najpierw dużymi kawałkami, potem po bajcie.
+    const int fd = ::open("wypelnienie", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        blad = std::string("wypelnienie: ") + std::strerror(errno);
+        return false;
+    }
+    const std::string kawalek(4096, 'x');
+    for (size_t rozmiar : {kawalek.size(), size_t{1}}) {
+        while (::write(fd, kawalek.data(), rozmiar) == static_cast<ssize_t>(rozmiar)) {
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+void Inny_katalog::zwolnij() const {
+    std::error_code e;
+    std::filesystem::remove(sciezka / "wypelnienie", e);
 }
 
 Inny_katalog::~Inny_katalog() {

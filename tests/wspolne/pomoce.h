@@ -1,5 +1,7 @@
 #pragma once
-// Pomoce testów: pusty katalog roboczy na czas testu i zapis linii dziennika.
+// Pomoce testów jednostek i całego programu: katalog roboczy na czas testu (także tylko do odczytu albo
+// pełny), zapis linii dziennika, blokada pliku ustawień przez inny proces, plik ustawień przed startem,
+// czekanie na warunek z pętlą zdarzeń Qt, nazwy przypadków testów i katalogi certyfikatów i źródeł.
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -43,26 +45,44 @@ struct Zapis_dziennika {
     std::vector<std::string> zebrane;
 };
 
-// Na czas życia wątek, który go utworzył (i wątki, które ten potem uruchomi), widzi katalog roboczy
-// inaczej niż reszta procesu, we własnej przestrzeni montowań. Testy idą jako root, więc tryb pliku
+// Na czas życia wątek, który go utworzył (i procesy oraz wątki, które ten potem uruchomi), widzi katalog
+// roboczy inaczej niż reszta procesu, we własnej przestrzeni montowań. Testy idą jako root, więc tryb pliku
 // nie zatrzymuje zapisu: zatrzymuje go dopiero montowanie.
-//  - tylko_do_odczytu: katalog roboczy zamontowany ponownie tylko do odczytu;
-//  - pelny_dysk: katalog roboczy na małym tmpfs z kopią zelvano.db, zapełnionym do ostatniego bajtu.
+//  - tylko_do_odczytu: katalog roboczy zamontowany na sobie, potem ponownie tylko do odczytu;
+//  - pelny_dysk: katalog roboczy na małym tmpfs z kopią zelvano.db (jeśli była), zapełnionym do
+//    ostatniego bajtu plikiem "wypelnienie".
+// Z od_razu == false zmiana zatrzymuje się przed ostatnim krokiem (katalog na nowym montowaniu jest jeszcze
+// zapisywalny i ma wolne miejsce), a kończy ją dokoncz(), np. gdy program już działa.
 // Po zniszczeniu wątek wraca do zwykłej przestrzeni montowań i do katalogu roboczego (zmiany zrobione
-// na tmpfs przepadają). gotowe() mówi, czy się udało; blad opisuje, co zawiodło.
+// na tmpfs przepadają). gotowe() mówi, czy się udało; blad opisuje, co zawiodło. Bez prawa do własnej
+// przestrzeni montowań (nie root, bez CAP_SYS_ADMIN) powod_pominiecia mówi to w jednej linii:
+// test pomija się z nim (POMIN_Z_POWODEM), zamiast zawieść.
 struct Inny_katalog {
     enum class Rodzaj { tylko_do_odczytu, pelny_dysk };
-    explicit Inny_katalog(Rodzaj rodzaj);
+    explicit Inny_katalog(Rodzaj rodzaj, bool od_razu = true);
     ~Inny_katalog();
     Inny_katalog(const Inny_katalog&) = delete;
     Inny_katalog& operator=(const Inny_katalog&) = delete;
 
     bool gotowe() const { return blad.empty(); }
+    // Ostatni krok zmiany: ponowne montowanie tylko do odczytu (ponawiane do 5 s, dopóki jądro odmawia EBUSY,
+    // bo ktoś ma na nim plik otwarty do zapisu) albo zapełnienie tmpfs. false z opisem w blad, gdy zawiódł.
+    bool dokoncz();
+    // pelny_dysk: usuwa zapełnienie, miejsce wraca.
+    void zwolnij() const;
 
+    Rodzaj rodzaj;
     std::filesystem::path sciezka;
     std::string blad;
+    std::string powod_pominiecia;
     int przestrzen = -1;  // dotychczasowa przestrzeń montowań wątku
 };
+
+// Pomija test (GTEST_SKIP) z podanym powodem, gdy jest niepusty: warunku testu nie da się mieć na tej
+// maszynie (np. brak uprawnień do przestrzeni nazw, brak serwera dźwięku).
+#define POMIN_Z_POWODEM(powod)                                               \
+    if (const std::string powod_pominiecia_ = (powod); !powod_pominiecia_.empty()) \
+    GTEST_SKIP() << powod_pominiecia_
 
 // Inny proces (python3 z modułem sqlite3) trzyma blokadę zelvano.db w katalogu roboczym przez zadany
 // czas: wyłączną (nikt nie czyta ani nie pisze) albo współdzieloną (czytać można, zatwierdzić zapisu nie).

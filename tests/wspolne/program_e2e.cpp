@@ -25,6 +25,19 @@ extern char** environ;
 namespace program_e2e {
 namespace {
 
+// Program o tej nazwie jest w katalogach PATH (plik wykonywalny).
+bool jest_w_sciezce(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream katalogi(path ? path : "/usr/bin:/bin");
+    std::string katalog;
+    while (std::getline(katalogi, katalog, ':')) {
+        if (!katalog.empty() && ::access((std::filesystem::path(katalog) / program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Proces testów nie potrzebuje prawdziwego ekranu: jego QApplication (wspólny main testów) ma działać
 // także bez DISPLAY, również przy wyszukiwaniu testów przez CTest, które nie dostaje zmiennych testu.
 // Ustawione przed main, bo QApplication powstaje na jego początku.
@@ -279,6 +292,14 @@ double sekundy(Zegar::time_point od, Zegar::time_point do_) {
 // --- Ekran ---
 
 Serwer_dzwieku::Serwer_dzwieku() {
+    for (const char* program : {"pulseaudio", "pactl"}) {
+        if (!jest_w_sciezce(program)) {
+            powod_pominiecia = std::string("pominięty: brak programu ") + program +
+                               " (instaluj_zaleznosci.sh pomija pulseaudio, gdy usunąłby serwer dźwięku pulpitu)";
+            blad = powod_pominiecia;
+            return;
+        }
+    }
     katalog = nowy_katalog_tymczasowy("zelvano-pulse");
     if (katalog.empty()) {
         blad = "brak katalogu tymczasowego";
@@ -395,6 +416,7 @@ Ekran::Ekran(bool dzwiek) {
         serwer_dzwieku = std::make_unique<Serwer_dzwieku>();
         if (!serwer_dzwieku->gotowy()) {
             blad = serwer_dzwieku->blad;
+            powod_pominiecia = serwer_dzwieku->powod_pominiecia;
             return;
         }
     }

@@ -59,6 +59,9 @@ struct Serwer_dzwieku {
 
     std::filesystem::path katalog;
     std::string blad;
+    // Niepusty, gdy na tej maszynie nie ma programu pulseaudio albo pactl (scripts/instaluj_zaleznosci.sh
+    // nie instaluje ich, gdy usunęłyby serwer dźwięku pulpitu): test pomija się z nim (POMIN_Z_POWODEM).
+    std::string powod_pominiecia;
     pid_t pid = -1;
 };
 
@@ -111,6 +114,7 @@ struct Ekran {
     // kolorów co kilkanaście milisekund. Obraz pusty, gdy się nie udało.
     QImage obraz(const Geometria& obszar) const;
 
+    std::string powod_pominiecia;  // jak Serwer_dzwieku::powod_pominiecia (tylko z dźwiękiem)
     std::string display;  // ":N"
     std::filesystem::path katalog;  // katalog tymczasowy ekranu (konfiguracja openboxa, zrzuty, gniazda)
     std::string blad;

@@ -1,0 +1,474 @@
+// Stałe teksty programu w jednej tabeli, każdy zapisany tu dosłownie: tytuły, etykiety, pozycje menu,
+// podpowiedzi, wybory, nazwy obiektów widżetów, powiadomienia, linie dziennika, nazwy kolumn i wiersz
+// domyślny pliku ustawień. Teksty są zbierane z prawdziwego kodu (zbudowane okna, otwarte okno ustawień,
+// zapis, liczenie wobec podróbki usługi i adresu bez usługi), więc zmiana jednej litery w programie
+// psuje ten test, a nie przechodzi z nim razem.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config.h"
+#include "czekanie.h"
+#include "dziennik.h"
+#include "falszywy_baselinker.h"
+#include "odczyt_ilosci.h"
+#include "odczyt_statusow.h"
+#include "pomoce.h"
+#include "powiadomienie.h"
+#include "ustawienia.h"
+#include "zapytanie_api.h"
+#include "zelvano.h"
+
+namespace {
+
+namespace fb = falszywy_baselinker;
+using config::Klucz;
+
+// Miejsce tekstu -> tekst widziany w działającym programie.
+using Widziane = std::map<std::string, QString>;
+
+QString polacz(const std::vector<std::string>& linie) {
+    QString wynik;
+    for (const std::string& l : linie) {
+        wynik += (wynik.isEmpty() ? "" : " | ") + QString::fromStdString(l);
+    }
+    return wynik;
+}
+
+QString wybory(const QComboBox* lista) {
+    QStringList wynik;
+    for (int i = 0; i < lista->count(); ++i) {
+        wynik.append(lista->itemText(i));
+    }
+    return wynik.join(" | ");
+}
+
+// Wartość jednego zapytania SQL (kolumny złączone " | ") wprost z pliku, z pominięciem programu.
+QString z_pliku(const char* sql) {
+    sqlite3* db = nullptr;
+    QStringList wynik;
+    if (sqlite3_open_v2("zelvano.db", &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int k = 0; k < sqlite3_column_count(st); ++k) {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
+                    wynik.append(QString::fromUtf8(t ? t : "NULL"));
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return wynik.join(" | ");
+}
+
+class Teksty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        powiadomienie::ustaw_pokazywacz([this](const QString& tytul, const QString& tresc) {
+            std::lock_guard<std::mutex> lock(blokada);
+            toasty.push_back(tytul + " / " + tresc);
+        });
+        czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {});
+        serwer.wskaz();
+        serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
+            if (z.metoda == "getOrderStatusList") {
+                return fb::lista_statusow({{"17", fb::napis("Nowe")}, {"3", fb::napis("Wysłane")}});
+            }
+            return fb::strona_zamowien({});
+        });
+    }
+
+    void TearDown() override {
+        delete ustawienia::okno_ustawienia;
+        delete zelvano::okno_root;
+        zelvano::okno_root = nullptr;
+        powiadomienie::ustaw_pokazywacz(nullptr);
+        czekanie::ustaw_usypiacz(nullptr);
+        zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
+    }
+
+    QStringList zabierz_toasty() {
+        std::lock_guard<std::mutex> lock(blokada);
+        QStringList t = toasty;
+        toasty.clear();
+        return t;
+    }
+
+    // Plik ustawień: linie dziennika magazynu przy każdej operacji, kolumny i wiersz domyślny.
+    void magazyn(Widziane& w) {
+        auto linie = [&](const std::function<void()>& operacja) {
+            dziennik.wyczysc();
+            operacja();
+            return polacz(dziennik.linie());
+        };
+        // Katalog w miejscu pliku: pliku nie da się otworzyć. ("Błąd zapisu tokena" okna ustawień pisze tylko
+        // zapis bez pola tokena, czego z okna nie da się zrobić: nie ma go w tabeli.)
+        std::filesystem::create_directory("zelvano.db");
+        w["magazyn: nie da się otworzyć, odczyt"] = linie([] { config::odczyt_bazy(Klucz::token); });
+        w["magazyn: nie da się otworzyć, dodanie_pozycji"] = linie([] { config::dodanie_pozycji(Klucz::token, "x"); });
+        w["magazyn: nie da się otworzyć, dodanie_kolejnych"] =
+            linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
+        std::filesystem::remove("zelvano.db");
+        w["magazyn: tworzenie_bazy"] = linie([] { config::tworzenie_bazy(); });
+        w["magazyn: tworzenie_bazy drugi raz"] = linie([] { config::tworzenie_bazy(); });
+        w["magazyn: dodanie_kolejnych odczekanie"] = linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
+        w["magazyn: dodanie_kolejnych drugi raz"] = linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
+        w["magazyn: dodanie_pozycji"] = linie([] { config::dodanie_pozycji(Klucz::status_1_id, "17"); });
+        w["plik: kolumny"] = z_pliku("SELECT name FROM pragma_table_info('ustawienia')");
+        w["plik: tabela"] = z_pliku("SELECT name FROM sqlite_master");
+        w["plik: wiersz"] = z_pliku("SELECT * FROM ustawienia");
+        QStringList klucze;
+        for (int k = static_cast<int>(Klucz::token); k <= static_cast<int>(Klucz::odczekanie); ++k) {
+            klucze.append(QString::fromUtf8(config::nazwa(static_cast<Klucz>(k))));
+        }
+        w["magazyn: nazwy kluczy"] = klucze.join(" | ");
+    }
+
+    // Okno główne, menu i okno o autorze.
+    void okno_glowne(Widziane& w) {
+        zelvano::zbuduj_okno();
+        QMainWindow* okno = zelvano::okno_root;
+        w["okno: tytuł"] = okno->windowTitle();
+        w["okno: nazwa"] = okno->objectName();
+        w["okno: wnętrze"] = okno->centralWidget()->objectName();
+        for (int n = 1; n <= 4; ++n) {
+            const std::string k = "kafelek " + std::to_string(n) + ": ";
+            auto* ramka = okno->findChild<QWidget*>(QString("ramka_status_%1").arg(n));
+            w[k + "ramka"] = ramka ? ramka->objectName() : "<brak>";
+            w[k + "belka"] = zelvano::status_label(n)->objectName() + " \"" + zelvano::status_label(n)->text() + "\"";
+            w[k + "liczba"] =
+                zelvano::status_label_ilosc(n)->objectName() + " \"" + zelvano::status_label_ilosc(n)->text() + "\"";
+        }
+        auto* pasek = okno->findChild<QLabel*>("status_label_5");
+        w["pasek stanu: etykieta"] = pasek ? pasek->objectName() + " \"" + pasek->text() + "\"" : "<brak>";
+        w["pasek stanu: wartość"] =
+            zelvano::status_label_ilosc_5->objectName() + " \"" + zelvano::status_label_ilosc_5->text() + "\"";
+        w["menu: pasek"] = okno->menuBar()->objectName();
+        auto* pozycje = okno->findChild<QMenu*>("pozycje");
+        w["menu: Opcje"] = pozycje ? pozycje->objectName() + " \"" + pozycje->title() + "\"" : "<brak>";
+        QStringList akcje;
+        for (QAction* a : pozycje ? pozycje->actions() : QList<QAction*>{}) {
+            akcje.append(a->isSeparator() ? "---" : a->text());
+        }
+        w["menu: pozycje"] = akcje.join(" | ");
+
+        QTimer::singleShot(0, [&w] {
+            std::function<void()> zobacz = [&w, &zobacz] {
+                auto* o = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!o || !o->isVisible()) {
+                    QTimer::singleShot(20, zobacz);
+                    return;
+                }
+                w["autor: nazwa i tytuł"] = o->objectName() + " \"" + o->windowTitle() + "\"";
+                w["autor: treść"] = o->text();
+                o->button(QMessageBox::Ok)->click();
+            };
+            zobacz();
+        });
+        zelvano::autor();
+    }
+
+    // Okno ustawień: otwarte przy pobranej liście, zapisane, zapisane przy zablokowanym pliku, otwarte bez pliku.
+    void okno_ustawien(Widziane& w) {
+        dziennik.wyczysc();
+        ustawienia::ustawienia_proces();
+        QWidget* okno = ustawienia::okno_ustawienia;
+        ASSERT_NE(okno, nullptr);
+        w["ustawienia: nazwa i tytuł"] = okno->objectName() + " \"" + okno->windowTitle() + "\"";
+        std::vector<std::string> pobrane;
+        for (const std::string& l : dziennik.linie()) {
+            if (l.starts_with("Pobrane")) {
+                pobrane.push_back(l);
+            }
+        }
+        w["ustawienia: linia po pobraniu"] = polacz(pobrane);
+        for (const char* nazwa : {"frame_token", "frame_status_1", "frame_status_2", "frame_status_3", "frame_status_4",
+                                  "frame_button"}) {
+            auto* r = okno->findChild<QGroupBox*>(nazwa);
+            w[std::string("ustawienia: ramka ") + nazwa] = r ? r->objectName() + " \"" + r->title() + "\"" : "<brak>";
+        }
+        for (QLabel* l : okno->findChildren<QLabel*>()) {
+            if (!l->objectName().isEmpty()) {
+                w["ustawienia: etykieta " + l->objectName().toStdString()] = l->text();
+            }
+        }
+        QWidget* pola[] = {ustawienia::token_label_entry,        ustawienia::odczekanie_label_1_combo,
+                           ustawienia::label_1_combo,            ustawienia::label_2_combo,
+                           ustawienia::label_3_combo,            ustawienia::label_4_combo,
+                           ustawienia::label_1_combo_notyfikacja, ustawienia::label_4_combo_notyfikacja};
+        for (int i = 0; i < 8; ++i) {
+            // Podpowiedź bez łamania linii (łamanie sprawdza test okna ustawień).
+            w["ustawienia: pole " + std::to_string(i + 1)] =
+                pola[i]->objectName() + " \"" + QString(pola[i]->toolTip()).replace(u'\n', u' ') + "\"";
+        }
+        w["ustawienia: wybory statusu"] =
+            ustawienia::label_1_combo->currentText() + " || " + wybory(ustawienia::label_1_combo);
+        w["ustawienia: wybory dźwięku"] = wybory(ustawienia::label_1_combo_notyfikacja);
+        QStringList przyciski;
+        for (const char* nazwa : {"Button_zapisz", "Button_zapisz_zamknij", "Button_anuluj"}) {
+            auto* p = okno->findChild<QPushButton*>(nazwa);
+            przyciski.append(p ? p->objectName() + " \"" + p->text() + "\"" : "<brak>");
+        }
+        w["ustawienia: przyciski"] = przyciski.join(" | ");
+
+        dziennik.wyczysc();
+        zabierz_toasty();
+        ustawienia::label_2_combo->setCurrentIndex(0);
+        QTest::mouseClick(okno->findChild<QPushButton*>("Button_zapisz"), Qt::LeftButton);
+        std::vector<std::string> dialog;
+        for (const std::string& l : dziennik.linie()) {
+            if (l.starts_with("token ") || l.starts_with("status ") || l.starts_with("Błąd")) {
+                dialog.push_back(l);
+            }
+        }
+        w["ustawienia: linie zapisu"] = polacz(dialog);
+        w["ustawienia: powiadomienie po zapisie"] = zabierz_toasty().join(" || ");
+        {
+            // Katalog w miejscu pliku ustawień: każdy zapis zawodzi.
+            std::filesystem::remove("zelvano.db");
+            std::filesystem::create_directory("zelvano.db");
+            dziennik.wyczysc();
+            QTest::mouseClick(okno->findChild<QPushButton*>("Button_zapisz"), Qt::LeftButton);
+            w["ustawienia: powiadomienie o nieudanym zapisie"] = zabierz_toasty().join(" || ");
+            std::filesystem::remove("zelvano.db");
+        }
+        delete ustawienia::okno_ustawienia;
+
+        std::filesystem::remove("zelvano.db");
+        ustawienia::ustawienia_proces();
+        ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+        w["ustawienia: zastępcze teksty"] = ustawienia::token_label_entry->text() + " | " +
+                                            ustawienia::odczekanie_label_1_combo->currentText() + " | " +
+                                            ustawienia::label_1_combo->currentText() + " | " +
+                                            ustawienia::label_1_combo_notyfikacja->currentText();
+        delete ustawienia::okno_ustawienia;
+    }
+
+    // Liczenie i lista statusów wobec adresu bez usługi, powiadomienie na ekranie, pasek stanu po cyklu.
+    void polaczenie(Widziane& w) {
+        config::tworzenie_bazy();
+        config::dodanie_pozycji(Klucz::status_1_id, "17");
+        zelvano::zbuduj_okno();
+        bool koniec = false;
+        std::thread cykl([&koniec] {
+            zelvano::update_dane();
+            koniec = true;
+        });
+        pomoce::czekaj_z_petla_qt([&] { return koniec; });
+        cykl.join();
+        w["pasek stanu po udanym cyklu"] = zelvano::status_label_ilosc_5->text();
+
+        fb::Bez_uslugi bez_uslugi;
+        zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), fb::Serwer::plik_ca()});
+        const auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
+        w["kafelek: błąd połączenia"] = QString::fromStdString(blad ? blad->tekst : "<liczba>");
+        zabierz_toasty();
+        odczyt_statusow::odczyt_statusow_proces();
+        w["lista statusów: powiadomienie o błędzie"] = zabierz_toasty().join(" || ");
+
+        powiadomienie::ustaw_pokazywacz(nullptr);
+        powiadomienie::pokaz("Tytuł", "Treść");
+        pomoce::czekaj_z_petla_qt([] { return !pomoce::widoczne_powiadomienia().empty(); });
+        const auto widoczne = pomoce::widoczne_powiadomienia();
+        if (!widoczne.empty()) {
+            QStringList nazwy{widoczne[0]->objectName()};
+            for (const char* nazwa : {"powiadomienie_ikona", "powiadomienie_tytul", "powiadomienie_tresc"}) {
+                auto* l = widoczne[0]->findChild<QLabel*>(nazwa);
+                nazwy.append(l ? l->objectName() + " \"" + l->text() + "\"" : "<brak>");
+            }
+            w["powiadomienie: nazwy obiektów"] = nazwy.join(" | ");
+            widoczne[0]->close();
+        }
+    }
+
+    // Linia pętli odświeżania: pierwsze czekanie wraca od razu, drugie stoi do końca procesu.
+    void petla(Widziane& w) {
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        struct Stan {
+            std::mutex blokada;
+            std::condition_variable zmiana;
+            std::vector<std::string> linie;
+            int snow = 0;
+        };
+        static Stan& stan = *new Stan;
+        dziennik::ustaw_ujscie([](std::string_view linia) {
+            std::lock_guard<std::mutex> lock(stan.blokada);
+            stan.linie.emplace_back(linia);
+            stan.zmiana.notify_all();
+        });
+        czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {
+            std::unique_lock<std::mutex> lock(stan.blokada);
+            if (++stan.snow > 1) {
+                stan.zmiana.wait(lock, [] { return false; });
+            }
+        });
+        std::thread([] { zelvano::petla_odswiezania([] {}); }).detach();
+        std::unique_lock<std::mutex> lock(stan.blokada);
+        stan.zmiana.wait_for(lock, std::chrono::seconds(5), [] { return stan.snow > 1; });
+        std::vector<std::string> linie;
+        for (const auto& l : stan.linie) {
+            if (!l.starts_with("Kolumna") && !l.starts_with("Zapisano")) {
+                linie.push_back(l);
+            }
+        }
+        w["pętla: linia po czekaniu"] = polacz(linie);
+    }
+
+    pomoce::Katalog_roboczy katalog;
+    pomoce::Zapis_dziennika dziennik;
+    fb::Serwer serwer;
+    std::mutex blokada;
+    QStringList toasty;
+};
+
+TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
+    Widziane w;
+    magazyn(w);
+    okno_glowne(w);
+    delete zelvano::okno_root;
+    zelvano::okno_root = nullptr;
+    okno_ustawien(w);
+    polaczenie(w);
+    petla(w);
+
+    const QString o_statusie = "Wskaż status którego ilość zamówień chcesz wyświetlić w ";
+    const QString o_dzwieku = "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden";
+    const std::pair<std::string, QString> oczekiwane[] = {
+        // Plik ustawień i linie dziennika magazynu.
+        {"magazyn: nie da się otworzyć, odczyt", "Nie mogę ofczytać kolumny token"},
+        {"magazyn: nie da się otworzyć, dodanie_pozycji", "Tabela token istnieje"},
+        {"magazyn: nie da się otworzyć, dodanie_kolejnych", "Błąd połączenia z bazą"},
+        {"magazyn: tworzenie_bazy", "Utworzono baze konfiguracji prawidłowo"},
+        {"magazyn: tworzenie_bazy drugi raz", "Baza już istnieje"},
+        {"magazyn: dodanie_kolejnych odczekanie", "Utworzono kolumne odczekanie"},
+        {"magazyn: dodanie_kolejnych drugi raz", "Kolumna odczekanie istnieje"},
+        {"magazyn: dodanie_pozycji", "Kolumna status_1_id istnieje | Zapisano tresc 17"},
+        {"magazyn: nazwy kluczy",
+         "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
+         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie"},
+        {"plik: tabela", "ustawienia"},
+        {"plik: kolumny",
+         "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
+         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie"},
+        {"plik: wiersz", " | NIEAKTYWNE | 17 | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | 5"},
+        // Okno główne i menu.
+        {"okno: tytuł", "Zelvano"},
+        {"okno: nazwa", "okno_root"},
+        {"okno: wnętrze", "wnetrze"},
+        {"kafelek 1: ramka", "ramka_status_1"},
+        {"kafelek 1: belka", "status_label_1 \"NIEAKTYWNE\""},
+        {"kafelek 1: liczba", "status_label_ilosc_1 \"..\""},
+        {"kafelek 2: ramka", "ramka_status_2"},
+        {"kafelek 2: belka", "status_label_2 \"NIEAKTYWNE\""},
+        {"kafelek 2: liczba", "status_label_ilosc_2 \"..\""},
+        {"kafelek 3: ramka", "ramka_status_3"},
+        {"kafelek 3: belka", "status_label_3 \"NIEAKTYWNE\""},
+        {"kafelek 3: liczba", "status_label_ilosc_3 \"..\""},
+        {"kafelek 4: ramka", "ramka_status_4"},
+        {"kafelek 4: belka", "status_label_4 \"NIEAKTYWNE\""},
+        {"kafelek 4: liczba", "status_label_ilosc_4 \"..\""},
+        {"pasek stanu: etykieta", "status_label_5 \"Status:\""},
+        {"pasek stanu: wartość", "status_label_ilosc_5 \"Sprawdzam połączenie...\""},
+        {"menu: pasek", "menubar"},
+        {"menu: Opcje", "pozycje \"Opcje\""},
+        {"menu: pozycje", "Ustawienia | Wł/Wył pełen ekran | --- | Autor"},
+        {"autor: nazwa i tytuł", "okno_autor \"Coś mądrego o autorze\""},
+        {"autor: treść",
+         "Cześć!\n\nJestem Radek i od kilku lat sprzedaję w sieci. Zmęczyło mnie ciągłe zaglądanie do panelu, żeby "
+         "sprawdzić, ile zamówień czeka na spakowanie, więc napisałem sobie ten mały licznik. Wisi u mnie na drugim "
+         "monitorze i mruga, kiedy coś wpadnie.\n\nZa programem stoi moja jednoosobowa firemka Kawka i Klawisz, "
+         "w której robię drobne narzędzia dla sklepów internetowych. Jeśli coś nie działa albo masz pomysł, co by "
+         "się jeszcze przydało, daj znać, chętnie posłucham."},
+        // Okno ustawień.
+        {"ustawienia: nazwa i tytuł", "okno_ustawienia \"Ustawienia\""},
+        {"ustawienia: linia po pobraniu", "Pobrane statusy: [Nowe id>17, Wysłane id>3]"},
+        {"ustawienia: ramka frame_token", "frame_token \"\""},
+        {"ustawienia: ramka frame_status_1", "frame_status_1 \"Ustawienia statusu 1\""},
+        {"ustawienia: ramka frame_status_2", "frame_status_2 \"Ustawienia statusu 2\""},
+        {"ustawienia: ramka frame_status_3", "frame_status_3 \"Ustawienia statusu 3\""},
+        {"ustawienia: ramka frame_status_4", "frame_status_4 \"Ustawienia statusu 4\""},
+        {"ustawienia: ramka frame_button", "frame_button \"\""},
+        {"ustawienia: etykieta token_label", "Token Baselinker"},
+        {"ustawienia: etykieta odczekanie_label", "Czas odświeżenia(s)"},
+        {"ustawienia: etykieta label_1", "Status 1"},
+        {"ustawienia: etykieta label_2", "Status 2"},
+        {"ustawienia: etykieta label_3", "Status 3"},
+        {"ustawienia: etykieta label_4", "Status 4"},
+        {"ustawienia: etykieta label_1_notyfikacja", "Informuj dzwiękiem"},
+        {"ustawienia: etykieta label_2_notyfikacja", "Informuj dzwiękiem"},
+        {"ustawienia: etykieta label_3_notyfikacja", "Informuj dzwiękiem"},
+        {"ustawienia: etykieta label_4_notyfikacja", "Informuj dzwiękiem"},
+        {"ustawienia: pole 1", "token_label_entry \"Token znajdziesz w panelu BaseLinker, Moje konto>>API\""},
+        {"ustawienia: pole 2",
+         "odczekanie_label_1_combo \"Ustawiaj ten parametr ostrożnie. Częste odpytanie API Baselinker może "
+         "doprowadzić do jego czasowego zablokowania szczególnie jeśli masz jeszcze inne programy synchronizujące\""},
+        {"ustawienia: pole 3", "label_1_combo \"" + o_statusie + "pierwszym kafelku\""},
+        {"ustawienia: pole 4", "label_2_combo \"" + o_statusie + "drugim kafelku\""},
+        {"ustawienia: pole 5", "label_3_combo \"" + o_statusie + "trzecim kafelku\""},
+        {"ustawienia: pole 6", "label_4_combo \"" + o_statusie + "czwartym kafelku\""},
+        {"ustawienia: pole 7", "label_1_combo_notyfikacja \"" + o_dzwieku + "\""},
+        {"ustawienia: pole 8", "label_4_combo_notyfikacja \"" + o_dzwieku + "\""},
+        {"ustawienia: wybory statusu", "NIEAKTYWNE || Nowe id>17 | Wysłane id>3"},
+        {"ustawienia: wybory dźwięku", "TAK | NIE"},
+        {"ustawienia: przyciski",
+         "Button_zapisz \"Zapisz\" | Button_zapisz_zamknij \"Zapisz i zamknij\" | Button_anuluj \"Anuluj\""},
+        {"ustawienia: linie zapisu",
+         "token zapisany poprawnie | Błąd zapisu status 1 lub NIEAKTYWNE | status 2 zapisany poprawnie | "
+         "Błąd zapisu status 3 | Błąd zapisu status 4"},
+        {"ustawienia: powiadomienie po zapisie", "Informacja / Ustawienia zostały zapisane"},
+        {"ustawienia: powiadomienie o nieudanym zapisie",
+         "Błąd zapisu / Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub "
+         "zajęty przez inny program i czy na dysku jest miejsce"},
+        {"ustawienia: zastępcze teksty", " | 5 | Nie odczytano statusu | TAK"},
+        // Połączenie, powiadomienia, pętla.
+        {"pasek stanu po udanym cyklu", "OK"},
+        {"kafelek: błąd połączenia", "Błąd połączenia"},
+        {"lista statusów: powiadomienie o błędzie",
+         "Błąd połączenia / Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego "
+         "tokena oraz upewnij się że API działa poprawnie"},
+        {"powiadomienie: nazwy obiektów",
+         "powiadomienie | powiadomienie_ikona \"\U0001F44D\" | powiadomienie_tytul \"Tytuł\" | "
+         "powiadomienie_tresc \"Treść\""},
+        {"pętla: linia po czekaniu", "Pętla"},
+    };
+    for (const auto& [gdzie, tekst] : oczekiwane) {
+        const auto znaleziony = w.find(gdzie);
+        if (znaleziony == w.end()) {
+            ADD_FAILURE() << gdzie << ": tekstu nie widać";
+            continue;
+        }
+        EXPECT_EQ(znaleziony->second.toStdString(), tekst.toStdString()) << gdzie;
+        w.erase(znaleziony);
+    }
+    // Każdy zebrany tekst ma w tabeli swój dosłowny odpowiednik.
+    for (const auto& [gdzie, tekst] : w) {
+        ADD_FAILURE() << gdzie << ": tekst bez wpisu w tabeli: " << tekst.toStdString();
+    }
+}
+
+}  // namespace
