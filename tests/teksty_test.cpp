@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -32,6 +33,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "falszywy_baselinker.h"
+#include "limit_zapytan.h"
 #include "odczyt_ilosci.h"
 #include "odczyt_statusow.h"
 #include "pomoce.h"
@@ -93,12 +95,14 @@ protected:
         });
         czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {});
         serwer.wskaz();
-        serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
-            if (z.metoda == "getOrderStatusList") {
-                return fb::lista_statusow({{"17", fb::napis("Nowe")}, {"3", fb::napis("Wysłane")}});
-            }
-            return fb::strona_zamowien({});
-        });
+        serwer.ustaw_obsluge(konto);
+    }
+
+    static fb::Odpowiedz konto(const fb::Zapytanie& z) {
+        if (z.metoda == "getOrderStatusList") {
+            return fb::lista_statusow({{"17", fb::napis("Nowe")}, {"3", fb::napis("Wysłane")}});
+        }
+        return fb::strona_zamowien({});
     }
 
     void TearDown() override {
@@ -136,12 +140,14 @@ protected:
         w["magazyn: tworzenie_bazy drugi raz"] = linie([] { config::tworzenie_bazy(); });
         w["magazyn: dodanie_kolejnych odczekanie"] = linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
         w["magazyn: dodanie_kolejnych drugi raz"] = linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
+        w["magazyn: dodanie_kolejnych limit_zapytan"] =
+            linie([] { config::dodanie_kolejnych(Klucz::limit_zapytan, "60"); });
         w["magazyn: dodanie_pozycji"] = linie([] { config::dodanie_pozycji(Klucz::status_1_id, "17"); });
         w["plik: kolumny"] = z_pliku("SELECT name FROM pragma_table_info('ustawienia')");
         w["plik: tabela"] = z_pliku("SELECT name FROM sqlite_master");
         w["plik: wiersz"] = z_pliku("SELECT * FROM ustawienia");
         QStringList klucze;
-        for (int k = static_cast<int>(Klucz::token); k <= static_cast<int>(Klucz::odczekanie); ++k) {
+        for (int k = static_cast<int>(Klucz::token); k <= static_cast<int>(Klucz::limit_zapytan); ++k) {
             klucze.append(QString::fromUtf8(config::nazwa(static_cast<Klucz>(k))));
         }
         w["magazyn: nazwy kluczy"] = klucze.join(" | ");
@@ -218,8 +224,9 @@ protected:
         QWidget* pola[] = {ustawienia::token_label_entry,        ustawienia::odczekanie_label_1_combo,
                            ustawienia::label_1_combo,            ustawienia::label_2_combo,
                            ustawienia::label_3_combo,            ustawienia::label_4_combo,
-                           ustawienia::label_1_combo_notyfikacja, ustawienia::label_4_combo_notyfikacja};
-        for (int i = 0; i < 8; ++i) {
+                           ustawienia::label_1_combo_notyfikacja, ustawienia::label_4_combo_notyfikacja,
+                           ustawienia::limit_zapytan_label_1_combo};
+        for (int i = 0; i < 9; ++i) {
             // Podpowiedź bez łamania linii (łamanie sprawdza test okna ustawień).
             w["ustawienia: pole " + std::to_string(i + 1)] =
                 pola[i]->objectName() + " \"" + QString(pola[i]->toolTip()).replace(u'\n', u' ') + "\"";
@@ -227,6 +234,8 @@ protected:
         w["ustawienia: wybory statusu"] =
             ustawienia::label_1_combo->currentText() + " || " + wybory(ustawienia::label_1_combo);
         w["ustawienia: wybory dźwięku"] = wybory(ustawienia::label_1_combo_notyfikacja);
+        w["ustawienia: wybory limitu"] =
+            ustawienia::limit_zapytan_label_1_combo->currentText() + " || " + wybory(ustawienia::limit_zapytan_label_1_combo);
         QStringList przyciski;
         for (const char* nazwa : {"Button_zapisz", "Button_zapisz_zamknij", "Button_anuluj"}) {
             auto* p = okno->findChild<QPushButton*>(nazwa);
@@ -262,9 +271,84 @@ protected:
         ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
         w["ustawienia: zastępcze teksty"] = ustawienia::token_label_entry->text() + " | " +
                                             ustawienia::odczekanie_label_1_combo->currentText() + " | " +
+                                            ustawienia::limit_zapytan_label_1_combo->currentText() + " | " +
                                             ustawienia::label_1_combo->currentText() + " | " +
                                             ustawienia::label_1_combo_notyfikacja->currentText();
+        // Zapis z samymi zastępstwami nie zapisuje żadnego z nich.
+        dziennik.wyczysc();
+        QTest::mouseClick(ustawienia::okno_ustawienia->findChild<QPushButton*>("Button_zapisz"), Qt::LeftButton);
+        std::vector<std::string> pominiete;
+        for (const std::string& l : dziennik.linie()) {
+            if (l.starts_with("Nie zapisano kolumny token") || l.starts_with("Nie zapisano kolumny limit")) {
+                pominiete.push_back(l);
+            }
+        }
+        w["ustawienia: zapis bez odczytanych wartości"] = polacz(pominiete);
+        zabierz_toasty();
         delete ustawienia::okno_ustawienia;
+    }
+
+    // Limit zapytań w oknie ustawień: brak miejsca, przerwa po odmowie, linia o rytmie odświeżania.
+    // Godzina następnej próby zmienia się z chwilą, więc jej cyfry zamienia na "gg:mm:ss".
+    void limit(Widziane& w) {
+        const auto bez_godziny = [](QString t) {
+            return t.replace(QRegularExpression("\\d\\d:\\d\\d:\\d\\d$"), "gg:mm:ss");
+        };
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
+        limit_zapytan::wyczysc();
+        limit_zapytan::ustaw_limit(10);
+        for (int i = 0; i < 10; ++i) {
+            const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+        }
+        zabierz_toasty();
+        dziennik.wyczysc();
+        ustawienia::ustawienia_proces();
+        std::vector<std::string> pobrane;
+        for (const std::string& l : dziennik.linie()) {
+            if (l.starts_with("Pobrane")) {
+                pobrane.push_back(l);
+            }
+        }
+        w["limit: linia bez pobrania"] = polacz(pobrane);
+        w["limit: powiadomienie bez miejsca"] = zabierz_toasty().join(" || ");
+        delete ustawienia::okno_ustawienia;
+
+        limit_zapytan::wyczysc();
+        limit_zapytan::odmowa("x");
+        ustawienia::ustawienia_proces();
+        w["limit: powiadomienie w przerwie"] = bez_godziny(zabierz_toasty().join(" || "));
+        delete ustawienia::okno_ustawienia;
+
+        limit_zapytan::wyczysc();
+        limit_zapytan::poczatek_cyklu();
+        for (int i = 0; i < 12; ++i) {
+            const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+        }
+        limit_zapytan::koniec_cyklu();
+        ustawienia::ustawienia_proces();
+        w["limit: linia o odświeżaniu"] = ustawienia::limit_zapytan_opis->text();
+        delete ustawienia::okno_ustawienia;
+        zabierz_toasty();
+        limit_zapytan::wyczysc();
+
+        // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby.
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu(); });
+        zelvano::zbuduj_okno();
+        bool koniec = false;
+        std::thread cykl([&koniec] {
+            zelvano::update_dane();
+            koniec = true;
+        });
+        pomoce::czekaj_z_petla_qt([&] { return koniec; });
+        cykl.join();
+        w["limit: pasek stanu po odmowie"] = bez_godziny(zelvano::status_label_ilosc_5->text());
+        delete zelvano::okno_root;
+        zelvano::okno_root = nullptr;
+        limit_zapytan::wyczysc();
+        serwer.ustaw_obsluge(konto);
+        std::filesystem::remove("zelvano.db");
     }
 
     // Liczenie i lista statusów wobec adresu bez usługi, powiadomienie na ekranie, pasek stanu po cyklu.
@@ -309,6 +393,7 @@ protected:
     void petla(Widziane& w) {
         config::tworzenie_bazy();
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
         struct Stan {
             std::mutex blokada;
             std::condition_variable zmiana;
@@ -353,6 +438,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
     delete zelvano::okno_root;
     zelvano::okno_root = nullptr;
     okno_ustawien(w);
+    limit(w);
     polaczenie(w);
     petla(w);
 
@@ -367,15 +453,17 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"magazyn: tworzenie_bazy drugi raz", "Baza już istnieje"},
         {"magazyn: dodanie_kolejnych odczekanie", "Utworzono kolumne odczekanie"},
         {"magazyn: dodanie_kolejnych drugi raz", "Kolumna odczekanie istnieje"},
+        {"magazyn: dodanie_kolejnych limit_zapytan", "Utworzono kolumne limit_zapytan"},
         {"magazyn: dodanie_pozycji", "Kolumna status_1_id istnieje | Zapisano tresc 17"},
         {"magazyn: nazwy kluczy",
          "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
-         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie"},
+         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie | limit_zapytan"},
         {"plik: tabela", "ustawienia"},
         {"plik: kolumny",
          "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
-         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie"},
-        {"plik: wiersz", " | NIEAKTYWNE | 17 | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | 5"},
+         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie | limit_zapytan"},
+        {"plik: wiersz",
+         " | NIEAKTYWNE | 17 | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | NIEAKTYWNE |  | TAK | 5 | 60"},
         // Okno główne i menu.
         {"okno: tytuł", "Zelvano"},
         {"okno: nazwa", "okno_root"},
@@ -415,6 +503,8 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"ustawienia: ramka frame_button", "frame_button \"\""},
         {"ustawienia: etykieta token_label", "Token Baselinker"},
         {"ustawienia: etykieta odczekanie_label", "Czas odświeżenia(s)"},
+        {"ustawienia: etykieta limit_zapytan_label", "Limit zapytań na minutę"},
+        {"ustawienia: etykieta limit_zapytan_opis", ""},
         {"ustawienia: etykieta label_1", "Status 1"},
         {"ustawienia: etykieta label_2", "Status 2"},
         {"ustawienia: etykieta label_3", "Status 3"},
@@ -435,6 +525,11 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"ustawienia: pole 8", "label_4_combo_notyfikacja \"" + o_dzwieku + "\""},
         {"ustawienia: wybory statusu", "NIEAKTYWNE || Nowe id>17 | Wysłane id>3"},
         {"ustawienia: wybory dźwięku", "TAK | NIE"},
+        {"ustawienia: pole 9",
+         "limit_zapytan_label_1_combo \"BaseLinker przyjmuje najwyżej 100 zapytań na minutę na jeden token, razem ze "
+         "wszystkimi programami, które go używają. Po przekroczeniu blokuje token na jakiś czas, a z nim także Twoje "
+         "inne programy synchronizujące. Zostaw im zapas\""},
+        {"ustawienia: wybory limitu", "60 || 10 | 20 | 30 | 40 | 50 | 60 | 70 | 80 | 90 | 100"},
         {"ustawienia: przyciski",
          "Button_zapisz \"Zapisz\" | Button_zapisz_zamknij \"Zapisz i zamknij\" | Button_anuluj \"Anuluj\""},
         {"ustawienia: linie zapisu",
@@ -444,7 +539,22 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"ustawienia: powiadomienie o nieudanym zapisie",
          "Błąd zapisu / Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub "
          "zajęty przez inny program i czy na dysku jest miejsce"},
-        {"ustawienia: zastępcze teksty", " | 5 | Nie odczytano statusu | TAK"},
+        {"ustawienia: zastępcze teksty", " | 5 | 60 | Nie odczytano statusu | TAK"},
+        {"ustawienia: zapis bez odczytanych wartości",
+         "Nie zapisano kolumny token: jej wartości nie odczytano przy otwarciu okna | "
+         "Nie zapisano kolumny limit_zapytan: jej wartości nie odczytano przy otwarciu okna"},
+        // Limit zapytań.
+        {"limit: linia bez pobrania", "Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)"},
+        {"limit: powiadomienie bez miejsca",
+         "Limit zapytań / Nie pobrano statusów: limit zapytań do BaseLinkera na tę minutę jest wyczerpany. "
+         "Spróbuj ponownie za chwilę"},
+        {"limit: powiadomienie w przerwie",
+         "Limit zapytań / Nie pobrano statusów: BaseLinker czasowo zablokował token za zbyt wiele zapytań. "
+         "Ponowna próba o gg:mm:ss"},
+        {"limit: linia o odświeżaniu",
+         "Ostatni cykl: 12 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 13 s, nie co 5 s"},
+        {"limit: pasek stanu po odmowie",
+         "Token zablokowany: przekroczono limit zapytań na minutę – ponowna próba o gg:mm:ss"},
         // Połączenie, powiadomienia, pętla.
         {"pasek stanu po udanym cyklu", "OK"},
         {"kafelek: błąd połączenia", "Błąd połączenia"},
