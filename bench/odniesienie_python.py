@@ -15,11 +15,14 @@ import urllib.request
 
 
 def policz(adres, kontekst, status_id, token):
-    pozycja = 0
+    # Stronicowanie jak w liczniku: po pełnej stronie (100) od sekundy jej ostatniego zamówienia, z każdym
+    # zamówieniem liczonym raz według order_id; po krótszej od sekundy + 1.
+    od = 1
     ilosc = 0
     daty = []
+    policzone = set()
     while True:
-        parametry = json.dumps({"status_id": status_id, "date_confirmed_from": str(pozycja + 1)},
+        parametry = json.dumps({"status_id": status_id, "date_confirmed_from": str(od)},
                                separators=(",", ":"))
         tresc = urllib.parse.urlencode({"method": "getOrders", "parameters": parametry}).encode()
         zapytanie = urllib.request.Request(adres, data=tresc, method="POST", headers={"X-BLToken": token})
@@ -31,9 +34,14 @@ def policz(adres, kontekst, status_id, token):
         if not zamowienia:
             return ilosc, daty
         for z in zamowienia:
+            if z["order_id"] in policzone:
+                continue
+            policzone.add(z["order_id"])
             daty.append(json.dumps(z["date_in_status"]))
             ilosc += 1
-        pozycja = int(zamowienia[-1]["date_confirmed"])
+        ostatnia = int(zamowienia[-1]["date_confirmed"])
+        jedna_sekunda = all(int(z["date_confirmed"]) == ostatnia for z in zamowienia)
+        od = ostatnia if len(zamowienia) >= 100 and not jedna_sekunda else ostatnia + 1
 
 
 def main():

@@ -231,7 +231,12 @@ bool przyjmuje(const std::string& accept_encoding, const std::string& kodowanie)
 struct Status {
     std::vector<long long> daty;          // date_confirmed kolejnych zamówień, rosnąco
     std::vector<std::string> zamowienia;  // gotowy JSON zamówień
-    std::vector<std::string> strony;      // strona od zamówienia 100 * k; ostatnia pusta
+    // Strony pełnego liczenia, jak pyta licznik: po pełnej stronie od sekundy jej ostatniego zamówienia
+    // (to zamówienie wraca na początku następnej), po krótkiej od sekundy + 1, czyli pustą.
+    std::vector<std::size_t> poczatki;    // indeks pierwszego zamówienia strony; ostatnia pusta
+    std::vector<long long> od;            // date_confirmed_from, które ją daje
+    std::map<std::size_t, std::size_t> strona_z_poczatku;
+    std::vector<std::string> strony;
     std::vector<std::string> spakowane;
 };
 
@@ -253,10 +258,23 @@ Status zbuduj_status(int ile, bool pelne, const std::string& kodowanie) {
         st.daty.push_back(pierwsza_data + static_cast<long long>(i) * 37);
         st.zamowienia.push_back(pelne ? zamowienie(i) : zamowienie_krotkie(i));
     }
-    for (std::size_t start = 0; start < st.zamowienia.size(); start += na_stronie) {
+    const std::size_t n = st.zamowienia.size();
+    std::size_t start = 0;
+    long long od = 1;
+    while (start < n) {
+        st.poczatki.push_back(start);
+        st.od.push_back(od);
         st.strony.push_back(strona_od(st, start));
+        const bool pelna = n - start >= na_stronie;
+        od = pelna ? st.daty[start + na_stronie - 1] : st.daty[n - 1] + 1;
+        start = pelna ? start + na_stronie - 1 : n;
     }
+    st.poczatki.push_back(n);
+    st.od.push_back(od);
     st.strony.push_back(pusta_strona);
+    for (std::size_t i = 0; i < st.poczatki.size(); ++i) {
+        st.strona_z_poczatku[st.poczatki[i]] = i;
+    }
     for (const auto& strona : st.strony) {
         st.spakowane.push_back(spakuj(kodowanie, strona));
     }
@@ -329,9 +347,10 @@ int main(int argc, char** argv) {
             const Status& st = it->second;
             const std::size_t start =
                 static_cast<std::size_t>(std::lower_bound(st.daty.begin(), st.daty.end(), od) - st.daty.begin());
-            if (start % na_stronie == 0) {
-                tresc = &st.strony[start / na_stronie];
-                wysylana = spakowana ? &st.spakowane[start / na_stronie] : tresc;
+            const auto gotowa = st.strona_z_poczatku.find(start);
+            if (gotowa != st.strona_z_poczatku.end()) {
+                tresc = &st.strony[gotowa->second];
+                wysylana = spakowana ? &st.spakowane[gotowa->second] : tresc;
             } else {
                 na_biezaco = strona_od(st, start);
                 tresc = &na_biezaco;
@@ -382,9 +401,9 @@ int main(int argc, char** argv) {
             return;
         }
         const Status& st = it->second;
-        std::string t = "[1";
-        for (std::size_t s = 1; s < st.strony.size(); ++s) {
-            t += "," + std::to_string(st.daty[std::min(s * na_stronie, st.daty.size()) - 1] + 1);
+        std::string t = "[";
+        for (std::size_t s = 0; s < st.od.size(); ++s) {
+            t += (s ? "," : "") + std::to_string(st.od[s]);
         }
         t += "]";
         res.set_content(t, "text/plain");

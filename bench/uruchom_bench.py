@@ -7,7 +7,7 @@
    strony na sekundę, ms CPU na stronę, szczytowa pamięć (max RSS) i połączenia TLS na liczenie.
 2. Łącze: 30 ms obiegu, 40 Mbit/s (lacze.py), usługa pakuje gzip, gdy klient o to prosi. Dwa konta, cykle
    jak w pętli odświeżania (cztery liczenia po kolei): małe (250, 3, 0 i 1 zamówienie, 9 zapytań na cykl)
-   i duże (4 x 2500, 104 zapytania). Dla każdego narzędzia: czas cyklu, uzgodnienia TLS na cykl, bajty
+   i duże (4 x 2500, 108 zapytań). Dla każdego narzędzia: czas cyklu, uzgodnienia TLS na cykl, bajty
    na łączu i dolna granica, którą wyznacza samo stronicowanie: zapytania x obieg + bajty / przepustowość.
 
 Kończy się kodem 1, gdy któryś cel nie jest osiągnięty.
