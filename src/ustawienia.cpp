@@ -432,38 +432,42 @@ void zbuduj_token(QGroupBox* frame_token) {
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));
 }
 
+// Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą.
+QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta, const char* nazwa_etykiety,
+                        const char* nazwa_listy, const QStringList& wybory, config::Klucz klucz,
+                        const char* zastepczy, const char* podpowiedz) {
+    nowa_etykieta(etykieta, nazwa_etykiety, frame_token, 1, wiersz);
+    QComboBox* lista = nowa_lista(nazwa_listy, frame_token, wybory, szerokosc_odczekania, 2, wiersz);
+    ustaw_biezacy(lista, zapisane(klucz, zastepczy));
+    motyw::ustaw_podpowiedz(lista, podpowiedz, motyw::Rola::ostrzezenie);
+    return lista;
+}
+
 // Czas odświeżania: 5..120 sekund.
 void zbuduj_odczekanie(QGroupBox* frame_token) {
-    nowa_etykieta("Czas odświeżenia(s)", "odczekanie_label", frame_token, 1, 2);
     QStringList sekundy;
     for (int s = 5; s <= 120; ++s) {
         sekundy.append(QString::number(s));
     }
-    odczekanie_label_1_combo =
-        nowa_lista("odczekanie_label_1_combo", frame_token, sekundy, szerokosc_odczekania, 2, 2);
-    ustaw_biezacy(odczekanie_label_1_combo, zapisane(config::Klucz::odczekanie, zastepcze_odczekanie));
-    motyw::ustaw_podpowiedz(odczekanie_label_1_combo,
-                            "Ustawiaj ten parametr ostrożnie. Częste odpytanie API Baselinker może doprowadzić do "
-                            "jego czasowego zablokowania szczególnie jeśli masz jeszcze inne programy "
-                            "synchronizujące",
-                            motyw::Rola::ostrzezenie);
+    odczekanie_label_1_combo = wiersz_listy(
+        frame_token, 2, "Czas odświeżenia(s)", "odczekanie_label", "odczekanie_label_1_combo", sekundy,
+        config::Klucz::odczekanie, zastepcze_odczekanie,
+        "Ustawiaj ten parametr ostrożnie. Częste odpytanie API Baselinker może doprowadzić do jego czasowego "
+        "zablokowania szczególnie jeśli masz jeszcze inne programy synchronizujące");
 }
 
 // Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta.
 void zbuduj_limit(QGroupBox* frame_token) {
-    nowa_etykieta("Limit zapytań na minutę", "limit_zapytan_label", frame_token, 1, 3);
     QStringList limity;
     for (int l = 10; l <= limit_zapytan::najwiekszy_limit; l += 10) {
         limity.append(QString::number(l));
     }
-    limit_zapytan_label_1_combo =
-        nowa_lista("limit_zapytan_label_1_combo", frame_token, limity, szerokosc_odczekania, 2, 3);
-    ustaw_biezacy(limit_zapytan_label_1_combo, zapisane(config::Klucz::limit_zapytan, zastepczy_limit));
-    motyw::ustaw_podpowiedz(limit_zapytan_label_1_combo,
-                            "BaseLinker przyjmuje najwyżej 100 zapytań na minutę na jeden token, razem ze wszystkimi "
-                            "programami, które go używają. Po przekroczeniu blokuje token na jakiś czas, a z nim "
-                            "także Twoje inne programy synchronizujące. Zostaw im zapas",
-                            motyw::Rola::ostrzezenie);
+    limit_zapytan_label_1_combo = wiersz_listy(
+        frame_token, 3, "Limit zapytań na minutę", "limit_zapytan_label", "limit_zapytan_label_1_combo", limity,
+        config::Klucz::limit_zapytan, zastepczy_limit,
+        "BaseLinker przyjmuje najwyżej 100 zapytań na minutę na jeden token, razem ze wszystkimi programami, które "
+        "go używają. Po przekroczeniu blokuje token na jakiś czas, a z nim także Twoje inne programy "
+        "synchronizujące. Zostaw im zapas");
     limit_zapytan_opis = new QLabel(frame_token);
     limit_zapytan_opis->setObjectName("limit_zapytan_opis");
     limit_zapytan_opis->setTextFormat(Qt::PlainText);

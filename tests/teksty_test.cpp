@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -336,13 +337,7 @@ protected:
         // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby.
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu(); });
         zelvano::zbuduj_okno();
-        bool koniec = false;
-        std::thread cykl([&koniec] {
-            zelvano::update_dane();
-            koniec = true;
-        });
-        pomoce::czekaj_z_petla_qt([&] { return koniec; });
-        cykl.join();
+        jeden_cykl();
         w["limit: pasek stanu po odmowie"] = bez_godziny(zelvano::status_label_ilosc_5->text());
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
@@ -351,18 +346,23 @@ protected:
         std::filesystem::remove("zelvano.db");
     }
 
+    // Jeden cykl odświeżania na osobnym wątku, jak w programie; wątek testu obsługuje w tym czasie zdarzenia.
+    static void jeden_cykl() {
+        std::atomic<bool> koniec{false};
+        std::thread cykl([&koniec] {
+            zelvano::update_dane();
+            koniec = true;
+        });
+        pomoce::czekaj_z_petla_qt([&] { return koniec.load(); });
+        cykl.join();
+    }
+
     // Liczenie i lista statusów wobec adresu bez usługi, powiadomienie na ekranie, pasek stanu po cyklu.
     void polaczenie(Widziane& w) {
         config::tworzenie_bazy();
         config::dodanie_pozycji(Klucz::status_1_id, "17");
         zelvano::zbuduj_okno();
-        bool koniec = false;
-        std::thread cykl([&koniec] {
-            zelvano::update_dane();
-            koniec = true;
-        });
-        pomoce::czekaj_z_petla_qt([&] { return koniec; });
-        cykl.join();
+        jeden_cykl();
         w["pasek stanu po udanym cyklu"] = zelvano::status_label_ilosc_5->text();
 
         fb::Bez_uslugi bez_uslugi;
