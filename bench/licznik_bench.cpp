@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "config.h"
+#include "czekanie.h"
 #include "dziennik.h"
 #include "odczyt_ilosci.h"
 #include "zapytanie_api.h"
@@ -105,6 +107,12 @@ int main(int argc, char** argv) {
     config::dodanie_pozycji(config::Klucz::token, "token-benchmarku");
     dziennik::ustaw_ujscie(nullptr);
     zapytanie_api::ustaw_punkt_koncowy({argv[1], argv[2]});
+    // Mierzymy szybkość liczenia, nie limit zapytań (ma własny benchmark, bench_limitu): zegar limitu
+    // przeskakuje o minutę przy każdym odczycie, więc limit nigdy nie każe czekać.
+    czekanie::ustaw_zegar([] {
+        static std::atomic<long long> odczytow{0};
+        return czekanie::Zegar::time_point(std::chrono::seconds(61) * ++odczytow);
+    });
 
     const int wynik = tryb_cykli ? cykle(argv[4]) : liczenia(std::atoi(argv[3]));
     std::filesystem::current_path("/");
