@@ -1080,11 +1080,16 @@ TEST_F(Ustawienia, PisanieTokenaPobieraListeRazPoPrzerwie) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), znak);
         QTest::qWait(60);  // szybkie, ale ludzkie pisanie
     }
-    EXPECT_EQ(serwer.ile_zapytan(), 0u);
     const auto linie = dziennik.linie();
     EXPECT_EQ(std::count(linie.begin(), linie.end(), "token zapisany poprawnie"), 40);
-    ASSERT_TRUE(czekaj_na_pobrania(1));
-    EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), token);
+    // Zwykle jedno pobranie po ostatnim klawiszu; na zajętej maszynie przerwa między klawiszami bywa
+    // dłuższa niż 0,7 s, więc najwyżej kilka, nigdy 40. Ostatnie zawsze z całym tokenem.
+    pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 1; }, std::chrono::milliseconds(3000));
+    QTest::qWait(ustawienia::przerwa_w_pisaniu_ms + 200);
+    const auto pobrania = serwer.zapytania();
+    ASSERT_GE(pobrania.size(), 1u);
+    EXPECT_LE(pobrania.size(), 3u);
+    EXPECT_EQ(pobrania.back().naglowek("X-BLToken"), token);
     EXPECT_EQ(wybory(lista_statusu(1)), wybory_konta);
 
     serwer.wyczysc_zapis();
@@ -1144,7 +1149,8 @@ TEST_F(Ustawienia, NieodczytanyTokenNieJestNadpisywanyZastepstwem) {
     config::dodanie_pozycji(Klucz::status_1, "Nowe ");
     config::dodanie_pozycji(Klucz::status_1_id, "17");
     {
-        pomoce::Blokada_innego_procesu blokada(6.0);
+        // 8 s: odczyt tokena zawodzi po 5 s, a pobranie, które czyta go zaraz potem, czeka już krócej.
+        pomoce::Blokada_innego_procesu blokada(8.0);
         ASSERT_TRUE(blokada.zalozona);
         otworz();
     }

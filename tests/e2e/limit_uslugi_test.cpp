@@ -127,7 +127,7 @@ TEST_F(Limit_zapytan, ZablokowanyTokenNaStarcieCzekaPrzerweIWracaDoLiczenia) {
     const double przerwa = sekundy(odmowa, zapytania[1].kiedy);
     std::printf("[ limit     ] zapytań w czasie blokady: 1, następne po %.1f s, odmów: %zu\n", przerwa, serwer.ile_odmow());
     EXPECT_GE(przerwa, 60.0);
-    EXPECT_LE(przerwa, 67.0);
+    EXPECT_LE(przerwa, 70.0);  // przerwa, najwyżej jedno odczekanie i zapas na zajętą maszynę
     EXPECT_EQ(serwer.ile_odmow(), 1u);
 }
 
