@@ -23,6 +23,10 @@ constexpr long long domyslne_odczekanie = 5;
 
 }  // namespace
 
+void wczytaj_limit_zapytan() {
+    limit_zapytan::ustaw_limit(limit_zapytan::limit_z_ustawienia(config::odczyt_bazy(config::Klucz::limit_zapytan)));
+}
+
 long long sekundy_odczekania(const std::optional<std::string>& odczekanie) {
     if (!odczekanie || odczekanie->empty()) {
         return domyslne_odczekanie;
@@ -42,11 +46,11 @@ long long sekundy_odczekania(const std::optional<std::string>& odczekanie) {
 
 void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     for (;;) {
-        // Limit zapytań czytany od nowa w każdym cyklu, jak każde ustawienie.
-        limit_zapytan::ustaw_limit(limit_zapytan::limit_z_ustawienia(config::odczyt_bazy(config::Klucz::limit_zapytan)));
         limit_zapytan::poczatek_cyklu();
         praca_cyklu();
         limit_zapytan::koniec_cyklu();
+        // Limit zapytań czytany od nowa po każdym cyklu, jak odczekanie: działa od następnego cyklu.
+        wczytaj_limit_zapytan();
         const long long sekundy = sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
         czekanie::spij(std::chrono::seconds(sekundy));
         dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
@@ -62,6 +66,7 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
     config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
+    wczytaj_limit_zapytan();
     uruchom_gui();
     czekanie::spij(czas_osiadania);
     petla_odswiezania(update_dane);
