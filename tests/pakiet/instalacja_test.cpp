@@ -147,6 +147,13 @@ protected:
         srodowisko.push_back("PATH=" + (korzen / "usr" / "bin").string() + ":/usr/bin:/bin");
     }
 
+    // Montowania zostają w przestrzeni procesu na następny test, a plik hosts ginie z katalogiem tego testu:
+    // następny nie mógłby podmontować własnego na miejsce usuniętego.
+    void TearDown() override {
+        ::umount2("/etc/ssl/certs/ca-certificates.crt", MNT_DETACH);
+        ::umount2("/etc/hosts", MNT_DETACH);
+    }
+
     // Polecenie z wpisu menu (Exec=), znalezione w PATH sesji.
     std::vector<std::string> polecenie_menu() {
         const std::string exec = klucz_wpisu(zawartosc(korzen / "usr/share/applications/zelvano.desktop"), "Exec");
