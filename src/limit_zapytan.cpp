@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -120,12 +121,6 @@ void ustaw_limit(int na_minute) {
     s.na_minute = na_minute >= 1 && na_minute <= najwiekszy_limit ? na_minute : domyslny_limit;
 }
 
-int limit() {
-    Stan& s = stan();
-    std::lock_guard<std::mutex> lock(s.blokada);
-    return s.na_minute;
-}
-
 int zapas(int na_minute) {
     return std::clamp(na_minute / 4, 0, 3);
 }
@@ -188,6 +183,17 @@ std::optional<Przerwa> przerwa() {
     Stan& s = stan();
     std::lock_guard<std::mutex> lock(s.blokada);
     return przerwa_w(s, czekanie::teraz());
+}
+
+std::string godzina_proby(const Przerwa& przerwa) {
+    const auto zostalo = std::max(przerwa.koniec - czekanie::teraz(), czekanie::Zegar::duration::zero());
+    const std::time_t kiedy = std::chrono::system_clock::to_time_t(
+        std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(zostalo));
+    std::tm lokalny{};
+    localtime_r(&kiedy, &lokalny);
+    char tekst[16];
+    std::strftime(tekst, sizeof tekst, "%H:%M:%S", &lokalny);
+    return tekst;
 }
 
 void poczatek_cyklu() {

@@ -33,9 +33,8 @@ inline constexpr std::string_view kod_odmowy = "ERROR_BLOCKED_TOKEN";
 int limit_z_ustawienia(const std::optional<std::string>& tekst);
 
 // Ustawia limit na minutę (poza 1..100: domyślne 60); działa od następnego zajęcia miejsca.
-// Pętla odświeżania woła to na początku każdego cyklu z odczytem ustawienia. Na starcie: 60.
+// Pętla odświeżania woła to na starcie i po każdym cyklu z odczytem ustawienia. Do tego czasu: 60.
 void ustaw_limit(int na_minute);
-int limit();
 
 // Ile miejsc z limitu pętla odświeżania zostawia wolnych dla okna ustawień (otwarcie, przerwa w pisaniu
 // tokena): najwyżej 3, a przy małym limicie ćwierć, tak że pętla ma zawsze choć jedno.
@@ -73,6 +72,8 @@ void odmowa(std::string tekst);
 void dobra_odpowiedz();
 // Trwająca przerwa; nic poza nią.
 std::optional<Przerwa> przerwa();
+// Godzina końca przerwy, czyli następnej próby, w czasie lokalnym: "14:05:30".
+std::string godzina_proby(const Przerwa& przerwa);
 
 // Zapotrzebowanie ostatniego pełnego cyklu pętli: zapytania i czas pracy bez czekania na miejsce.
 struct Cykl {

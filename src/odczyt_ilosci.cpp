@@ -219,9 +219,12 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
         if (!pozycja || *pozycja == std::numeric_limits<long long>::max()) {
             return blad_po_odczekaniu();
         }
-        const bool jedna_sekunda = std::all_of(daty_potwierdzenia.begin(), daty_potwierdzenia.end(),
-                                               [&](simdjson::dom::element d) { return wartosc_calkowita(d) == pozycja; });
-        const long long nastepne = pelna && wszystkie_z_id && !jedna_sekunda ? *pozycja : *pozycja + 1;
+        // Cała strona z jednej sekundy: z niej dalej się nie da. Sprawdzane tylko po pełnej stronie z order_id.
+        const auto jedna_sekunda = [&] {
+            return std::all_of(daty_potwierdzenia.begin(), daty_potwierdzenia.end(),
+                               [&](simdjson::dom::element d) { return wartosc_calkowita(d) == pozycja; });
+        };
+        const long long nastepne = pelna && wszystkie_z_id && !jedna_sekunda() ? *pozycja : *pozycja + 1;
         // Usługa obiecuje daty od date_confirmed_from wzwyż, więc pozycja zawsze rośnie; strona,
         // która jej nie przesuwa, powtarzałaby się bez końca.
         if (nastepne <= od) {

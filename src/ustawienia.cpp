@@ -1,30 +1,25 @@
 // Okno ustawień: odczyt ustawień klucz po kluczu, lista statusów z BaseLinkera i zapis.
 #include "ustawienia.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "config.h"
-#include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
 #include "lista_wyboru.h"
@@ -185,17 +180,12 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
 struct Pominiete {};
 using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
 
-QString godzina(czekanie::Zegar::time_point kiedy) {
-    const auto zostalo = std::chrono::ceil<std::chrono::milliseconds>(kiedy - czekanie::teraz()).count();
-    return QDateTime::currentDateTime().addMSecs(std::max<long long>(zostalo, 0)).toString(QStringLiteral("HH:mm:ss"));
-}
-
 // Pobranie listy statusów na wątku GUI, który na limit zapytań nie czeka nigdy: bez miejsca w limicie
 // albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego.
 Pobranie pobierz_statusy() {
     limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
     if (const auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
-        powiadomienie::pokaz(tytul_limitu, QString::fromUtf8(tresc_przerwy) + godzina(przerwa->koniec));
+        powiadomienie::pokaz(tytul_limitu, QString::fromUtf8(tresc_przerwy) + QString::fromStdString(limit_zapytan::godzina_proby(*przerwa)));
         return Pominiete{};
     }
     if (std::holds_alternative<limit_zapytan::Pelny>(zgoda)) {
@@ -294,12 +284,11 @@ void zapisz_token(Zapisy& zapisy) {
         zapisy.nieodczytany(config::Klucz::token);
         return;
     }
-    if (zapisy.zajety) {
-        zapisy.pominiety(config::Klucz::token);
-        return;
-    }
+    const bool pominiety = zapisy.zajety;
     zapisy.zapisz(config::Klucz::token, biezacy.toStdString());
-    dziennik::wypisz("token zapisany poprawnie");
+    if (!pominiety) {
+        dziennik::wypisz("token zapisany poprawnie");
+    }
 }
 
 void zapisz_status(int n, Zapisy& zapisy) {

@@ -1,10 +1,8 @@
 // Odświeżanie kafelków w każdym cyklu pętli i powiadomienia o wzroście.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <limits>
@@ -99,17 +97,6 @@ void powiadom_o_wzroscie(int n) {
     }
 }
 
-// " – ponowna próba o 14:05:30": chwila końca przerwy po odmowie w czasie lokalnym; bez przerwy nic.
-QString tekst_ponownej_proby(const std::optional<limit_zapytan::Przerwa>& przerwa) {
-    if (!przerwa) {
-        return QString();
-    }
-    const auto zostalo =
-        std::chrono::ceil<std::chrono::milliseconds>(przerwa->koniec - czekanie::teraz()).count();
-    const QDateTime kiedy = QDateTime::currentDateTime().addMSecs(std::max<long long>(zostalo, 0));
-    return QString::fromUtf8(" – ponowna próba o ") + kiedy.toString(QStringLiteral("HH:mm:ss"));
-}
-
 }  // namespace
 
 void mrugnanie_belka(QLabel* label) {
@@ -201,8 +188,9 @@ void update_dane() {
         // 5. Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka 1, bez powiadomień;
         // po odmowie za limit także chwila następnej próby.
         QString blad = tekst_wyniku(wyniki[0]);
-        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu) {
-            blad += tekst_ponownej_proby(limit_zapytan::przerwa());
+        const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa();
+        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu && przerwa) {
+            blad += QString::fromUtf8(" – ponowna próba o ") + QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
         }
         watek_gui::wykonaj([&blad] {
             for (int n = 1; n <= 4; ++n) {

@@ -322,9 +322,10 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     // Zapełnienie tmpfs do ostatniego bajtu.
     ASSERT_TRUE(montowanie->dokoncz()) << montowanie->blad;
     const size_t od = program->linie().size();
-    // Od pola tokena tabulatorem do "Zapisz i zamknij" (jedenaste pole dalej) i spacja.
+    // Od pola tokena dwa pola wstecz (przed nim jest "Anuluj", przed nim "Zapisz i zamknij") i spacja: nie
+    // zależy od tego, ile wierszy ma okno nad przyciskami.
     ASSERT_TRUE(ekran.aktywuj(*dialog));
-    ASSERT_TRUE(ekran.klawisz("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space", *dialog));
+    ASSERT_TRUE(ekran.klawisz("shift+Tab shift+Tab space", *dialog));
     const auto blad = ekran.czekaj_na_okno(program->pid, "Błąd zapisu", 5s);
     EXPECT_TRUE(blad) << "brak powiadomienia o nieudanym zapisie\n" << wypisz(program->teksty());
     EXPECT_TRUE(program->czekaj_na_linie("Problem z zapisaniem treści kolumny", 0ms, od)) << wypisz(program->teksty());
