@@ -42,7 +42,9 @@ void start();
 
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
 // Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
-// kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Gdy kafelek 1 się policzył:
+// kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Kafelek bez statusu (zapisane
+// id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat; id, którego nie dało się
+// odczytać, idzie do odczyt_ilosci jak dotąd (bez zapytania, "Błąd połączenia"). Gdy kafelek 1 się policzył:
 // wypisuje listę jego dat "[a, b, c]", wpisuje liczby (albo tekst błędu kafelka) i "OK" na pasku stanu,
 // a każdy kafelek, którego liczba wzrosła względem poprzedniej liczby na ekranie, mruga belką i, przy
 // fladze dźwięku dokładnie "TAK", gra data/noty.wav w tle. Gdy nie: liczby puste, na pasku stanu tekst

@@ -67,6 +67,13 @@ std::string lista_dat(const std::vector<std::string>& daty) {
     return linia;
 }
 
+// Kafelek bez wybranego statusu: nowy plik ma pusty id, zapis "NIEAKTYWNE" daje "0". Takiego kafelka
+// nie liczy się w usłudze: każde zapytanie zabierałoby miejsce w limicie zapytań, a pusty albo zerowy
+// status_id usługa mogłaby wziąć za brak filtra i stronicować całą historię konta.
+bool bez_statusu(const std::optional<std::string>& status_id) {
+    return status_id && (status_id->empty() || *status_id == "0");
+}
+
 bool wzrost(const QString& poprzedni_tekst, const odczyt_ilosci::Wynik& wynik) {
     const auto* ilosc = std::get_if<odczyt_ilosci::Ilosc>(&wynik);
     if (!ilosc) {
@@ -143,12 +150,18 @@ void update_dane() {
     // sam tekst bez pytania, bo każde kolejne zapytanie przedłużałoby blokadę tokena.
     Wyniki wyniki;
     const odczyt_ilosci::Blad* odmowa = nullptr;
+    // Kafelek bez statusu ma 0 bez pytania, także po odmowie: jego liczba nie zależy od usługi.
     for (int n = 1; n <= 4; ++n) {
+        const std::optional<std::string> status_id = config::odczyt_bazy(config::klucz_status_id(n));
+        if (bez_statusu(status_id)) {
+            wyniki[n - 1] = odczyt_ilosci::Ilosc{};
+            continue;
+        }
         if (odmowa) {
             wyniki[n - 1] = *odmowa;
             continue;
         }
-        wyniki[n - 1] = odczyt_ilosci::odczyt_ilosci(config::odczyt_bazy(config::klucz_status_id(n)));
+        wyniki[n - 1] = odczyt_ilosci::odczyt_ilosci(status_id);
         const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wyniki[n - 1]);
         if (blad && blad->odmowa_limitu) {
             odmowa = blad;

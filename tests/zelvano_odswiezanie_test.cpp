@@ -125,14 +125,8 @@ protected:
     void TearDown() override {
         // Wątki mrugnięć kończą się przed zamknięciem okna i końcem zapisu uśpień: każdy ma wszystkie swoje
         // uśpienia (z zastępczym uśpieniem to chwila). Po ostatnim nie sięga już do niczego z testu.
-        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([this] {
-            for (const auto& [watek, lista] : mrugniecia()) {
-                if (lista.size() < 8) {
-                    return false;
-                }
-            }
-            return true;
-        })) << "mrugnięcie nie skończyło się";
+        EXPECT_TRUE(pomoce::czekaj_z_petla_qt([this] { return mrugniecia_skonczone(); }))
+            << "mrugnięcie nie skończyło się";
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
         czekanie::ustaw_usypiacz(nullptr);
@@ -215,6 +209,16 @@ protected:
         return wynik;
     }
 
+    // Każdy wątek mrugnięcia ma już wszystkie osiem uśpień.
+    bool mrugniecia_skonczone() {
+        for (const auto& [watek, lista] : mrugniecia()) {
+            if (lista.size() < 8) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void wyczysc_zapis() {
         std::lock_guard<std::mutex> lock(blokada);
         uspienia.clear();
@@ -243,11 +247,12 @@ protected:
                 nazwy_przed[n - 1] = zelvano::status_label(n)->text();
             }
             // Kafelki liczone po kolei, wszystkie cztery, także gdy kafelek 1 zawiedzie; bez odczytu id
-            // (plik zajęty) kafelek nie pyta usługi wcale.
+            // (plik zajęty) i bez statusu (id "0" albo pusty) kafelek nie pyta usługi wcale.
             std::vector<std::string> oczekiwane_id;
             for (int n = 1; n <= 4; ++n) {
-                if (!(n == 1 && c.blokada_s > 0)) {
-                    oczekiwane_id.push_back(config::odczyt_bazy(config::klucz_status_id(n)).value_or("<brak>"));
+                const std::string id = config::odczyt_bazy(config::klucz_status_id(n)).value_or("<brak>");
+                if (!(n == 1 && c.blokada_s > 0) && !id.empty() && id != "0") {
+                    oczekiwane_id.push_back(id);
                 }
             }
 
@@ -459,40 +464,88 @@ TEST_F(Odswiezanie, ZajetyPlikUstawienNieDajeObcejLiczbyAniFalszywegoWzrostu) {
     }
 }
 
-// Nowy plik ustawień: kafelki "NIEAKTYWNE" z pustym id liczą się jak każde inne.
-TEST_F(Odswiezanie, NieaktywneKafelkiLiczaSieZPustymId) {
-    for (int n = 1; n <= 4; ++n) {
-        config::dodanie_pozycji(config::klucz_status_id(n), "");
-        config::dodanie_pozycji(config::klucz_status(n), "NIEAKTYWNE");
+// Kafelek bez statusu (nowy plik: pusty id; zapisane "NIEAKTYWNE": "0") nie pyta usługi: ma 0, a cykl
+// idzie dalej jak każdy udany. Pusty albo zerowy status_id usługa mogłaby wziąć za brak filtra.
+TEST_F(Odswiezanie, KafelkiBezStatusuNiePytajaUslugi) {
+    struct Przypadek {
+        const char* opis;
+        std::array<const char*, 4> id;
+        std::array<const char*, 4> liczby;
+        std::vector<std::string> liczone;  // status_id pierwszych stron
+        std::size_t zapytan;
+    };
+    const std::vector<Przypadek> przypadki = {
+        {"nowy plik: cztery puste id", {"", "", "", ""}, {"0", "0", "0", "0"}, {}, 0},
+        {"kafelki 2-4 NIEAKTYWNE", {"101", "0", "0", "0"}, {"3", "0", "0", "0"}, {"101"}, 2},
+        {"kafelek 1 bez statusu, reszta liczona", {"0", "102", "", "104"}, {"0", "5", "0", "7"}, {"102", "104"}, 4},
+        {"id z odstępem to nadal status", {" 0", "00", "0", "0"}, {"0", "0", "0", "0"}, {" 0", "00"}, 2},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        for (int n = 1; n <= 4; ++n) {
+            config::dodanie_pozycji(config::klucz_status_id(n), p.id[n - 1]);
+            config::dodanie_pozycji(config::klucz_status(n), "NIEAKTYWNE");
+        }
+        {
+            std::lock_guard<std::mutex> lock(blokada);
+            odpowiedzi = {{"101", ile(3)}, {"102", ile(5)}, {"104", ile(7)}};
+        }
+        // Wzrosty poprzedniego przypadku jeszcze mrugają: zapis czyści się po nich.
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([this] { return mrugniecia_skonczone(); }));
+        wyczysc_zapis();
+        serwer.wyczysc_zapis();
+        dziennik.wyczysc();
+        ASSERT_TRUE(cykl());
+        EXPECT_EQ(serwer.ile_zapytan(), p.zapytan);
+        {
+            std::lock_guard<std::mutex> lock(blokada);
+            EXPECT_EQ(liczone_id, p.liczone);
+        }
+        EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{p.liczby[0], p.liczby[1], p.liczby[2], p.liczby[3], "OK"}));
+        std::vector<std::string> listy;
+        for (const auto& linia : dziennik.linie()) {
+            if (!linia.empty() && linia.front() == '[') {
+                listy.push_back(linia);
+            }
+        }
+        EXPECT_EQ(listy.size(), 1u);
+        if (std::string(p.id[0]).empty() || std::string(p.id[0]) == "0") {
+            EXPECT_EQ(listy, std::vector<std::string>{"[]"});
+        }
     }
-    przebiegnij({
-        {"pierwszy", {}, {{"", ile(2)}}, {"2", "2", "2", "2"}, "OK", {}, 0},
-        {"wszystkie rosną, domyślna flaga TAK", {}, {{"", ile(3)}}, {"3", "3", "3", "3"}, "OK", {1, 2, 3, 4}, 4},
-    });
-    const auto zapytania = serwer.zapytania();
-    ASSERT_FALSE(zapytania.empty());
-    EXPECT_EQ(zapytania[0].parametry, R"({"status_id":"","date_confirmed_from":"1"})");
+}
+
+// Odmowa za limit na kafelku 1 nie zmienia kafelka bez statusu w pytany: ten nie wysyła nic, a cykl jest
+// nieudany jak po każdej odmowie kafelka 1.
+TEST_F(Odswiezanie, KafelekBezStatusuPoOdmowieNicNieWysyla) {
+    config::dodanie_pozycji(config::klucz_status_id(3), "0");
+    odpowiedzi = {{"101", ile(3)}, {"102", ile(5)}, {"104", ile(6)}};
+    ASSERT_TRUE(cykl());
+    EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{"3", "5", "0", "6", "OK"}));
+    odpowiedzi["102"] = odmowa_limitu();
+    serwer.wyczysc_zapis();
+    ASSERT_TRUE(cykl());
+    EXPECT_EQ(serwer.ile_zapytan(), 3u);  // kafelek 1: strona i pusta strona; kafelek 2: odmowa
+    const QString q_odmowa = QString::fromStdString(std::string(fb::tekst_odmowy));
+    EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{"3", q_odmowa, "0", q_odmowa, "OK"}));
 }
 
 // Gdy nazw i flag dźwięku nie da się odczytać (plik bez tych kolumn), belki zachowują dotychczasowe nazwy,
 // a wzrost mruga bez dźwięku; token i id dają się odczytać, więc kafelki się liczą.
 TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
-    for (int n = 1; n <= 4; ++n) {
-        config::dodanie_pozycji(config::klucz_status_id(n), "");
-    }
     {
         std::lock_guard<std::mutex> lock(blokada);
-        odpowiedzi = {{"", ile(1)}};
+        odpowiedzi = wszystkie(ile(1), ile(1), ile(1), ile(1));
     }
     ASSERT_TRUE(cykl());
     ASSERT_EQ(zelvano::status_label_ilosc_1->text(), "1");
     ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1_id text, status_2_id text, "
                                           "status_3_id text, status_4_id text, odczekanie text);"
-                                          "INSERT INTO ustawienia VALUES ('', '', '', '', '', '5')"),
+                                          "INSERT INTO ustawienia VALUES ('', '101', '102', '103', '104', '5')"),
               "");
     {
         std::lock_guard<std::mutex> lock(blokada);
-        odpowiedzi = {{"", ile(4)}};
+        odpowiedzi = wszystkie(ile(4), ile(4), ile(4), ile(4));
         dzwieki.clear();
     }
     // Nieudany odczyt nazwy pisze linię dziennika w chwili odczytu: wtedy liczby mają już być ustawione.

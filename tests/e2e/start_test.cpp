@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "config.h"
 #include "falszywy_baselinker.h"
@@ -94,8 +96,13 @@ TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
 
 // Jedna "Pętla" na cykl, po odczekaniu: 2 s po starcie okna pierwszy cykl, po jego pracy 5 s czekania
 // i "Pętla"; każdy następny cykl zaczyna się zaraz po niej. Podróbka usługi odpowiada od razu pustą stroną,
-// a chwile zapytań getOrders pokazują, kiedy praca cyklu się zaczęła i skończyła (4 zapytania na cykl).
+// a chwile zapytań getOrders pokazują, kiedy praca cyklu się zaczęła i skończyła (cztery kafelki ze
+// statusami: 4 zapytania na cykl).
 TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"},
+                                           {config::Klucz::status_2_id, "102"},
+                                           {config::Klucz::status_3_id, "103"},
+                                           {config::Klucz::status_4_id, "104"}}));
     falszywy_baselinker::Serwer serwer;
     std::mutex blokada;
     std::vector<Zegar::time_point> zapytania_zamowien;
@@ -109,7 +116,7 @@ TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
     });
 
     Program program(ekran, katalog.sciezka, serwer.adres());
-    ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne odczekanie", 15s)) << wypisz(program.teksty());
+    ASSERT_TRUE(program.czekaj_na_linie("Kolumna odczekanie istnieje", 15s)) << wypisz(program.teksty());
     // Zaraz po tej linii wątek startowy uruchamia okno: od tej chwili liczą się 2 s osiadania.
     const auto start_gui = program.linie().back().czas;
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
@@ -154,6 +161,87 @@ TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
         std::printf("[ czas      ] cykl %zu: praca od %.3f s do %.3f s po starcie okna, Pętla %.3f s po pracy\n", k + 1,
                     sekundy(start_gui, zapytania[4 * k]), sekundy(start_gui, koniec_pracy), czekanie);
     }
+}
+
+// Pierwszy start: nowy plik nie ma statusów (cztery puste id), więc cykle nie pytają usługi o zamówienia,
+// a lista dat kafelka 1 jest pusta. Gdy użytkownik wybierze jeden status, a pozostałe kafelki zapisze
+// jako "NIEAKTYWNE" (id "0"), cykl pyta tylko o ten jeden.
+TEST_F(Start, KafelkiBezStatusuNiePytajaUslugi) {
+    namespace fb = falszywy_baselinker;
+    fb::Serwer serwer;
+    std::mutex blokada;
+    std::vector<std::string> parametry_zamowien;  // pole parameters każdego getOrders, po kolei
+    std::vector<std::string> metody;
+    serwer.ustaw_obsluge([&](const fb::Zapytanie& z) {
+        std::lock_guard<std::mutex> lock(blokada);
+        metody.push_back(z.metoda.value_or(""));
+        if (z.metoda == "getOrders") {
+            parametry_zamowien.push_back(z.parametry.value_or(""));
+            // Status 101 ma 150 zamówień, każde w innej sekundzie: dwie pełne strony i pusta.
+            std::vector<fb::Zamowienie> strona;
+            if (z.parametry && z.parametry->find("\"status_id\":\"101\"") != std::string::npos) {
+                const auto od = z.parametry->find("\"date_confirmed_from\":\"");
+                const long long od_s = std::stoll(z.parametry->substr(od + 23));
+                for (long long t = std::max(od_s, 1700000001LL); t <= 1700000150 && strona.size() < 100; ++t) {
+                    strona.push_back({fb::liczba(t - 1700000000), fb::liczba(t), "\"order_id\":" + std::to_string(t)});
+                }
+            }
+            return fb::strona_zamowien(strona);
+        }
+        return fb::lista_statusow({});
+    });
+    const auto zamowien = [&] {
+        std::lock_guard<std::mutex> lock(blokada);
+        return parametry_zamowien.size();
+    };
+
+    Program program(ekran, katalog.sciezka, serwer.adres());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    // Dwa pełne cykle z nowym plikiem: dwie "Pętle", po każdej pracy linia dat "[]".
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return ile(program.teksty(), "Pętla") >= 2; }, 30s))
+        << wypisz(program.teksty());
+    // Trzeci cykl bez zapytań mógł już wypisać swoją linię tuż po drugiej "Pętli".
+    EXPECT_GE(ile(program.teksty(), "[]"), 2) << wypisz(program.teksty());
+    EXPECT_EQ(zamowien(), 0u) << "domyślny plik: getOrders w dwóch cyklach";
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        std::printf("[ zapytania ] nowy plik, dwa cykle: %zu getOrders, wszystkich zapytań %zu\n",
+                    parametry_zamowien.size(), metody.size());
+    }
+
+    // Jeden kafelek ze statusem, trzy "NIEAKTYWNE": zapis jak z okna ustawień, w trakcie pracy programu.
+    {
+        pomoce::Zapis_dziennika cisza;
+        ASSERT_TRUE(config::dodanie_pozycji(config::Klucz::status_1_id, "101"));
+        for (int n = 2; n <= 4; ++n) {
+            ASSERT_TRUE(config::dodanie_pozycji(config::klucz_status_id(n), "0"));
+        }
+    }
+    const long long petli = ile(program.teksty(), "Pętla");
+    // Dwie "Pętle" po zapisie: co najmniej dwa pełne cykle z nowymi id.
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return ile(program.teksty(), "Pętla") >= petli + 3; }, 40s))
+        << wypisz(program.teksty());
+    zamknij(program, *okno);
+    std::vector<std::string> cykli;
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        cykli = parametry_zamowien;
+    }
+    // Id kafelków czytane są po kolei, a stare i nowe id kafelków 2-4 ("" i "0") są oba bez statusu: każde
+    // zapytanie to strona statusu 101, po trzy na cykl (od 1, od ostatniej sekundy pełnej strony, pusta).
+    // Ostatni cykl mógł się zacząć tuż przed zamknięciem.
+    const std::vector<std::string> jeden_cykl = {
+        R"({"status_id":"101","date_confirmed_from":"1"})",
+        R"({"status_id":"101","date_confirmed_from":"1700000100"})",
+        R"({"status_id":"101","date_confirmed_from":"1700000151"})",
+    };
+    ASSERT_GE(cykli.size(), 2 * jeden_cykl.size()) << wypisz(program.teksty());
+    for (size_t i = 0; i < cykli.size(); ++i) {
+        EXPECT_EQ(cykli[i], jeden_cykl[i % 3]) << "zapytanie " << i;
+    }
+    std::printf("[ zapytania ] jeden kafelek ze statusem (150 zamówień): %zu getOrders w %lld cyklach po zapisie\n",
+                cykli.size(), static_cast<long long>(ile(program.teksty(), "Pętla") - petli));
 }
 
 // Plik ustawień, którego nie da się otworzyć (katalog w miejscu pliku), albo taki, który inny proces trzyma

@@ -111,15 +111,15 @@ protected:
         serwer.ustaw_obsluge([this](const fb::Zapytanie& z) { return konto.odpowiedz(z); });
     }
 
-    // Czeka na zakończenie cyklu, który policzył wszystkie cztery kafelki po chwili od (ostatnie liczenie
-    // kafelka 4, id "0" po zapisie ustawień).
+    // Czeka na zakończenie cyklu, który policzył kafelki po chwili od: ostatnie zapytanie cyklu to liczenie
+    // kafelka 3 (status 103, bez zamówień: jedna strona); kafelek 4 bez statusu (id "0") nie pyta usługi.
     std::optional<Zegar::time_point> czekaj_na_cykl(size_t od_liczenia, std::chrono::milliseconds limit) {
         std::optional<Zegar::time_point> wynik;
         pomoce::czekaj_z_petla_qt(
             [&] {
                 const auto zapis = konto.zapis();
                 for (size_t i = od_liczenia; i < zapis.size(); ++i) {
-                    if (zapis[i].first == "0") {
+                    if (zapis[i].first == "103") {
                         wynik = zapis[i].second;
                         return true;
                     }
@@ -150,8 +150,12 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
     ASSERT_TRUE(okno) << program.bledy();
     const std::optional<Geometria> g = ekran.geometria(*okno);
     ASSERT_TRUE(g);
-    // Bez tokena usługa odpowiada błędem: cykl się nie udaje, a linia błędu trafia do dziennika.
-    ASSERT_TRUE(program.czekaj_na_linie("Nieprawidłowy token API", 10s)) << wypisz(program.teksty());
+    // Nowy plik nie ma statusów: cykl nie pyta usługi o zamówienia, tylko wypisuje pustą listę dat kafelka 1.
+    ASSERT_TRUE(program.czekaj_na_linie("[]", 10s)) << wypisz(program.teksty());
+    {
+        const auto z = serwer.zapytania();
+        EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const fb::Zapytanie& q) { return q.metoda == "getOrders"; }), 0);
+    }
 
     // "Opcje" na pasku menu, w lewym górnym rogu okna, potem "Ustawienia", pierwsza pozycja rozwiniętego menu.
     const auto okna_przed = ekran.okna_procesu(program.pid);
@@ -254,16 +258,20 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
     ASSERT_TRUE(cykl) << "po zapisie nie było cyklu z nowymi statusami";
     ASSERT_TRUE(program.czekaj_na_linie("[1001, 1002, 1003]", 5s, linii_po_zapisie)) << wypisz(program.teksty());
     {
-        // Pierwszy cykl z nowym id kafelka 1 liczy po kolei nowe statusy czterech kafelków.
+        // Pierwszy cykl z nowym id kafelka 1 liczy po kolei nowe statusy trzech kafelków; kafelek 4
+        // "NIEAKTYWNE" nie pyta usługi.
         const auto zapis = konto.zapis();
         std::vector<std::string> ids;
-        for (size_t i = liczen_przed_zapisem; i < zapis.size() && ids.size() < 4; ++i) {
+        for (size_t i = liczen_przed_zapisem; i < zapis.size() && ids.size() < 3; ++i) {
             // Status z zamówieniami to dwie strony: pełna i pusta.
             if ((ids.empty() && zapis[i].first == "101") || (!ids.empty() && zapis[i].first != ids.back())) {
                 ids.push_back(zapis[i].first);
             }
         }
-        EXPECT_EQ(ids, (std::vector<std::string>{"101", "102", "103", "0"}));
+        EXPECT_EQ(ids, (std::vector<std::string>{"101", "102", "103"}));
+        for (const auto& [id, kiedy] : zapis) {
+            EXPECT_TRUE(id != "0" && !id.empty()) << "getOrders dla kafelka bez statusu: \"" << id << "\"";
+        }
     }
     for (const auto& z : serwer.zapytania()) {
         if (z.metoda == "getOrders" && z.parametry && z.parametry->find("\"101\"") != std::string::npos) {

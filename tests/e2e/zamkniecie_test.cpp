@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "config.h"
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
@@ -49,6 +50,8 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
         serwer.emplace(fb::Certyfikat::wlasciwy);
     }
     if (sposob.chwila == Chwila::odswiezanie) {
+        // Kafelek bez statusu nie pyta usługi: cykl liczy tylko kafelek 1.
+        ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"}}));
         serwer->ustaw_obsluge([](const fb::Zapytanie& z) {
             if (z.metoda != "getOrders") {
                 return fb::lista_statusow({});
@@ -156,6 +159,10 @@ TEST(Zamkniecie_w_mrugnieciu, KonczyProcesKodem0BezLiniiPoZamknieciu) {
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"},
+                                           {config::Klucz::status_2_id, "102"},
+                                           {config::Klucz::status_3_id, "103"},
+                                           {config::Klucz::status_4_id, "104"}}));
     // Cykl k (liczony po pierwszych stronach, po cztery na cykl) ma po k zamówień w każdym kafelku.
     std::mutex blokada;
     int pierwszych_stron = 0;

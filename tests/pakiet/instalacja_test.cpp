@@ -20,6 +20,7 @@
 #include <regex>
 #include <sstream>
 
+#include "config.h"
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
@@ -202,11 +203,21 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
 
     // Dziennik w pliku: linie programu, prawa 0600, rośnie z każdym cyklem.
     const fs::path dziennik = katalog / uruchamiacz::nazwa_dziennika;
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.liczen >= 4; }, 15s)) << zawartosc(dziennik);
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zawartosc(dziennik).find("Utworzono baze konfiguracji prawidłowo\n") !=
-                                       std::string::npos; }, 5s))
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zawartosc(dziennik).find("Utworzono kolumne odczekanie\n") !=
+                                       std::string::npos; }, 15s))
         << zawartosc(dziennik);
+    EXPECT_NE(zawartosc(dziennik).find("Utworzono baze konfiguracji prawidłowo\n"), std::string::npos);
     EXPECT_EQ(prawa(dziennik), 0600u);
+    // Nowy plik nie ma statusów, więc nic się nie liczy; status kafelka 1 jak wybrany w oknie ustawień.
+    EXPECT_EQ(usluga.liczen, 0);
+    {
+        const fs::path roboczy = fs::current_path();
+        fs::current_path(katalog);
+        pomoce::Zapis_dziennika cisza;
+        EXPECT_TRUE(config::dodanie_pozycji(config::Klucz::status_1_id, "101"));
+        fs::current_path(roboczy);
+    }
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.liczen >= 2; }, 15s)) << zawartosc(dziennik);
 
     // Wzrost liczby: dzwonek z data/ w katalogu użytkownika, czyli z pliku instalacji (otwarcie pliku
     // widać przez inotify), i strumień na serwerze dźwięku.
