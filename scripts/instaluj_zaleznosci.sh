@@ -17,7 +17,7 @@ PAKIETY=(
   python3
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   pulseaudio pulseaudio-utils
-  fonts-liberation2 fonts-noto-color-emoji
+  fonts-liberation2 fonts-noto-color-emoji qt6-translations-l10n
   libxcb1-dev
   dpkg-dev file desktop-file-utils appstream lintian util-linux
 )

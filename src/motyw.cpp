@@ -1,6 +1,7 @@
 #include "motyw.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -71,6 +72,11 @@ void zastosuj(QApplication& aplikacja) {
     paleta.setColor(QPalette::Disabled, QPalette::Text, QColor("#9aa5b1"));
     paleta.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#9aa5b1"));
     aplikacja.setPalette(paleta);
+
+    QFont czcionka = QApplication::font();
+    czcionka.setFamilies({QString::fromLatin1(rodzina_czcionki)});
+    czcionka.setStyleHint(QFont::SansSerif);
+    aplikacja.setFont(czcionka);
 }
 
 void ustaw_kolory(QWidget* widzet, const QColor& tekst, const QColor& tlo) {

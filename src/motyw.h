@@ -19,7 +19,13 @@ enum class Rola {
 
 QColor kolor(Rola rola);
 
-// Styl Fusion i paleta motywu dla całej aplikacji.
+// Rodzina czcionki całego interfejsu i kafelków. Bez Ariala w systemie fontconfig podaje w jej miejsce
+// Liberation Sans o tych samych wymiarach (zależność pakietu fonts-liberation2).
+inline constexpr const char* rodzina_czcionki = "Arial";
+
+// Styl Fusion, paleta motywu i czcionka bezszeryfowa rodziny rodzina_czcionki (w rozmiarze, jaki daje
+// platforma) dla całej aplikacji. Czcionki nie bierze z "sans-serif" fontconfiga: w systemie z samymi
+// czcionkami Liberation byłaby to Liberation Mono.
 void zastosuj(QApplication& aplikacja);
 
 // Kolor tekstu i tła jednego widżetu (np. etykiety na kafelku).

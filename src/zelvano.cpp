@@ -10,6 +10,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "jezyk.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "watek_gui.h"
@@ -79,6 +80,7 @@ int uruchom(const char* nazwa_programu) {
     char* argv[] = {const_cast<char*>(nazwa_programu), nullptr};
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
+    jezyk::zastosuj(aplikacja);
 
     // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
     // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,

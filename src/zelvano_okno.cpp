@@ -34,7 +34,6 @@ namespace {
 constexpr int szerokosc_poczatkowa = 800;
 constexpr int wysokosc_poczatkowa = 600;
 constexpr const char* kolor_tla_okna = "#2d2d2d";
-constexpr const char* czcionka_kafelkow = "Arial";
 constexpr const char* plik_ikony = "data/ikona.ico";
 // Gdy z rozmiaru okna wychodzi 0 punktów, napis dostaje najmniejszy możliwy rozmiar.
 constexpr int najmniejszy_rozmiar_czcionki = 1;
@@ -96,7 +95,7 @@ void zbuduj_pasek_stanu(QFrame* ramka) {
 }
 
 QFont czcionka(int punkty) {
-    return QFont(czcionka_kafelkow, std::max(punkty, najmniejszy_rozmiar_czcionki));
+    return QFont(motyw::rodzina_czcionki, std::max(punkty, najmniejszy_rozmiar_czcionki));
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 // Motyw: kontrast tekstu podpowiedzi na jej tle dla każdej pary ról, liczony z kolorów palety motywu
-// (stosunek kontrastu WCAG 2; próg 4,5:1 dla zwykłego tekstu).
+// (stosunek kontrastu WCAG 2; próg 4,5:1 dla zwykłego tekstu), i jedna czcionka bezszeryfowa całego
+// interfejsu. Testy czcionek biegną też drugi raz pod fontconfigiem z samymi czcionkami zależności
+// pakietu (tests/czcionki_pakietu.conf.in), gdzie "sans-serif" to Liberation Mono.
 #include "motyw.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
+#include <QPushButton>
+#include <memory>
+#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +59,33 @@ TEST(Motyw, KazdaParaRolPodpowiedziMaKontrastCoNajmniej4i5) {
     // Palety podpowiedzi to te same role.
     EXPECT_EQ(paleta.color(QPalette::ToolTipBase), motyw::kolor(Rola::drugorzedny));
     EXPECT_EQ(paleta.color(QPalette::ToolTipText), motyw::kolor(Rola::odwrotny));
+}
+
+// Każdy rodzaj widżetu interfejsu (menu, okno ustawień, pasek stanu, powiadomienia) ma tę samą czcionkę co
+// kafelki i nie jest ona o stałej szerokości, także gdy domyślna czcionka platformy nią jest.
+TEST(Czcionki, InterfejsMaBezszeryfowaRodzineKafelkow) {
+    const QFontInfo domyslna(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    std::printf("[ czcionki  ] domyślna platformy: %s%s\n", qPrintable(domyslna.family()),
+                domyslna.fixedPitch() ? " (stała szerokość)" : "");
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) {
+        // Samo środowisko testu: bez tego nie sprawdzałby niczego.
+        EXPECT_TRUE(domyslna.fixedPitch()) << "fontconfig testu nie odtwarza systemu z samymi czcionkami Liberation";
+    }
+    const QFontInfo kafelki(QFont(motyw::rodzina_czcionki, 20));
+    EXPECT_FALSE(kafelki.fixedPitch());
+    EXPECT_TRUE(kafelki.family() == "Arial" || kafelki.family() == "Liberation Sans") << qPrintable(kafelki.family());
+
+    std::vector<std::unique_ptr<QWidget>> widzety;
+    widzety.push_back(std::make_unique<QLabel>("Status"));
+    widzety.push_back(std::make_unique<QLineEdit>());
+    widzety.push_back(std::make_unique<QPushButton>("Zapisz"));
+    widzety.push_back(std::make_unique<QComboBox>());
+    widzety.push_back(std::make_unique<QMenu>());
+    for (const auto& w : widzety) {
+        const QFontInfo czcionka(w->font());
+        EXPECT_EQ(czcionka.family(), kafelki.family()) << w->metaObject()->className();
+        EXPECT_FALSE(czcionka.fixedPitch()) << w->metaObject()->className();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "jezyk.h"
 #include "motyw.h"
 #include "powiadomienie.h"
 #include "uruchamiacz.h"
@@ -23,6 +24,7 @@ int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QStr
     char* argv[] = {const_cast<char*>(nazwa_programu), nullptr};
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
+    jezyk::zastosuj(aplikacja);
     powiadomienie::pokaz(tytul, tresc);
     QTimer::singleShot(powiadomienie::czas_ms + 300, &aplikacja, &QCoreApplication::quit);
     QApplication::exec();

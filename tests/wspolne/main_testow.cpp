@@ -1,9 +1,10 @@
-// Wspólny main programów testów: aplikacja Qt z motywem programu, potem GoogleTest.
+// Wspólny main programów testów: aplikacja Qt z motywem i językiem programu, potem GoogleTest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "jezyk.h"
 #include "motyw.h"
 
 // Z ThreadSanitizerem: Qt, GLib, PulseAudio i fontconfig synchronizują się wewnątrz bibliotek bez instrumentacji,
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
     }
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
+    jezyk::zastosuj(aplikacja);
     return RUN_ALL_TESTS();
 }
