@@ -334,7 +334,9 @@ protected:
         zabierz_toasty();
         limit_zapytan::wyczysc();
 
-        // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby.
+        // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby. Kafelek bez statusu nie pyta
+        // usługi, więc kafelek 1 dostaje status.
+        config::dodanie_pozycji(config::Klucz::status_1_id, "101");
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu(); });
         zelvano::zbuduj_okno();
         jeden_cykl();
