@@ -53,7 +53,65 @@ std::string dopisek_dziennika(const fs::path& dziennik) {
     return ". Szczegóły w pliku " + dziennik.string();
 }
 
+// Teksty wiersza poleceń: użycie (--help) i odesłanie do niego po błędzie.
+constexpr const char* uzycie =
+    "Użycie: zelvano [OPCJA]\n"
+    "Pulpit liczb zamówień BaseLinkera w czterech wybranych statusach.\n"
+    "\n"
+    "Bez opcji uruchamia pulpit w katalogu użytkownika $XDG_DATA_HOME/zelvano\n"
+    "(zwykle ~/.local/share/zelvano), a gdy pulpit już działa, wyciąga jego okno\n"
+    "na wierzch. Wyjście pulpitu trafia tylko do dziennika zelvano.log w tym\n"
+    "katalogu, także przy starcie z terminala. Bez ekranu (puste DISPLAY\n"
+    "i WAYLAND_DISPLAY) polecenie mówi o tym w jednej linii i kończy się kodem 1.\n"
+    "\n"
+    "  -h, --help     pokazuje tę pomoc i kończy\n"
+    "      --version  pokazuje wersję i kończy\n"
+    "\n"
+    "Więcej: man zelvano\n";
+
+Odpowiedz blad_wiersza(const std::string& tresc) {
+    return {2, "", "zelvano: " + tresc + "\nWięcej informacji: zelvano --help\n"};
+}
+
 }  // namespace
+
+std::optional<Odpowiedz> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja) {
+    const Odpowiedz pomoc{0, uzycie, ""};
+    const Odpowiedz wersja_programu{0, "zelvano " + wersja + "\n", ""};
+    bool opcje = true;
+    for (const std::string& argument : argumenty) {
+        if (opcje && argument == "--") {
+            opcje = false;
+        } else if (opcje && argument.rfind("--", 0) == 0) {
+            const std::string nazwa = argument.substr(2, argument.find('=') - 2);
+            // Skrót długiej opcji: niepusty początek jej nazwy (obie zaczynają się inną literą).
+            const auto pasuje = [&](const std::string& pelna) {
+                return !nazwa.empty() && pelna.rfind(nazwa, 0) == 0;
+            };
+            const char* pelna = pasuje("help") ? "help" : pasuje("version") ? "version" : nullptr;
+            if (!pelna) {
+                return blad_wiersza("nieznana opcja „" + argument + "”");
+            }
+            if (argument.find('=') != std::string::npos) {
+                return blad_wiersza(std::string("opcja „--") + pelna + "” nie przyjmuje argumentu");
+            }
+            return pelna == std::string("help") ? pomoc : wersja_programu;
+        } else if (opcje && argument.size() > 1 && argument[0] == '-') {
+            // Krótkie opcje razem: pierwsza decyduje, tak jak w getopt.
+            if (argument[1] == 'h') {
+                return pomoc;
+            }
+            return blad_wiersza("nieznana opcja „-" + argument.substr(1, 1) + "”");
+        } else {
+            return blad_wiersza("zbędny argument „" + argument + "”");
+        }
+    }
+    return std::nullopt;
+}
+
+bool jest_ekran(const char* display, const char* wayland_display) {
+    return (display && *display) || (wayland_display && *wayland_display);
+}
 
 Instalacja instalacja_obok(const fs::path& uruchamiacz) {
     const fs::path prefiks = uruchamiacz.parent_path().parent_path();
@@ -241,6 +299,11 @@ Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chron
 std::string blad_uruchomienia(const std::string& blad, const fs::path& dziennik) {
     dziennik_plikowy::dopisz(dziennik, blad);
     return blad + dopisek_dziennika(dziennik);
+}
+
+std::string brak_ekranu(const fs::path& dziennik) {
+    return blad_uruchomienia("Brak ekranu (puste DISPLAY i WAYLAND_DISPLAY): Zelvano działa tylko w sesji graficznej",
+                             dziennik);
 }
 
 bool podnies_okno(pid_t pid) {

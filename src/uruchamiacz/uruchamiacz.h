@@ -11,8 +11,26 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace uruchamiacz {
+
+// Odpowiedź na wiersz poleceń, po której uruchamiacz kończy się, nic nie uruchamiając ani nie tworząc.
+struct Odpowiedz {
+    int kod = 0;          // kod wyjścia uruchamiacza
+    std::string wyjscie;  // na standardowe wyjście
+    std::string bledy;    // na wyjście błędów
+};
+// Wiersz poleceń uruchamiacza (argumenty bez nazwy programu) jak w poleceniach Debiana: -h, --help: użycie
+// na standardowe wyjście, kod 0; --version: "zelvano <wersja>", kod 0; nieznana opcja, opcja z argumentem
+// (--help=x) albo argument niebędący opcją: komunikat z nazwą tej opcji i odesłaniem do --help na wyjście
+// błędów, kod 2. Opcje po kolei, pierwsza rozstrzyga; długie także skrócone (--vers), krótkie razem (-hx),
+// "--" kończy opcje. Nic, gdy argumentów nie ma (albo jest samo "--"): wtedy uruchamiacz startuje pulpit.
+std::optional<Odpowiedz> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja);
+
+// Czy jest ekran, na którym pulpit może otworzyć okno: niepuste DISPLAY albo WAYLAND_DISPLAY (wartości
+// zmiennych, nullptr dla nieustawionej).
+bool jest_ekran(const char* display, const char* wayland_display);
 
 // Pliki instalacji, szukane względem uruchamiacza <prefiks>/bin/zelvano: <prefiks>/lib/zelvano/zelvano
 // i <prefiks>/share/zelvano (noty.wav, ikona.ico). Instalacja daje się więc przenieść w inne miejsce.
@@ -88,6 +106,10 @@ Koniec doczekaj(const Uruchomiony& program, const std::filesystem::path& dzienni
 // Nieudane uruchomienie (tekst z uruchom_program): linia w dzienniku i treść powiadomienia "Błąd" z nazwą
 // pliku dziennika.
 std::string blad_uruchomienia(const std::string& blad, const std::filesystem::path& dziennik);
+
+// Start bez ekranu (jest_ekran false): linia w dzienniku, że nie ma ekranu, i ta sama linia z nazwą pliku
+// dziennika jako jednolinijkowy komunikat na wyjście błędów.
+std::string brak_ekranu(const std::filesystem::path& dziennik);
 
 // Wyciąga na wierzch główne okno procesu ("Zelvano") przez menedżera okien (_NET_ACTIVE_WINDOW na
 // ekranie z DISPLAY), ponawiając prośbę, aż okno będzie aktywne (najwyżej 2 s). false, gdy nie ma ekranu X

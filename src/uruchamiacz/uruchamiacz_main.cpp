@@ -1,14 +1,19 @@
-// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Bez wiersza poleceń; z otoczenia
-// bierze tylko katalogi użytkownika ($XDG_DATA_HOME, $HOME) i ekran, na którym pokazuje komunikat.
+// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń tylko --help
+// i --version: odpowiedź i koniec, bez startu pulpitu. Z otoczenia bierze tylko katalogi użytkownika
+// ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY), na którym pokazuje komunikat.
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "jezyk.h"
 #include "motyw.h"
@@ -20,6 +25,9 @@ namespace {
 // Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
 int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
     std::fprintf(stderr, "%s\n", tresc.toLocal8Bit().constData());
+    if (!uruchamiacz::jest_ekran(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        return kod;
+    }
     int argc = 1;
     char* argv[] = {const_cast<char*>(nazwa_programu), nullptr};
     QApplication aplikacja(argc, argv);
@@ -42,13 +50,23 @@ const char* katalog_domowy() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
     // Deskryptory 0-2 zawsze zajęte, żeby blokada ani rura dziennika nie dostały ich numerów.
     int fd = -1;
     while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd <= STDERR_FILENO) {
     }
     if (fd > STDERR_FILENO) {
         ::close(fd);
+    }
+    const std::vector<std::string> argumenty(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto odpowiedz = uruchamiacz::wiersz_polecen(argumenty, ZELVANO_WERSJA)) {
+        std::fputs(odpowiedz->wyjscie.c_str(), stdout);
+        // Nieudany zapis odpowiedzi (np. pełny dysk) to błąd, jak w poleceniach Debiana.
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "zelvano: błąd zapisu: %s\n", std::strerror(errno));
+            return 1;
+        }
+        std::fputs(odpowiedz->bledy.c_str(), stderr);
+        return odpowiedz->kod;
     }
     std::error_code e;
     const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
@@ -60,6 +78,14 @@ int main(int argc, char** argv) {
     const auto katalog = uruchamiacz::katalog_uzytkownika(std::getenv("XDG_DATA_HOME"), katalog_domowy());
     if (!katalog) {
         return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);
+    }
+    // Bez ekranu pulpit nie otworzy okna: jedna linia na wyjście błędów i w dzienniku, pulpit nie startuje.
+    if (!uruchamiacz::jest_ekran(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        if (const auto blad = uruchamiacz::przygotuj_katalog(*katalog, instalacja.dane)) {
+            return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+        }
+        return pokaz_i_zakoncz(argv[0], "Błąd",
+                               QString::fromStdString(uruchamiacz::brak_ekranu(*katalog / uruchamiacz::nazwa_dziennika)), 1);
     }
     auto zajecie = uruchamiacz::zajmij_katalog(*katalog, instalacja.dane);
     if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {

@@ -1,7 +1,9 @@
 // Uruchamiacz: katalog użytkownika, data/ jako dowiązanie do instalacji, blokada jednego pulpitu
-// przechodząca na uruchomiony program, wyjście programu w rurze.
+// przechodząca na uruchomiony program, wyjście programu w rurze; program uruchamiacza z wiersza poleceń
+// (--help, --version, błędne opcje) i bez ekranu.
 #include "uruchamiacz.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <latch>
 #include <thread>
 #include <sstream>
 
 #include "pomoce.h"
+
+extern char** environ;
 
 namespace {
 
@@ -325,6 +331,222 @@ TEST(Uruchamiacz, OpisSygnalu) {
     EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGTERM), "SIGTERM (prośba o zakończenie)");
     EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGUSR1), "SIGUSR1");
     EXPECT_EQ(uruchamiacz::opis_sygnalu(SIGRTMIN + 2), "numer " + std::to_string(SIGRTMIN + 2));
+}
+
+// Program uruchamiacza z projektu skopiowany do <tmp>/usr/bin/zelvano (pliki instalacji szuka względem
+// siebie), a w miejscu programu pulpitu skrypt, który zostawia tylko ślad, że ruszył. Katalog domowy
+// i $XDG_DATA_HOME istnieją i są puste.
+struct Polecenie_zelvano {
+    struct Wynik {
+        int kod = -1;  // -1: nie skończył się w 20 s (zabity) albo nie ruszył
+        std::string wyjscie;
+        std::string bledy;
+    };
+
+    Polecenie_zelvano() {
+        fs::create_directories(uruchamiacz.parent_path());
+        fs::copy_file(ZELVANO_URUCHAMIACZ, uruchamiacz);
+        instalacja_ze_skryptem(tmp.sciezka, "touch '" + slad.string() + "'\n");
+        fs::create_directories(xdg);
+        fs::create_directories(dom);
+    }
+
+    // Uruchamia polecenie z argumentami i środowiskiem testu, w którym DISPLAY i WAYLAND_DISPLAY są tylko
+    // takie, jak podane (nullptr: nieustawione). Standardowe wyjście do pliku wyjscie_do, gdy podany.
+    Wynik uruchom(const std::vector<std::string>& argumenty, const char* display, const char* wayland = nullptr,
+                  const fs::path& wyjscie_do = {}) const {
+        std::vector<std::string> srodowisko;
+        for (char** z = environ; *z; ++z) {
+            const std::string zmienna = *z;
+            bool pomin = false;
+            for (const char* p : {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=", "HOME="}) {
+                pomin = pomin || zmienna.rfind(p, 0) == 0;
+            }
+            if (!pomin) {
+                srodowisko.push_back(zmienna);
+            }
+        }
+        srodowisko.push_back("HOME=" + dom.string());
+        srodowisko.push_back("XDG_DATA_HOME=" + xdg.string());
+        if (display) {
+            srodowisko.push_back(std::string("DISPLAY=") + display);
+        }
+        if (wayland) {
+            srodowisko.push_back(std::string("WAYLAND_DISPLAY=") + wayland);
+        }
+        std::vector<std::string> wiersz{uruchamiacz.string()};
+        wiersz.insert(wiersz.end(), argumenty.begin(), argumenty.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : wiersz) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        for (auto& z : srodowisko) {
+            envp.push_back(z.data());
+        }
+        envp.push_back(nullptr);
+        const fs::path plik_wyjscia = wyjscie_do.empty() ? tmp.sciezka / "wyjscie" : wyjscie_do;
+        const fs::path plik_bledow = tmp.sciezka / "bledy";
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int wyjscie = ::open(plik_wyjscia.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int bledy = ::open(plik_bledow.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(wyjscie, STDOUT_FILENO);
+            ::dup2(bledy, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(126);
+        }
+        Wynik wynik;
+        int stan = 0;
+        const auto koniec = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        pid_t skonczony = 0;
+        while ((skonczony = ::waitpid(pid, &stan, WNOHANG)) == 0 && std::chrono::steady_clock::now() < koniec) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (skonczony == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &stan, 0);
+        } else if (skonczony == pid && WIFEXITED(stan)) {
+            wynik.kod = WEXITSTATUS(stan);
+        }
+        if (wyjscie_do.empty()) {
+            std::ifstream w(plik_wyjscia);
+            wynik.wyjscie.assign(std::istreambuf_iterator<char>(w), {});
+        }
+        std::ifstream b(plik_bledow);
+        wynik.bledy.assign(std::istreambuf_iterator<char>(b), {});
+        return wynik;
+    }
+
+    // Wszystko, co powstało w katalogu domowym i w $XDG_DATA_HOME.
+    std::vector<fs::path> utworzone() const {
+        std::vector<fs::path> wynik;
+        for (const fs::path& k : {dom, xdg}) {
+            for (const auto& wpis : fs::recursive_directory_iterator(k)) {
+                wynik.push_back(wpis.path());
+            }
+        }
+        return wynik;
+    }
+
+    pomoce::Katalog_roboczy tmp;
+    const fs::path uruchamiacz = tmp.sciezka / "usr" / "bin" / "zelvano";
+    const fs::path slad = tmp.sciezka / "pulpit_ruszyl";
+    const fs::path xdg = tmp.sciezka / "xdg";
+    const fs::path dom = tmp.sciezka / "dom";
+    const fs::path dziennik = xdg / "zelvano" / uruchamiacz::nazwa_dziennika;
+};
+
+// Wiersz poleceń jak w poleceniach Debiana: odpowiedź na standardowe wyjście albo błąd na wyjście błędów
+// z kodem 2, bez startu pulpitu i bez tworzenia czegokolwiek, z ekranem i bez niego.
+TEST(Uruchamiacz, WierszPolecenOdpowiadaINicNieUruchamia) {
+    const Polecenie_zelvano zelvano;
+    const Polecenie_zelvano::Wynik pomoc = zelvano.uruchom({"--help"}, ":99");
+    ASSERT_EQ(pomoc.kod, 0) << pomoc.bledy;
+    EXPECT_EQ(pomoc.bledy, "");
+    EXPECT_EQ(pomoc.wyjscie.rfind("Użycie: zelvano [OPCJA]\n", 0), 0u) << pomoc.wyjscie;
+    for (const char* linia : {"\n  -h, --help     ", "\n      --version  "}) {
+        EXPECT_NE(pomoc.wyjscie.find(linia), std::string::npos) << linia;
+    }
+    for (std::istringstream linie(pomoc.wyjscie); !linie.eof();) {
+        std::string linia;
+        std::getline(linie, linia);
+        EXPECT_LE(QString::fromStdString(linia).size(), 79) << "linia pomocy dłuższa od terminala: " << linia;
+    }
+    const std::string wersja = std::string("zelvano ") + ZELVANO_WERSJA + "\n";
+    const auto blad = [](const std::string& tresc) {
+        return "zelvano: " + tresc + "\nWięcej informacji: zelvano --help\n";
+    };
+
+    struct Przypadek {
+        std::vector<std::string> argumenty;
+        int kod;
+        std::string wyjscie;
+        std::string bledy;
+    };
+    const Przypadek przypadki[] = {
+        {{"--help"}, 0, pomoc.wyjscie, ""},
+        {{"-h"}, 0, pomoc.wyjscie, ""},
+        {{"--he"}, 0, pomoc.wyjscie, ""},
+        {{"-hx"}, 0, pomoc.wyjscie, ""},
+        {{"--version"}, 0, wersja, ""},
+        {{"--v"}, 0, wersja, ""},
+        // Opcje po kolei: pierwsza rozstrzyga, dalszych (także błędnych) już się nie czyta.
+        {{"--version", "--help"}, 0, wersja, ""},
+        {{"--help", "--nieznana"}, 0, pomoc.wyjscie, ""},
+        {{"--nieznana", "--help"}, 2, "", blad("nieznana opcja „--nieznana”")},
+        {{"--versionx"}, 2, "", blad("nieznana opcja „--versionx”")},
+        {{"-x"}, 2, "", blad("nieznana opcja „-x”")},
+        {{"-xh"}, 2, "", blad("nieznana opcja „-x”")},
+        {{"--help=tak"}, 2, "", blad("opcja „--help” nie przyjmuje argumentu")},
+        {{"--vers="}, 2, "", blad("opcja „--version” nie przyjmuje argumentu")},
+        {{"plik"}, 2, "", blad("zbędny argument „plik”")},
+        {{"-"}, 2, "", blad("zbędny argument „-”")},
+        {{"--", "--help"}, 2, "", blad("zbędny argument „--help”")},
+    };
+    for (const char* display : {":99", static_cast<const char*>(nullptr)}) {
+        for (const auto& p : przypadki) {
+            std::string opis = display ? "z ekranem:" : "bez ekranu:";
+            for (const auto& a : p.argumenty) {
+                opis += " " + a;
+            }
+            SCOPED_TRACE(opis);
+            const Polecenie_zelvano::Wynik w = zelvano.uruchom(p.argumenty, display);
+            EXPECT_EQ(w.kod, p.kod);
+            EXPECT_EQ(w.wyjscie, p.wyjscie);
+            EXPECT_EQ(w.bledy, p.bledy);
+            EXPECT_EQ(zelvano.utworzone(), std::vector<fs::path>{});
+            EXPECT_FALSE(fs::exists(zelvano.slad));
+        }
+    }
+
+    // Odpowiedź, której nie da się zapisać, to błąd (kod 1), a nie cichy sukces.
+    const Polecenie_zelvano::Wynik pelny = zelvano.uruchom({"--version"}, ":99", nullptr, "/dev/full");
+    EXPECT_EQ(pelny.kod, 1);
+    EXPECT_EQ(pelny.bledy, std::string("zelvano: błąd zapisu: ") + std::strerror(ENOSPC) + "\n");
+}
+
+// Bez ekranu (DISPLAY i WAYLAND_DISPLAY nieustawione albo puste) pulpit nie rusza: jedna linia na wyjściu
+// błędów z nazwą dziennika, kod 1, ta sama przyczyna dopisana w dzienniku. Z którymkolwiek z nich pulpit
+// rusza, także po samym "--".
+TEST(Uruchamiacz, BezEkranuJednaLiniaNaWyjsciuBledowIWDzienniku) {
+    struct Przypadek {
+        const char* display;
+        const char* wayland;
+        std::vector<std::string> argumenty;
+        bool pulpit;
+    };
+    const Przypadek przypadki[] = {
+        {nullptr, nullptr, {}, false},
+        {"", "", {}, false},
+        {nullptr, nullptr, {"--"}, false},
+        {":99", nullptr, {}, true},
+        {nullptr, "wayland-9", {}, true},
+        {":99", "", {"--"}, true},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(std::string("DISPLAY=") + (p.display ? p.display : "(brak)") +
+                     " WAYLAND_DISPLAY=" + (p.wayland ? p.wayland : "(brak)") + (p.argumenty.empty() ? "" : " --"));
+        const Polecenie_zelvano zelvano;
+        fs::create_directories(zelvano.dziennik.parent_path());
+        std::ofstream(zelvano.dziennik) << "poprzedni przebieg\n";
+        const Polecenie_zelvano::Wynik w = zelvano.uruchom(p.argumenty, p.display, p.wayland);
+        std::ifstream plik(zelvano.dziennik);
+        const std::string dziennik((std::istreambuf_iterator<char>(plik)), {});
+        EXPECT_EQ(w.wyjscie, "");
+        EXPECT_EQ(fs::exists(zelvano.slad), p.pulpit);
+        if (p.pulpit) {
+            EXPECT_EQ(w.kod, 0) << w.bledy;
+            EXPECT_EQ(w.bledy, "");
+            EXPECT_EQ(dziennik, "poprzedni przebieg\n");
+        } else {
+            const std::string przyczyna = "Brak ekranu (puste DISPLAY i WAYLAND_DISPLAY): Zelvano działa tylko w sesji graficznej";
+            EXPECT_EQ(w.kod, 1);
+            EXPECT_EQ(w.bledy, przyczyna + ". Szczegóły w pliku " + zelvano.dziennik.string() + "\n");
+            EXPECT_EQ(dziennik, "poprzedni przebieg\n" + przyczyna + "\n");
+        }
+    }
 }
 
 TEST(Uruchamiacz, PodniesienieBezEkranuAlboBezPidNieUdajeSie) {
