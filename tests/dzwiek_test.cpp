@@ -76,8 +76,14 @@ Odtwarzanie odtworz_z_czasem(const std::string& sciezka) {
     return o;
 }
 
-// Wątki tego procesu (wpisy /proc/self/task).
+// Wątki tego procesu (wpisy /proc/self/task). ThreadSanitizer uruchamia własny wątek przy pierwszym nowym
+// wątku procesu: jeden pusty wątek przed pierwszym liczeniem, żeby tamten był już w każdej liczbie.
 int watki_procesu() {
+    static const bool rozruch = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)rozruch;
     DIR* katalog = ::opendir("/proc/self/task");
     if (!katalog) {
         return -1;
