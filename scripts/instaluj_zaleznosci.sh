@@ -9,7 +9,7 @@ set -euo pipefail
 PAKIETY=(
   cmake g++ make pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins libpulse-dev
   libcurl4-openssl-dev curl ca-certificates
   libsimdjson-dev libsqlite3-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl

@@ -1,193 +1,266 @@
 #include "dzwiek.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QThread>
-#include <QTimer>
-#include <QUrl>
+#include <pulse/context.h>
+#include <pulse/def.h>
+#include <pulse/mainloop.h>
+#include <pulse/proplist.h>
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <future>
-#include <memory>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "zastepstwo.h"
 
 namespace dzwiek {
 namespace {
 
-// Tyle może trwać wczytanie pliku i przygotowanie wyjścia, zanim zacznie grać.
-constexpr std::chrono::milliseconds limit_wczytania{10000};
+using zegar = std::chrono::steady_clock;
+
+// Tyle może trwać połączenie z serwerem dźwięku i przygotowanie strumienia, zanim zacznie grać.
+constexpr std::chrono::milliseconds limit_polaczenia{5000};
 // Zapas ponad długość nagrania, zanim odtwarzanie uzna się za zawieszone.
 constexpr std::chrono::milliseconds zapas_odtwarzania{5000};
-// Długość, gdy z nagłówka pliku nie da się jej odczytać.
-constexpr std::chrono::milliseconds dlugosc_nieznana{10000};
+// Najdłuższy czas jednego czekania pętli na serwer: granice czasu sprawdzane są co najmniej tak często.
+constexpr std::chrono::milliseconds najdluzsze_czekanie{1000};
+// Większego pliku nie wczytuje się do pamięci (dzwonek ma ułamek sekundy).
+constexpr std::size_t najwiekszy_plik = 16 * 1024 * 1024;
+
+// Nazwa aplikacji i strumienia w mikserze oraz ikona z motywu ikon (ta sama co we wpisie menu).
+constexpr const char* nazwa_w_mikserze = "Zelvano";
+constexpr const char* ikona_w_mikserze = "zelvano";
 
 zastepstwo::Miejsce<Odtwarzacz> odtwarzacz_testow;
 
-std::uint32_t liczba_le(const QByteArray& bajty, qsizetype od, int ile) {
+struct Nagranie {
+    pa_sample_spec format{};
+    std::string probki;  // same pełne ramki bloku "data"
+};
+
+// Liczba bez znaku zapisana od najmłodszego bajtu; wywołujący sprawdził, że bajty są w napisie.
+std::uint32_t liczba_le(const std::string& bajty, std::size_t od, int ile) {
     std::uint32_t wynik = 0;
     for (int i = ile - 1; i >= 0; --i) {
-        wynik = (wynik << 8) | static_cast<unsigned char>(bajty[od + i]);
+        wynik = (wynik << 8) | static_cast<unsigned char>(bajty[od + static_cast<std::size_t>(i)]);
     }
     return wynik;
 }
 
-// Długość nagrania z nagłówka RIFF/WAVE: rozmiar bloku "data" przez liczbę bajtów na sekundę z bloku "fmt ".
-std::optional<std::chrono::milliseconds> dlugosc_wav(const QString& sciezka) {
-    QFile plik(sciezka);
-    if (!plik.open(QIODevice::ReadOnly)) {
+// Format z bloku "fmt " (tresc: jego bajty). Nic, gdy to nie PCM 8 albo 16 bitów, mono albo stereo.
+std::optional<pa_sample_spec> format_wav(const std::string& bajty, std::size_t tresc, std::uint32_t rozmiar) {
+    if (rozmiar < 16) {
         return std::nullopt;
     }
-    const QByteArray naglowek = plik.read(64 * 1024);
-    if (naglowek.size() < 12 || !naglowek.startsWith("RIFF") || naglowek.mid(8, 4) != "WAVE") {
+    const std::uint32_t kodowanie = liczba_le(bajty, tresc, 2);
+    const std::uint32_t kanaly = liczba_le(bajty, tresc + 2, 2);
+    const std::uint32_t czestotliwosc = liczba_le(bajty, tresc + 4, 4);
+    const std::uint32_t wyrownanie = liczba_le(bajty, tresc + 12, 2);
+    const std::uint32_t bity = liczba_le(bajty, tresc + 14, 2);
+    if (kodowanie != 1 || (kanaly != 1 && kanaly != 2) || (bity != 8 && bity != 16) ||
+        wyrownanie != kanaly * bity / 8) {
         return std::nullopt;
     }
-    std::uint32_t bajty_na_sekunde = 0;
-    qsizetype pozycja = 12;
-    while (pozycja + 8 <= naglowek.size()) {
-        const QByteArray nazwa = naglowek.mid(pozycja, 4);
-        const std::uint32_t rozmiar = liczba_le(naglowek, pozycja + 4, 4);
-        if (nazwa == "fmt " && pozycja + 8 + 12 <= naglowek.size()) {
-            bajty_na_sekunde = liczba_le(naglowek, pozycja + 8 + 8, 4);
-        } else if (nazwa == "data") {
-            if (bajty_na_sekunde == 0) {
+    pa_sample_spec format{};
+    format.format = bity == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    format.rate = czestotliwosc;
+    format.channels = static_cast<std::uint8_t>(kanaly);
+    if (!pa_sample_spec_valid(&format)) {
+        return std::nullopt;
+    }
+    return format;
+}
+
+// Plik RIFF/WAVE: format z bloku "fmt " i próbki z następującego po nim bloku "data". Nic, gdy pliku nie da
+// się przeczytać, jest za duży, bloku brak, blok wychodzi poza plik albo danych nie ma ani na jedną ramkę.
+std::optional<Nagranie> wczytaj_wav(const std::string& sciezka) {
+    std::ifstream plik(sciezka, std::ios::binary);
+    if (!plik) {
+        return std::nullopt;
+    }
+    std::string bajty;
+    char kawalek[64 * 1024];
+    while (plik.read(kawalek, sizeof kawalek) || plik.gcount() > 0) {
+        bajty.append(kawalek, static_cast<std::size_t>(plik.gcount()));
+        if (bajty.size() > najwiekszy_plik) {
+            return std::nullopt;
+        }
+    }
+    if (plik.bad() || bajty.size() < 12 || bajty.compare(0, 4, "RIFF") != 0 || bajty.compare(8, 4, "WAVE") != 0) {
+        return std::nullopt;
+    }
+    std::optional<pa_sample_spec> format;
+    std::size_t pozycja = 12;
+    while (bajty.size() - pozycja >= 8) {
+        const std::size_t tresc = pozycja + 8;
+        const std::uint32_t rozmiar = liczba_le(bajty, pozycja + 4, 4);
+        if (rozmiar > bajty.size() - tresc) {
+            return std::nullopt;
+        }
+        if (bajty.compare(pozycja, 4, "fmt ") == 0) {
+            format = format_wav(bajty, tresc, rozmiar);
+            if (!format) {
                 return std::nullopt;
             }
-            return std::chrono::milliseconds(static_cast<long long>(rozmiar) * 1000 / bajty_na_sekunde + 1);
+        } else if (bajty.compare(pozycja, 4, "data") == 0) {
+            if (!format) {
+                return std::nullopt;
+            }
+            const std::size_t ramka = pa_frame_size(&*format);
+            const std::size_t dlugosc = rozmiar / ramka * ramka;
+            if (dlugosc == 0) {
+                return std::nullopt;
+            }
+            return Nagranie{*format, bajty.substr(tresc, dlugosc)};
         }
-        pozycja += 8 + static_cast<qsizetype>(rozmiar) + (rozmiar % 2);
+        // Blok o nieparzystej długości ma bajt wyrównania; za ostatnim blokiem może go zabraknąć.
+        pozycja = std::min(bajty.size(), tresc + rozmiar + (rozmiar % 2));
     }
     return std::nullopt;
 }
 
-// Efekty dźwięku żyją do końca procesu na jednym wątku efektów i są używane ponownie, nigdy niszczone.
-// Wyjście PulseAudio w Qt 6.4 potrafi wywołać obsługę zmiany stanu już zniszczonego wyjścia efektu
-// z wątku PulseAudio: efekt tworzony i niszczony przy każdym dźwięku kończył po kilkuset dźwiękach
-// cały proces naruszeniem ochrony pamięci.
-struct Efekt {
-    QSoundEffect* efekt = nullptr;
-    bool zajety = false;
+enum class Stan { trwa, zagrane, blad };
+
+// Jedno odtworzenie: nagranie, ile z niego wysłano, strumień i wynik. Wywołania zwrotne biblioteki
+// dostają wskaźnik na nie i działają na wątku odtwarzania (w pa_mainloop_dispatch).
+struct Gra {
+    const Nagranie* nagranie = nullptr;
+    std::size_t wyslane = 0;
+    pa_stream* strumien = nullptr;
+    Stan stan = Stan::trwa;
 };
 
-// Wątek efektów z pętlą zdarzeń; nie jest zatrzymywany, kończy się z procesem.
-QObject* kontekst_efektow() {
-    static QObject* kontekst = [] {
-        auto* watek = new QThread;
-        watek->setObjectName(QStringLiteral("dzwiek"));
-        watek->start();
-        auto* obiekt = new QObject;
-        obiekt->moveToThread(watek);
-        return obiekt;
-    }();
-    return kontekst;
+void po_oproznieniu(pa_stream*, int udane, void* dane) {
+    static_cast<Gra*>(dane)->stan = udane ? Stan::zagrane : Stan::blad;
 }
 
-// Tylko na wątku efektów. Wolny efekt z tym plikiem albo nowy; efektowi nie zmienia się już pliku
-// (zmiana pliku niszczy jego wyjście).
-Efekt& wolny_efekt(const QUrl& zrodlo, const QAudioDevice& wyjscie) {
-    static std::vector<std::unique_ptr<Efekt>> efekty;
-    for (const auto& e : efekty) {
-        if (!e->zajety && e->efekt->source() == zrodlo) {
-            return *e;
-        }
-    }
-    auto nowy = std::make_unique<Efekt>();
-    nowy->efekt = new QSoundEffect(wyjscie, kontekst_efektow());
-    nowy->efekt->setSource(zrodlo);
-    efekty.push_back(std::move(nowy));
-    return *efekty.back();
-}
-
-// Tylko na wątku efektów: jedno odtworzenie do końca; wynik trafia do obietnicy, gdy efekt przestał grać,
-// nie dał się wczytać albo minął limit.
-void zagraj(const QUrl& zrodlo, const QAudioDevice& wyjscie, std::chrono::milliseconds dlugosc,
-            const std::shared_ptr<std::promise<bool>>& wynik) {
-    Efekt& e = wolny_efekt(zrodlo, wyjscie);
-    e.zajety = true;
-    QSoundEffect* efekt = e.efekt;
-    if (efekt->audioDevice() != wyjscie) {
-        efekt->setAudioDevice(wyjscie);
-    }
-    // Połączenia tego odtworzenia znikają razem z obiektem gra.
-    auto* gra = new QObject(kontekst_efektow());
-    auto* straznik = new QTimer(gra);
-    straznik->setSingleShot(true);
-    auto gral = std::make_shared<bool>(false);
-    auto skonczone = std::make_shared<bool>(false);
-    const auto skoncz = [&e, efekt, gra, wynik, skonczone](bool do_konca) {
-        if (*skonczone) {
+// Serwer chce kolejnych bajtów: wysyła, ile chce i ile zostało; po ostatnich prosi o odegranie do końca.
+void do_zapisu(pa_stream* strumien, std::size_t ile, void* dane) {
+    Gra& gra = *static_cast<Gra*>(dane);
+    const std::string& probki = gra.nagranie->probki;
+    const std::size_t teraz = std::min(ile, probki.size() - gra.wyslane);
+    if (teraz > 0) {
+        if (pa_stream_write(strumien, probki.data() + gra.wyslane, teraz, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            gra.stan = Stan::blad;
             return;
         }
-        *skonczone = true;
-        efekt->stop();
-        e.zajety = false;
-        gra->deleteLater();
-        wynik->set_value(do_konca);
-    };
-    QObject::connect(straznik, &QTimer::timeout, gra, [skoncz] { skoncz(false); });
-    QObject::connect(efekt, &QSoundEffect::statusChanged, gra, [efekt, gral, skoncz] {
-        if (efekt->status() == QSoundEffect::Ready && !*gral && !efekt->isPlaying()) {
-            efekt->play();
-        } else if (efekt->status() == QSoundEffect::Error) {
-            skoncz(false);
-        }
-    });
-    QObject::connect(efekt, &QSoundEffect::playingChanged, gra, [efekt, gral, straznik, dlugosc, skoncz] {
-        if (efekt->isPlaying()) {
-            *gral = true;
-            straznik->start(dlugosc + zapas_odtwarzania);
-        } else if (*gral) {
-            skoncz(efekt->status() != QSoundEffect::Error);
-        }
-    });
-    straznik->start(limit_wczytania);
-    // Plik bywa już wczytany (efekt użyty ponownie) albo już wiadomo, że się nie wczyta.
-    if (efekt->status() == QSoundEffect::Ready && !efekt->isPlaying()) {
-        efekt->play();
-    } else if (efekt->status() == QSoundEffect::Error) {
-        skoncz(false);
+        gra.wyslane += teraz;
     }
+    if (gra.wyslane == probki.size()) {
+        pa_stream_set_write_callback(strumien, nullptr, nullptr);
+        pa_operation* oproznienie = pa_stream_drain(strumien, po_oproznieniu, &gra);
+        if (!oproznienie) {
+            gra.stan = Stan::blad;
+            return;
+        }
+        pa_operation_unref(oproznienie);
+    }
+}
+
+void stan_strumienia(pa_stream* strumien, void* dane) {
+    const pa_stream_state_t stan = pa_stream_get_state(strumien);
+    if (stan == PA_STREAM_FAILED || stan == PA_STREAM_TERMINATED) {
+        static_cast<Gra*>(dane)->stan = Stan::blad;
+    }
+}
+
+// Połączenie gotowe: strumień "Zelvano" do domyślnego wyjścia, z rolą dźwięku zdarzenia.
+void stan_polaczenia(pa_context* polaczenie, void* dane) {
+    Gra& gra = *static_cast<Gra*>(dane);
+    const pa_context_state_t stan = pa_context_get_state(polaczenie);
+    if (stan == PA_CONTEXT_FAILED || stan == PA_CONTEXT_TERMINATED) {
+        gra.stan = Stan::blad;
+        return;
+    }
+    if (stan != PA_CONTEXT_READY || gra.strumien) {
+        return;
+    }
+    pa_proplist* wlasciwosci = pa_proplist_new();
+    pa_proplist_sets(wlasciwosci, PA_PROP_MEDIA_NAME, nazwa_w_mikserze);
+    pa_proplist_sets(wlasciwosci, PA_PROP_MEDIA_ROLE, "event");
+    pa_proplist_sets(wlasciwosci, PA_PROP_APPLICATION_ICON_NAME, ikona_w_mikserze);
+    gra.strumien =
+        pa_stream_new_with_proplist(polaczenie, nazwa_w_mikserze, &gra.nagranie->format, nullptr, wlasciwosci);
+    pa_proplist_free(wlasciwosci);
+    if (!gra.strumien) {
+        gra.stan = Stan::blad;
+        return;
+    }
+    pa_stream_set_state_callback(gra.strumien, stan_strumienia, &gra);
+    pa_stream_set_write_callback(gra.strumien, do_zapisu, &gra);
+    if (pa_stream_connect_playback(gra.strumien, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        gra.stan = Stan::blad;
+    }
+}
+
+// Gra nagranie przez własną pętlę biblioteki na wątku wywołującym, do wyniku albo granicy czasu.
+bool zagraj(const Nagranie& nagranie) {
+    pa_mainloop* petla = pa_mainloop_new();
+    if (!petla) {
+        return false;
+    }
+    pa_proplist* wlasciwosci = pa_proplist_new();
+    pa_proplist_sets(wlasciwosci, PA_PROP_APPLICATION_NAME, nazwa_w_mikserze);
+    pa_proplist_sets(wlasciwosci, PA_PROP_APPLICATION_ICON_NAME, ikona_w_mikserze);
+    pa_context* polaczenie =
+        pa_context_new_with_proplist(pa_mainloop_get_api(petla), nazwa_w_mikserze, wlasciwosci);
+    pa_proplist_free(wlasciwosci);
+    Gra gra;
+    gra.nagranie = &nagranie;
+    // Bez serwera połączenie kończy się od razu błędem: serwera dźwięku się tu nie uruchamia.
+    if (!polaczenie) {
+        gra.stan = Stan::blad;
+    } else {
+        pa_context_set_state_callback(polaczenie, stan_polaczenia, &gra);
+        if (pa_context_connect(polaczenie, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            gra.stan = Stan::blad;
+        }
+    }
+    const auto dlugosc = std::chrono::microseconds(pa_bytes_to_usec(nagranie.probki.size(), &nagranie.format));
+    auto granica = zegar::now() + limit_polaczenia;
+    bool gra_od_poczatku = false;
+    while (gra.stan == Stan::trwa) {
+        // Od gotowego strumienia liczy się czas nagrania z zapasem zamiast czasu połączenia.
+        if (!gra_od_poczatku && gra.strumien && pa_stream_get_state(gra.strumien) == PA_STREAM_READY) {
+            gra_od_poczatku = true;
+            granica = zegar::now() + dlugosc + zapas_odtwarzania;
+        }
+        const auto zostalo = std::chrono::duration_cast<std::chrono::microseconds>(granica - zegar::now());
+        if (zostalo.count() <= 0) {
+            gra.stan = Stan::blad;
+            break;
+        }
+        const auto czekanie = std::min<std::chrono::microseconds>(zostalo, najdluzsze_czekanie);
+        if (pa_mainloop_prepare(petla, static_cast<int>(czekanie.count())) < 0 || pa_mainloop_poll(petla) < 0 ||
+            pa_mainloop_dispatch(petla) < 0) {
+            gra.stan = Stan::blad;
+        }
+    }
+    if (gra.strumien) {
+        pa_stream_set_state_callback(gra.strumien, nullptr, nullptr);
+        pa_stream_set_write_callback(gra.strumien, nullptr, nullptr);
+        pa_stream_disconnect(gra.strumien);
+        pa_stream_unref(gra.strumien);
+    }
+    if (polaczenie) {
+        pa_context_set_state_callback(polaczenie, nullptr, nullptr);
+        pa_context_disconnect(polaczenie);
+        pa_context_unref(polaczenie);
+    }
+    pa_mainloop_free(petla);
+    return gra.stan == Stan::zagrane;
 }
 
 }  // namespace
 
 bool odtworz(const std::string& sciezka) {
-    if (!QCoreApplication::instance()) {
-        return false;
-    }
-    const QString plik = QString::fromStdString(sciezka);
-    const QFileInfo informacja(plik);
-    if (!informacja.isFile() || !informacja.isReadable()) {
-        return false;
-    }
-    // Bez wyjścia audio efekt "gra" od razu do końca, nie wydając dźwięku.
-    const QAudioDevice wyjscie = QMediaDevices::defaultAudioOutput();
-    if (wyjscie.isNull()) {
-        return false;
-    }
-    const std::chrono::milliseconds dlugosc = dlugosc_wav(plik).value_or(dlugosc_nieznana);
-    const QUrl zrodlo = QUrl::fromLocalFile(informacja.absoluteFilePath());
-
-    auto wynik = std::make_shared<std::promise<bool>>();
-    std::future<bool> koniec = wynik->get_future();
-    QMetaObject::invokeMethod(
-        kontekst_efektow(), [zrodlo, wyjscie, dlugosc, wynik] { zagraj(zrodlo, wyjscie, dlugosc, wynik); },
-        Qt::QueuedConnection);
-    // Strażnik na wątku efektów kończy każde odtworzenie; ten limit chroni tylko przed wątkiem efektów,
-    // który w ogóle nie odpowiada.
-    if (koniec.wait_for(limit_wczytania + dlugosc + zapas_odtwarzania + std::chrono::seconds(1)) !=
-        std::future_status::ready) {
-        return false;
-    }
-    return koniec.get();
+    const std::optional<Nagranie> nagranie = wczytaj_wav(sciezka);
+    return nagranie && zagraj(*nagranie);
 }
 
 void odtworz_w_tle(const std::string& sciezka) {

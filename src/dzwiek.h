@@ -1,14 +1,21 @@
 #pragma once
-// Dźwięk powiadomienia: plik WAV odtwarzany raz do końca.
+// Dźwięk powiadomienia: plik WAV odtwarzany raz do końca przez serwer dźwięku (PulseAudio albo PipeWire
+// z jego protokołem). Każde odtworzenie to osobne połączenie i osobny strumień "Zelvano" w mikserze pulpitu.
 #include <functional>
 #include <string>
 
 namespace dzwiek {
 
-// Odtwarza plik do końca; wątek wywołujący czeka na koniec. false, gdy się nie dało (brak pliku, brak wyjścia audio).
+// Odtwarza plik WAV (PCM 8 albo 16 bitów, mono albo stereo, dowolna częstotliwość) do końca na wątku
+// wywołującym, który czeka na koniec; nie uruchamia żadnego wątku. Zwraca true, gdy serwer dźwięku odegrał
+// całe nagranie. false bez odtwarzania, gdy pliku nie ma, nie jest takim WAV-em (ucięty nagłówek, inny
+// format, blok danych dłuższy niż plik), gdy nie ma serwera dźwięku (od razu, bez uruchamiania serwera)
+// albo gdy serwer nie przyjął połączenia w kilka sekund lub nie skończył grać w długości nagrania
+// i kilku sekundach zapasu. Niczego nie zapisuje do dziennika.
 bool odtworz(const std::string& sciezka);
 
-// Uruchamia wątek dźwięku, na który nikt nie czeka.
+// Uruchamia wątek dźwięku, który odtwarza plik jak odtworz i kończy się razem z dźwiękiem; nikt na niego
+// nie czeka. Gdy nowego wątku nie da się uruchomić, dźwięku nie ma i nic więcej się nie dzieje.
 void odtworz_w_tle(const std::string& sciezka);
 
 // Dla testów: zastępuje odtwarzacz używany przez odtworz_w_tle. Pusta funkcja przywraca prawdziwy.

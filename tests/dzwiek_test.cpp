@@ -1,17 +1,26 @@
 // Odtwarzacz dźwięku: prawdziwe odtwarzanie przez serwer PulseAudio z pustym wyjściem (bez karty dźwiękowej),
-// brak pliku, brak serwera dźwięku, wątek dźwięku w tle i zastępczy odtwarzacz.
+// nazwa i ikona strumieni w mikserze, dwa dźwięki naraz, wątki, pliki nie-WAV i zepsute, brak serwera,
+// serwer, który nie odpowiada, wątek dźwięku w tle i zastępczy odtwarzacz.
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,17 +29,16 @@
 #include "pomoce.h"
 #include "program_e2e.h"
 
-
 namespace {
 
 using zegar = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 // Długość data/noty.wav.
 constexpr std::chrono::milliseconds dlugosc_noty{600};
 
-// Serwer dźwięku wspólny dla całego programu testów, uruchamiany przy pierwszej potrzebie, zanim Qt
-// pierwszy raz sięgnie po dźwięk (biblioteka PulseAudio w Qt łączy się z serwerem raz na proces),
-// zatrzymywany przy końcu procesu.
+// Serwer dźwięku wspólny dla całego programu testów, uruchamiany przy pierwszej potrzebie i zatrzymywany
+// przy końcu procesu; PULSE_SERVER wskazuje go każdemu odtworzeniu.
 std::unique_ptr<program_e2e::Serwer_dzwieku> wspolny_serwer;
 
 program_e2e::Serwer_dzwieku& serwer() {
@@ -43,120 +51,280 @@ program_e2e::Serwer_dzwieku& serwer() {
     return *wspolny_serwer;
 }
 
+// Na czas testu inny adres serwera dźwięku; potem wspólny serwer (albo brak zmiennej, gdy go nie ma).
+struct Inny_serwer {
+    explicit Inny_serwer(const std::string& adres) { ::setenv("PULSE_SERVER", adres.c_str(), 1); }
+    ~Inny_serwer() {
+        if (wspolny_serwer && wspolny_serwer->gotowy()) {
+            ::setenv("PULSE_SERVER", wspolny_serwer->adres().c_str(), 1);
+        } else {
+            ::unsetenv("PULSE_SERVER");
+        }
+    }
+};
+
 struct Odtwarzanie {
     bool wynik = false;
     std::chrono::milliseconds czas{0};
 };
 
-// Odtwarza na zwykłym wątku, jak wątek dźwięku programu; wątek GUI testu obsługuje w tym czasie zdarzenia.
-Odtwarzanie odtworz_na_watku(const std::string& sciezka) {
-    std::atomic<bool> koniec{false};
-    Odtwarzanie wynik;
-    std::thread watek([&] {
-        const auto poczatek = zegar::now();
-        wynik.wynik = dzwiek::odtworz(sciezka);
-        wynik.czas = std::chrono::duration_cast<std::chrono::milliseconds>(zegar::now() - poczatek);
-        koniec = true;
-    });
-    pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }, std::chrono::seconds(30));
-    watek.join();
-    return wynik;
+Odtwarzanie odtworz_z_czasem(const std::string& sciezka) {
+    const auto poczatek = zegar::now();
+    Odtwarzanie o;
+    o.wynik = dzwiek::odtworz(sciezka);
+    o.czas = std::chrono::duration_cast<std::chrono::milliseconds>(zegar::now() - poczatek);
+    return o;
 }
 
-TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyNaKolejnychWatkach) {
+// Wątki tego procesu (wpisy /proc/self/task). ThreadSanitizer uruchamia własny wątek przy pierwszym nowym
+// wątku procesu: jeden pusty wątek przed pierwszym liczeniem, żeby tamten był już w każdej liczbie.
+int watki_procesu() {
+    static const bool rozruch = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)rozruch;
+    DIR* katalog = ::opendir("/proc/self/task");
+    if (!katalog) {
+        return -1;
+    }
+    int ile = 0;
+    while (const dirent* w = ::readdir(katalog)) {
+        ile += w->d_name[0] != '.';
+    }
+    ::closedir(katalog);
+    return ile;
+}
+
+// Strumienie odtwarzania serwera dźwięku z ich właściwościami (pactl list sink-inputs).
+std::string strumienie_serwera() {
+    FILE* pactl = ::popen(("pactl -s '" + serwer().adres() + "' list sink-inputs 2>/dev/null").c_str(), "r");
+    if (!pactl) {
+        return {};
+    }
+    std::string wyjscie;
+    for (int znak; (znak = std::fgetc(pactl)) != EOF;) {
+        wyjscie += static_cast<char>(znak);
+    }
+    ::pclose(pactl);
+    return wyjscie;
+}
+
+int ile_razy(const std::string& tekst, const std::string& szukany) {
+    int ile = 0;
+    for (auto poz = tekst.find(szukany); poz != std::string::npos; poz = tekst.find(szukany, poz + 1)) {
+        ++ile;
+    }
+    return ile;
+}
+
+int strumienie_zelvano(const std::string& lista) {
+    return ile_razy(lista, "application.name = \"Zelvano\"");
+}
+
+TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyBezWlasnychWatkow) {
     POMIN_Z_POWODEM(serwer().powod_pominiecia);
     ASSERT_TRUE(serwer().gotowy()) << "serwer PulseAudio nie wystartował: " << serwer().dziennik();
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
     for (int raz = 0; raz < 2; ++raz) {
-        const Odtwarzanie odtworzenie = odtworz_na_watku("data/noty.wav");
+        // Na osobnym wątku, jak wątek dźwięku programu; w trakcie odtwarzania proces ma tylko ten wątek więcej.
+        const int przed = watki_procesu();
+        std::atomic<bool> koniec{false};
+        Odtwarzanie odtworzenie;
+        std::thread watek([&] {
+            odtworzenie = odtworz_z_czasem("data/noty.wav");
+            koniec = true;
+        });
+        int najwiecej = przed;
+        while (!koniec) {
+            najwiecej = std::max(najwiecej, watki_procesu());
+            std::this_thread::sleep_for(5ms);
+        }
+        watek.join();
         EXPECT_TRUE(odtworzenie.wynik) << "odtworzenie " << raz << "\n" << serwer().dziennik();
-        // Do końca: nie krócej niż nagranie (z małym zapasem na zaokrąglenia), a przed limitem bezpieczeństwa
-        // (długość i 5 s); bufor wyjścia dokłada do długości około półtorej sekundy.
-        EXPECT_GE(odtworzenie.czas, dlugosc_noty - std::chrono::milliseconds(100)) << "odtworzenie " << raz;
-        EXPECT_LT(odtworzenie.czas, dlugosc_noty + std::chrono::seconds(5)) << "odtworzenie " << raz;
+        // Do końca: nie krócej niż nagranie (z małym zapasem na zaokrąglenia) i przed granicą czasu.
+        EXPECT_GE(odtworzenie.czas, dlugosc_noty - 100ms) << "odtworzenie " << raz;
+        EXPECT_LT(odtworzenie.czas, dlugosc_noty + 5s) << "odtworzenie " << raz;
+        EXPECT_EQ(najwiecej, przed + 1) << "odtworzenie " << raz << " uruchomiło własne wątki";
+        EXPECT_EQ(watki_procesu(), przed) << "odtworzenie " << raz;
     }
-}
-
-// Strumienie odtwarzania, które serwer dźwięku ma teraz (pactl list short sink-inputs: linia na strumień).
-int strumienie_serwera() {
-    FILE* pactl = ::popen(("pactl -s '" + serwer().adres() + "' list short sink-inputs 2>/dev/null").c_str(), "r");
-    if (!pactl) {
-        return -1;
-    }
-    int linii = 0;
-    for (int znak; (znak = std::fgetc(pactl)) != EOF;) {
-        linii += znak == '\n';
-    }
-    ::pclose(pactl);
-    return linii;
+    EXPECT_EQ(strumienie_zelvano(strumienie_serwera()), 0) << "strumień został po odtworzeniu";
 }
 
 // Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku: oba do końca, a serwer dźwięku
-// ma w którejś chwili oba strumienie naraz (jeden po drugim dałby najwyżej jeden).
-TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKonca) {
+// ma w którejś chwili oba strumienie naraz, każdy z nazwą i ikoną programu i rolą dźwięku zdarzenia.
+TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKoncaJakoZelvanoWMikserze) {
     POMIN_Z_POWODEM(serwer().powod_pominiecia);
     ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
-    ASSERT_EQ(strumienie_serwera(), 0) << "strumień przed odtworzeniem";
+    ASSERT_EQ(strumienie_zelvano(strumienie_serwera()), 0) << "strumień przed odtworzeniem";
     std::array<Odtwarzanie, 2> gry{};
     std::atomic<int> skonczone{0};
     std::vector<std::thread> watki;
     for (int i = 0; i < 2; ++i) {
         watki.emplace_back([&gry, &skonczone, i] {
-            const auto poczatek = zegar::now();
-            gry[i].wynik = dzwiek::odtworz("data/noty.wav");
-            gry[i].czas = std::chrono::duration_cast<std::chrono::milliseconds>(zegar::now() - poczatek);
+            gry[i] = odtworz_z_czasem("data/noty.wav");
             ++skonczone;
         });
     }
-    int najwiecej_strumieni = 0;
-    const bool oba = pomoce::czekaj_z_petla_qt(
-        [&] {
-            najwiecej_strumieni = std::max(najwiecej_strumieni, strumienie_serwera());
-            return skonczone == 2;
-        },
-        std::chrono::seconds(30));
+    std::string lista_obu;
+    const auto granica = zegar::now() + 30s;
+    while (skonczone < 2 && zegar::now() < granica) {
+        const std::string lista = strumienie_serwera();
+        if (strumienie_zelvano(lista) == 2) {
+            lista_obu = lista;
+        }
+    }
     for (auto& w : watki) {
         w.join();
     }
-    ASSERT_TRUE(oba) << "dźwięki nie skończyły się w 30 s\n" << serwer().dziennik();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i;
-        EXPECT_GE(gry[i].czas, dlugosc_noty - std::chrono::milliseconds(100)) << "dźwięk " << i;
+        EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i << "\n" << serwer().dziennik();
+        EXPECT_GE(gry[i].czas, dlugosc_noty - 100ms) << "dźwięk " << i;
     }
-    EXPECT_EQ(najwiecej_strumieni, 2) << "serwer nie miał obu dźwięków naraz";
+    ASSERT_FALSE(lista_obu.empty()) << "serwer nie miał obu dźwięków naraz";
+    EXPECT_EQ(ile_razy(lista_obu, "media.name = \"Zelvano\""), 2) << lista_obu;
+    EXPECT_EQ(ile_razy(lista_obu, "application.icon_name = \"zelvano\""), 2) << lista_obu;
+    EXPECT_EQ(ile_razy(lista_obu, "media.role = \"event\""), 2) << lista_obu;
 }
 
-TEST(Dzwiek, BrakPlikuAlboPlikNieDzwiekowyKonczySieOdRazuZFalse) {
+// Plik WAV z podanych pól nagłówka; bloki po kolei, każdy z nazwą, rozmiarem z nagłówka i treścią.
+struct Blok {
+    std::string nazwa;
+    std::optional<std::uint32_t> rozmiar;  // nic: długość treści
+    std::string tresc;
+};
+
+std::string le(std::uint32_t liczba, int bajtow) {
+    std::string wynik;
+    for (int i = 0; i < bajtow; ++i) {
+        wynik += static_cast<char>((liczba >> (8 * i)) & 0xff);
+    }
+    return wynik;
+}
+
+std::string fmt(int kodowanie, int kanaly, std::uint32_t czestotliwosc, int bity) {
+    const int ramka = kanaly * bity / 8;
+    return le(kodowanie, 2) + le(kanaly, 2) + le(czestotliwosc, 4) + le(czestotliwosc * ramka, 4) + le(ramka, 2) +
+           le(bity, 2);
+}
+
+std::string wav(const std::vector<Blok>& bloki) {
+    std::string tresc = "WAVE";
+    for (const Blok& b : bloki) {
+        tresc += b.nazwa + le(b.rozmiar.value_or(static_cast<std::uint32_t>(b.tresc.size())), 4) + b.tresc;
+    }
+    return "RIFF" + le(static_cast<std::uint32_t>(tresc.size()), 4) + tresc;
+}
+
+void zapisz(const std::string& sciezka, const std::string& bajty) {
+    std::ofstream(sciezka, std::ios::binary) << bajty;
+}
+
+// Krótkie dobre nagrania (0,1 s) w obu długościach próbki i liczbach kanałów grają; pliki, które nie są
+// takim WAV-em, dają false od razu, bez odtwarzania i bez wychodzenia poza plik.
+TEST(Dzwiek, ZepsutyAlboInnyPlikDajeFalseOdRazuADobryGra) {
     POMIN_Z_POWODEM(serwer().powod_pominiecia);
     ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
     pomoce::Katalog_roboczy katalog;
-    {
-        std::ofstream("zepsuty.wav") << "to nie jest plik WAV";
+    const std::string cisza8(2 * 2205, '\x80');
+    const std::string cisza16(2 * 1600, '\0');
+    struct Przypadek {
+        const char* opis;
+        std::string bajty;
+        bool gra;
+    };
+    const std::string dobry = wav({{"fmt ", {}, fmt(1, 2, 22050, 8)}, {"data", {}, cisza8}});
+    const std::vector<Przypadek> przypadki = {
+        {"8 bitów, stereo, 22050 Hz", dobry, true},
+        {"16 bitów, mono, 16000 Hz, blok LIST nieparzystej długości przed danymi",
+         wav({{"fmt ", {}, fmt(1, 1, 16000, 16)}, {"LIST", 5, std::string("xxxxx\0", 6)}, {"data", {}, cisza16}}),
+         true},
+        {"tekst", "to nie jest plik WAV", false},
+        {"pusty", "", false},
+        {"ucięty nagłówek RIFF", dobry.substr(0, 10), false},
+        {"ucięty blok fmt", dobry.substr(0, 12 + 8 + 10), false},
+        {"blok fmt krótszy niż 16 bajtów", wav({{"fmt ", {}, fmt(1, 1, 8000, 8).substr(0, 14)}, {"data", {}, cisza8}}),
+         false},
+        {"zmiennoprzecinkowy", wav({{"fmt ", {}, fmt(3, 1, 8000, 32)}, {"data", {}, cisza16}}), false},
+        {"24 bity", wav({{"fmt ", {}, fmt(1, 1, 8000, 24)}, {"data", {}, cisza16}}), false},
+        {"trzy kanały", wav({{"fmt ", {}, fmt(1, 3, 8000, 16)}, {"data", {}, cisza16}}), false},
+        {"częstotliwość 0", wav({{"fmt ", {}, fmt(1, 1, 0, 16)}, {"data", {}, cisza16}}), false},
+        {"dane przed blokiem fmt", wav({{"data", {}, cisza16}, {"fmt ", {}, fmt(1, 1, 8000, 16)}}), false},
+        {"bez bloku danych", wav({{"fmt ", {}, fmt(1, 1, 8000, 16)}}), false},
+        {"blok danych dłuższy niż plik", wav({{"fmt ", {}, fmt(1, 1, 8000, 16)}, {"data", 100000, cisza16}}), false},
+        {"rozmiar bloku 0xffffffff", wav({{"fmt ", {}, fmt(1, 1, 8000, 16)}, {"data", 0xffffffffu, cisza16}}), false},
+        {"dane krótsze niż jedna ramka", wav({{"fmt ", {}, fmt(1, 2, 8000, 16)}, {"data", {}, "abc"}}), false},
+    };
+    for (const Przypadek& p : przypadki) {
+        zapisz("proba.wav", p.bajty);
+        const Odtwarzanie o = odtworz_z_czasem("proba.wav");
+        EXPECT_EQ(o.wynik, p.gra) << p.opis << "\n" << serwer().dziennik();
+        if (!p.gra) {
+            EXPECT_LT(o.czas, 500ms) << p.opis;
+        }
     }
     std::filesystem::create_directory("katalog.wav");
-    for (const std::string sciezka : {"data/noty.wav", "zepsuty.wav", "katalog.wav"}) {
-        const Odtwarzanie odtworzenie = odtworz_na_watku(sciezka);
-        EXPECT_FALSE(odtworzenie.wynik) << sciezka;
-        EXPECT_LT(odtworzenie.czas, std::chrono::seconds(3)) << sciezka;
+    for (const char* sciezka : {"nie-ma-takiego.wav", "katalog.wav"}) {
+        const Odtwarzanie o = odtworz_z_czasem(sciezka);
+        EXPECT_FALSE(o.wynik) << sciezka;
+        EXPECT_LT(o.czas, 500ms) << sciezka;
     }
 }
 
-// Bez serwera dźwięku: w osobnym, świeżym procesie (biblioteka dźwięku łączy się raz na proces).
-TEST(Dzwiek, BezSerweraDzwiekuKonczySieCichoZFalse) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Bez serwera dźwięku (gniazdo, którego nie ma) false od razu; serwer się przy tym nie uruchamia.
+TEST(Dzwiek, BezSerweraDzwiekuFalseOdRazu) {
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
-    const std::string brak = (katalog.sciezka / "nie-ma-serwera").string();
-    EXPECT_EXIT(
-        {
-            ::setenv("PULSE_SERVER", ("unix:" + brak).c_str(), 1);
-            const Odtwarzanie odtworzenie = odtworz_na_watku("data/noty.wav");
-            std::_Exit(!odtworzenie.wynik && odtworzenie.czas < std::chrono::seconds(20) ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const Inny_serwer brak("unix:" + (katalog.sciezka / "nie-ma-serwera").string());
+    const int przed = watki_procesu();
+    const Odtwarzanie o = odtworz_z_czasem("data/noty.wav");
+    EXPECT_FALSE(o.wynik);
+    EXPECT_LT(o.czas, 500ms);
+    EXPECT_EQ(watki_procesu(), przed);
+    EXPECT_FALSE(std::filesystem::exists(katalog.sciezka / "nie-ma-serwera"));
+}
+
+// Serwer, który przyjmuje połączenie i nic nie odpowiada: false po granicy połączenia (5 s), nie później.
+TEST(Dzwiek, NiemySerwerDzwiekuFalsePoGranicyCzasu) {
+    pomoce::Katalog_roboczy katalog;
+    katalog.skopiuj_dane();
+    const std::string gniazdo = (katalog.sciezka / "niemy.sock").string();
+    const int niemy = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(niemy, 0);
+    sockaddr_un adres{};
+    adres.sun_family = AF_UNIX;
+    ASSERT_LT(gniazdo.size(), sizeof adres.sun_path);
+    std::strcpy(adres.sun_path, gniazdo.c_str());
+    ASSERT_EQ(::bind(niemy, reinterpret_cast<const sockaddr*>(&adres), sizeof adres), 0);
+    ASSERT_EQ(::listen(niemy, 4), 0);
+    const Inny_serwer inny("unix:" + gniazdo);
+    const Odtwarzanie o = odtworz_z_czasem("data/noty.wav");
+    ::close(niemy);
+    EXPECT_FALSE(o.wynik);
+    EXPECT_GE(o.czas, 4500ms);
+    EXPECT_LT(o.czas, 7s);
+}
+
+// Prawdziwy odtwarzacz w tle: wątek dźwięku gra (strumień Zelvano na serwerze) i kończy się razem z dźwiękiem.
+TEST(Dzwiek, WTleWatekDzwiekuKonczySieZDzwiekiem) {
+    POMIN_Z_POWODEM(serwer().powod_pominiecia);
+    ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
+    pomoce::Katalog_roboczy katalog;
+    katalog.skopiuj_dane();
+    const int przed = watki_procesu();
+    dzwiek::odtworz_w_tle("data/noty.wav");
+    bool gral = false;
+    const auto granica = zegar::now() + 10s;
+    while (zegar::now() < granica && !gral) {
+        gral = strumienie_zelvano(strumienie_serwera()) == 1;
+    }
+    EXPECT_TRUE(gral) << "strumień Zelvano nie pojawił się na serwerze";
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return watki_procesu() == przed; }, 10s))
+        << "wątek dźwięku został: " << watki_procesu() << " wątków, przed " << przed;
+    EXPECT_EQ(strumienie_zelvano(strumienie_serwera()), 0);
 }
 
 TEST(Dzwiek, WTleGraNaWlasnymWatkuPrzezZastepczyOdtwarzacz) {

@@ -334,11 +334,19 @@ TEST_F(Uzytkownik, WzrostMrugaBelkaAGraJedenDzwiekDlaFlagiTak) {
 
     std::atomic<bool> koniec_sluchania{false};
     std::atomic<int> najwiecej_strumieni{0};
+    std::string opis_strumienia;  // ostatni niepusty opis strumieni; czytany po join
     std::thread sluchacz([&] {
         const std::string gniazdo = ekran.serwer_dzwieku->adres();
         while (!koniec_sluchania) {
-            const auto w = ekran.polecenie({"pactl", "-s", gniazdo, "list", "short", "sink-inputs"}, 2s);
-            const int strumieni = static_cast<int>(std::count(w.wyjscie.begin(), w.wyjscie.end(), '\n'));
+            const auto w = ekran.polecenie({"pactl", "-s", gniazdo, "list", "sink-inputs"}, 2s);
+            int strumieni = 0;
+            for (auto poz = w.wyjscie.find("Sink Input #"); poz != std::string::npos;
+                 poz = w.wyjscie.find("Sink Input #", poz + 1)) {
+                ++strumieni;
+            }
+            if (strumieni > 0) {
+                opis_strumienia = w.wyjscie;
+            }
             najwiecej_strumieni = std::max(najwiecej_strumieni.load(), strumieni);
             std::this_thread::sleep_for(30ms);
         }
@@ -370,6 +378,9 @@ TEST_F(Uzytkownik, WzrostMrugaBelkaAGraJedenDzwiekDlaFlagiTak) {
     EXPECT_TRUE(zielony_2) << "belka kafelka 2 nie mrugnęła (próbek: " << probek << ")";
     // Jeden dźwięk: kafelek 1 ma TAK, kafelek 2 NIE (oba rosną w tym samym cyklu, dźwięki grałyby naraz).
     EXPECT_EQ(najwiecej_strumieni.load(), 1) << "dźwięk nie zagrał albo zagrał też dla flagi NIE";
+    // W mikserze pulpitu strumień ma nazwę i ikonę programu.
+    EXPECT_NE(opis_strumienia.find("application.name = \"Zelvano\""), std::string::npos) << opis_strumienia;
+    EXPECT_NE(opis_strumienia.find("application.icon_name = \"zelvano\""), std::string::npos) << opis_strumienia;
     std::printf("[ pomiar    ] próbek paska belek w czasie mrugnięcia: %d, strumieni dźwięku naraz: %d\n", probek,
                 najwiecej_strumieni.load());
 

@@ -14,7 +14,6 @@ extern "C" const char* __tsan_default_suppressions() {
     return "race:libQt6Core.so.6\n"
            "race:libQt6Gui.so.6\n"
            "race:libQt6Widgets.so.6\n"
-           "race:libQt6Multimedia.so.6\n"
            "race:libpulse.so.0\n"
            "race:libpulsecommon\n"
            "race:libfontconfig.so.1\n"
