@@ -201,9 +201,11 @@ void update_dane() {
         // 5. Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka 1, bez powiadomień;
         // po odmowie za limit także chwila następnej próby.
         QString blad = tekst_wyniku(wyniki[0]);
-        const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa();
-        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu && przerwa) {
-            blad += QString::fromUtf8(" – ponowna próba o ") + QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
+        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu) {
+            if (const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa()) {
+                blad += QString::fromUtf8(" – ponowna próba o ") +
+                        QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
+            }
         }
         watek_gui::wykonaj([&blad] {
             for (int n = 1; n <= 4; ++n) {
