@@ -19,6 +19,7 @@
 #include <thread>
 #include <sstream>
 
+#include "okno.h"
 #include "pomoce.h"
 
 extern char** environ;
@@ -550,11 +551,11 @@ TEST(Uruchamiacz, BezEkranuJednaLiniaNaWyjsciuBledowIWDzienniku) {
 }
 
 TEST(Uruchamiacz, PodniesienieBezEkranuAlboBezPidNieUdajeSie) {
-    EXPECT_FALSE(uruchamiacz::podnies_okno(0));
+    EXPECT_FALSE(okno::podnies(0));
     const char* display = std::getenv("DISPLAY");
     const std::string zapamietany = display ? display : "";
     ::unsetenv("DISPLAY");
-    EXPECT_FALSE(uruchamiacz::podnies_okno(::getpid()));
+    EXPECT_FALSE(okno::podnies(::getpid()));
     if (display) {
         ::setenv("DISPLAY", zapamietany.c_str(), 1);
     }
