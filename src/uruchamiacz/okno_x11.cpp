@@ -82,8 +82,8 @@ std::optional<Ekran> polacz() {
 }
 
 // Okno procesu z listy okien menedżera (_NET_CLIENT_LIST, po _NET_WM_PID): to o tytule "Zelvano", a bez
-// niego pierwsze znalezione.
-std::optional<xcb_window_t> okno_procesu(const Ekran& ekran, pid_t pid) {
+// niego (gdy nie tylko_glowne) pierwsze znalezione.
+std::optional<xcb_window_t> okno_procesu(const Ekran& ekran, pid_t pid, bool tylko_glowne) {
     const xcb_atom_t pid_okna = ekran.atom("_NET_WM_PID");
     const xcb_atom_t nazwa_okna = ekran.atom("_NET_WM_NAME");
     const xcb_atom_t utf8 = ekran.atom("UTF8_STRING");
@@ -98,7 +98,7 @@ std::optional<xcb_window_t> okno_procesu(const Ekran& ekran, pid_t pid) {
         if (glowne) {
             return okno;
         }
-        if (!wybrane) {
+        if (!wybrane && !tylko_glowne) {
             wybrane = okno;
         }
     }
@@ -132,7 +132,8 @@ bool podnies(pid_t pid) {
         return false;
     }
     const xcb_atom_t aktywne = ekran->atom("_NET_ACTIVE_WINDOW");
-    const std::optional<xcb_window_t> okno = okno_procesu(*ekran, pid);
+    // Na wierzch idzie też inne okno procesu (np. okno ustawień), gdy głównego jeszcze nie ma.
+    const std::optional<xcb_window_t> okno = okno_procesu(*ekran, pid, false);
     if (aktywne == XCB_ATOM_NONE || !okno) {
         return false;
     }
@@ -159,7 +160,9 @@ bool pelny_ekran(pid_t pid, std::chrono::milliseconds czekanie, const std::atomi
     }
     std::optional<xcb_window_t> okno;
     const auto termin = std::chrono::steady_clock::now() + czekanie;
-    while (!(okno = okno_procesu(*ekran, pid))) {
+    // Tylko okno główne: powiadomienie próby połączenia (np. po zalogowaniu, zanim jest sieć) pojawia się
+    // przed nim i pełny ekran dla niego nic by nie dał.
+    while (!(okno = okno_procesu(*ekran, pid, true))) {
         if (przerwij || std::chrono::steady_clock::now() >= termin) {
             return false;
         }

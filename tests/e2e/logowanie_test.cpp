@@ -3,12 +3,20 @@
 // i "Pełny ekran po zalogowaniu" na TAK; zapis zostawia poprawny wpis autostartu w ~/.config/autostart;
 // polecenie z tego wpisu (jak uruchamia je sesja) otwiera pulpit na pełnym ekranie, a "Wł/Wył pełen
 // ekran" z menu go zdejmuje, bo pulpit widzi stan nadany oknu przez menedżera okien.
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "falszywy_baselinker.h"
+#include "okno.h"
 #include "pomoce.h"
 #include "program_e2e.h"
 #include "uruchamiacz.h"
@@ -191,6 +199,80 @@ TEST_F(Logowanie, WpisZOknaUstawienUruchamiaPulpitNaPelnymEkranie) {
     EXPECT_EQ(po_zalogowaniu.czekaj_na_koniec(10s), 0);
     EXPECT_EQ(zawartosc(katalog / uruchamiacz::nazwa_dziennika).find("Nie udało się włączyć pełnego ekranu"),
               std::string::npos);
+}
+
+// Okno najwyższego poziomu procesu testu na ekranie, z tytułem i _NET_WM_PID jak okno Qt, zarządzane przez
+// menedżera okien tego ekranu.
+struct Okno_x {
+    Okno_x(const std::string& display, const std::string& tytul) : c(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(c)) {
+            return;
+        }
+        const xcb_screen_t* ekran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        id = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, ekran->root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          ekran->root_visual, 0, nullptr);
+        const auto atom = [this](const char* nazwa) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nazwa)), nazwa), nullptr);
+            const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+            std::free(r);
+            return a;
+        };
+        const uint32_t pid = static_cast<uint32_t>(::getpid());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                            static_cast<uint32_t>(tytul.size()), tytul.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(tytul.size()), tytul.data());
+        xcb_map_window(c, id);
+        xcb_flush(c);
+    }
+    ~Okno_x() { xcb_disconnect(c); }
+    Okno_x(const Okno_x&) = delete;
+    Okno_x& operator=(const Okno_x&) = delete;
+
+    std::string nazwa() const { return std::to_string(id); }
+
+    xcb_connection_t* c;
+    xcb_window_t id = XCB_WINDOW_NONE;
+};
+
+// Pełny ekran po zalogowaniu idzie do okna głównego ("Zelvano"), nie do okna procesu, które pojawia się przed
+// nim: po zalogowaniu, zanim jest sieć, próba połączenia pokazuje powiadomienie, zanim powstanie okno główne.
+TEST(Logowanie_okno, PelnyEkranDlaOknaGlownegoNieDlaWczesniejszegoPowiadomienia) {
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    const Okno_x powiadomienie(ekran.display, "Błąd połączenia");
+    ASSERT_NE(powiadomienie.id, XCB_WINDOW_NONE);
+    // Powiadomienie jest już na liście okien menedżera, zanim powstanie okno główne.
+    const auto zarzadzane = [&](const Okno_x& o) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", o.id);
+        return ekran.polecenie({"xprop", "-root", "_NET_CLIENT_LIST"}).wyjscie.find(hex) != std::string::npos;
+    };
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zarzadzane(powiadomienie); }, 5s))
+        << ekran.polecenie({"xprop", "-root", "_NET_CLIENT_LIST"}).wyjscie;
+    std::unique_ptr<Okno_x> glowne;
+    std::thread pozniej([&] {
+        std::this_thread::sleep_for(700ms);
+        glowne = std::make_unique<Okno_x>(ekran.display, "Zelvano");
+    });
+    // Uruchamiacz szuka okien na ekranie z DISPLAY.
+    const char* byl = std::getenv("DISPLAY");
+    const std::string poprzedni = byl ? byl : "";
+    ::setenv("DISPLAY", ekran.display.c_str(), 1);
+    const std::atomic<bool> bez_przerwy{false};
+    const bool wlaczony = okno::pelny_ekran(::getpid(), 10s, bez_przerwy);
+    byl ? ::setenv("DISPLAY", poprzedni.c_str(), 1) : ::unsetenv("DISPLAY");
+    pozniej.join();
+    ASSERT_TRUE(glowne && glowne->id != XCB_WINDOW_NONE);
+    EXPECT_TRUE(wlaczony);
+    const auto stan = [&](const Okno_x& o) {
+        return ekran.polecenie({"xprop", "-id", o.nazwa(), "_NET_WM_STATE"}).wyjscie;
+    };
+    EXPECT_NE(stan(*glowne).find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << stan(*glowne);
+    EXPECT_EQ(stan(powiadomienie).find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << stan(powiadomienie);
 }
 
 }  // namespace
