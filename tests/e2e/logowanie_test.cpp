@@ -225,6 +225,11 @@ struct Okno_x {
                             static_cast<uint32_t>(tytul.size()), tytul.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             static_cast<uint32_t>(tytul.size()), tytul.data());
+        pokaz();
+    }
+    // Prośba o pokazanie (do menedżera okien). Ponawiana, dopóki okna nie ma na liście menedżera: openbox,
+    // który jeszcze kończy start, gubi prośby, które przyszły w tym czasie.
+    void pokaz() const {
         xcb_map_window(c, id);
         xcb_flush(c);
     }
@@ -251,8 +256,15 @@ TEST(Logowanie_okno, PelnyEkranDlaOknaGlownegoNieDlaWczesniejszegoPowiadomienia)
         std::snprintf(hex, sizeof hex, "0x%x", o.id);
         return ekran.polecenie({"xprop", "-root", "_NET_CLIENT_LIST"}).wyjscie.find(hex) != std::string::npos;
     };
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return zarzadzane(powiadomienie); }, 5s))
-        << ekran.polecenie({"xprop", "-root", "_NET_CLIENT_LIST"}).wyjscie;
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            powiadomienie.pokaz();
+            return zarzadzane(powiadomienie);
+        },
+        15s, 200ms))
+        << ekran.polecenie({"xprop", "-root", "_NET_CLIENT_LIST"}).wyjscie
+        << ekran.polecenie({"xwininfo", "-id", powiadomienie.nazwa()}).wyjscie
+        << ekran.polecenie({"wmctrl", "-m"}).wyjscie;
     std::unique_ptr<Okno_x> glowne;
     std::thread pozniej([&] {
         std::this_thread::sleep_for(700ms);
