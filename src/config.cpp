@@ -19,7 +19,7 @@ constexpr int czekanie_na_blokade_ms = 5000;
 
 // Stałe teksty: klucze ustawień, czyli nazwy kolumn; bajt w bajt, bo takie kolumny mają pliki już
 // zapisane u użytkowników.
-constexpr std::array<std::string_view, 15> nazwy_kluczy = {
+constexpr std::array<std::string_view, 17> nazwy_kluczy = {
     "token",
     "status_1", "status_1_id", "status_sound_1",
     "status_2", "status_2_id", "status_sound_2",
@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, 15> nazwy_kluczy = {
     "status_4", "status_4_id", "status_sound_4",
     "odczekanie",
     "limit_zapytan",
+    "uruchamiaj_po_zalogowaniu", "pelny_ekran_po_zalogowaniu",
 };
 
 std::string tekst(std::string_view a, std::string_view b = {}, std::string_view c = {}) {

@@ -16,6 +16,7 @@ enum class Klucz {
     status_4, status_4_id, status_sound_4,
     odczekanie,
     limit_zapytan,
+    uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu,
 };
 
 // Nazwa kolumny klucza w pliku ("token", "status_1_id", ..., "odczekanie"). Bez dziennika, nie zawodzi.

@@ -26,6 +26,7 @@
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "powiadomienie.h"
+#include "start_po_zalogowaniu.h"
 #include "uklad.h"
 #include "zdarzenia.h"
 #include "zelvano.h"
@@ -37,6 +38,8 @@ QLineEdit* token_label_entry = nullptr;
 QComboBox* odczekanie_label_1_combo = nullptr;
 QComboBox* limit_zapytan_label_1_combo = nullptr;
 QLabel* limit_zapytan_opis = nullptr;
+QComboBox* uruchamiaj_po_zalogowaniu_combo = nullptr;
+QComboBox* pelny_ekran_po_zalogowaniu_combo = nullptr;
 QComboBox* label_1_combo = nullptr;
 QComboBox* label_2_combo = nullptr;
 QComboBox* label_3_combo = nullptr;
@@ -80,6 +83,8 @@ void wyzeruj_uchwyty() {
     odczekanie_label_1_combo = nullptr;
     limit_zapytan_label_1_combo = nullptr;
     limit_zapytan_opis = nullptr;
+    uruchamiaj_po_zalogowaniu_combo = nullptr;
+    pelny_ekran_po_zalogowaniu_combo = nullptr;
     for (int n = 0; n < 4; ++n) {
         *listy_statusow[n] = nullptr;
         *listy_dzwieku[n] = nullptr;
@@ -424,11 +429,12 @@ void zbuduj_token(QGroupBox* frame_token) {
 // Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą.
 QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta, const char* nazwa_etykiety,
                         const char* nazwa_listy, const QStringList& wybory, config::Klucz klucz,
-                        const char* zastepczy, const char* podpowiedz) {
+                        const char* zastepczy, const char* podpowiedz,
+                        motyw::Rola rola = motyw::Rola::ostrzezenie) {
     nowa_etykieta(etykieta, nazwa_etykiety, frame_token, 1, wiersz);
     QComboBox* lista = nowa_lista(nazwa_listy, frame_token, wybory, szerokosc_odczekania, 2, wiersz);
     ustaw_biezacy(lista, zapisane(klucz, zastepczy));
-    motyw::ustaw_podpowiedz(lista, podpowiedz, motyw::Rola::ostrzezenie);
+    motyw::ustaw_podpowiedz(lista, podpowiedz, rola);
     return lista;
 }
 
@@ -462,6 +468,35 @@ void zbuduj_limit(QGroupBox* frame_token) {
     limit_zapytan_opis->setTextFormat(Qt::PlainText);
     uklad::umiesc(siatka_ramki(frame_token), limit_zapytan_opis, 1, 4, Qt::AlignLeft | Qt::AlignVCenter, 0, 0, 2);
     odswiez_opis_limitu();
+}
+
+// Start po zalogowaniu: czy w ogóle, i czy od razu na pełnym ekranie (pulpit na ścianie).
+void zbuduj_start(QGroupBox* frame_token) {
+    const QStringList tak_nie{"TAK", "NIE"};
+    uruchamiaj_po_zalogowaniu_combo = wiersz_listy(
+        frame_token, 5, "Uruchamiaj po zalogowaniu", "uruchamiaj_po_zalogowaniu_label",
+        "uruchamiaj_po_zalogowaniu_combo", tak_nie, config::Klucz::uruchamiaj_po_zalogowaniu, zastepczy_start,
+        "Zelvano uruchomi się samo po każdym zalogowaniu do komputera, także po zaniku prądu i restarcie",
+        motyw::Rola::drugorzedny);
+    pelny_ekran_po_zalogowaniu_combo = wiersz_listy(
+        frame_token, 6, "Pełny ekran po zalogowaniu", "pelny_ekran_po_zalogowaniu_label",
+        "pelny_ekran_po_zalogowaniu_combo", tak_nie, config::Klucz::pelny_ekran_po_zalogowaniu, zastepczy_start,
+        "Uruchomione po zalogowaniu Zelvano od razu zajmie cały ekran. Powrót do okna: Opcje > Wł/Wył pełen ekran",
+        motyw::Rola::drugorzedny);
+}
+
+// Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
+bool ustaw_start_po_zalogowaniu() {
+    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
+                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
+    const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
+    if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
+        dziennik::wypisz(blad->opis);
+        powiadomienie::pokaz(tytul_bledu_zapisu, QString::fromStdString(blad->opis));
+        return false;
+    }
+    dziennik::wypisz(std::get<start_po_zalogowaniu::Zrobione>(wynik).opis);
+    return true;
 }
 
 // Status i dźwięk kafelka n, z listą pobranych wyborów.
@@ -535,6 +570,8 @@ void polacz(QWidget* okno, const Przyciski& przyciski) {
 
     zmiana_uzytkownika(odczekanie_label_1_combo, config::Klucz::odczekanie);
     zmiana_uzytkownika(limit_zapytan_label_1_combo, config::Klucz::limit_zapytan);
+    zmiana_uzytkownika(uruchamiaj_po_zalogowaniu_combo, config::Klucz::uruchamiaj_po_zalogowaniu);
+    zmiana_uzytkownika(pelny_ekran_po_zalogowaniu_combo, config::Klucz::pelny_ekran_po_zalogowaniu);
     for (int n = 1; n <= 4; ++n) {
         zmiana_uzytkownika(*listy_statusow[n - 1], config::klucz_status(n));
         zmiana_uzytkownika(*listy_dzwieku[n - 1], config::klucz_status_sound(n));
@@ -550,6 +587,7 @@ void polacz(QWidget* okno, const Przyciski& przyciski) {
 // Tabulator przechodzi przez okno z góry na dół.
 void ustaw_kolejnosc_tabulatora(const Przyciski& przyciski) {
     QWidget* kolejnosc[] = {token_label_entry,         odczekanie_label_1_combo,  limit_zapytan_label_1_combo,
+                            uruchamiaj_po_zalogowaniu_combo, pelny_ekran_po_zalogowaniu_combo,
                             label_1_combo,             label_1_combo_notyfikacja, label_2_combo,
                             label_2_combo_notyfikacja, label_3_combo,             label_3_combo_notyfikacja,
                             label_4_combo,             label_4_combo_notyfikacja, przyciski.zapisz,
@@ -587,6 +625,7 @@ void ustawienia_proces() {
 
     zbuduj_odczekanie(ramki.token);
     zbuduj_limit(ramki.token);
+    zbuduj_start(ramki.token);
     dziennik::wypisz(opis_wyniku(pobranie));
 
     for (int n = 1; n <= 4; ++n) {
@@ -630,9 +669,15 @@ void zapis_do_bazy(const std::optional<std::string>& zamknij) {
     }
     zapisz_liste(config::Klucz::odczekanie, odczekanie_label_1_combo, zapisy);
     zapisz_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy);
+    zapisz_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
+    zapisz_liste(config::Klucz::pelny_ekran_po_zalogowaniu, pelny_ekran_po_zalogowaniu_combo, zapisy);
     if (!zapisy.wszystko) {
-        // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada.
+        // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada. Wpisu startu
+        // po zalogowaniu wtedy nie ruszamy, żeby nie rozszedł się z tym, co zostało w pliku ustawień.
         powiadomienie::pokaz(tytul_bledu_zapisu, tresc_bledu_zapisu);
+        return;
+    }
+    if (!ustaw_start_po_zalogowaniu()) {
         return;
     }
     powiadomienie::pokaz("Informacja", "Ustawienia zostały zapisane");

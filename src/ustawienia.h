@@ -1,5 +1,6 @@
 #pragma once
-// Okno ustawień: token, czas odświeżania, limit zapytań, status i dźwięk każdego kafelka.
+// Okno ustawień: token, czas odświeżania, limit zapytań, start po zalogowaniu, status i dźwięk każdego
+// kafelka.
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@ extern QLineEdit* token_label_entry;
 extern QComboBox* odczekanie_label_1_combo;
 extern QComboBox* limit_zapytan_label_1_combo;
 extern QLabel* limit_zapytan_opis;
+extern QComboBox* uruchamiaj_po_zalogowaniu_combo;
+extern QComboBox* pelny_ekran_po_zalogowaniu_combo;
 extern QComboBox* label_1_combo;
 extern QComboBox* label_2_combo;
 extern QComboBox* label_3_combo;
@@ -35,6 +38,7 @@ inline constexpr const char* zastepcze_odczekanie = "5";
 inline constexpr const char* zastepczy_limit = "60";
 inline constexpr const char* zastepczy_status = "Nie odczytano statusu";
 inline constexpr const char* zastepczy_dzwiek = "TAK";
+inline constexpr const char* zastepczy_start = "NIE";
 
 // Powiadomienie, gdy choć jeden zapis ustawień się nie udał albo został pominięty (okno zostaje otwarte).
 inline constexpr const char* tytul_bledu_zapisu = "Błąd zapisu";
@@ -60,8 +64,9 @@ inline constexpr int szerokosc_przycisku = 20;
 inline constexpr int przerwa_w_pisaniu_ms = 700;
 
 // Otwiera okno ustawień na wątku GUI; gdy jedno jest już otwarte, wysuwa je na wierzch zamiast budować
-// drugie. Czyta ustawienia po jednym kluczu w kolejności token, odczekanie, limit_zapytan, status_1,
-// status_sound_1, … status_4, status_sound_4 i raz pobiera listę statusów (gdy pozwala limit zapytań;
+// drugie. Czyta ustawienia po jednym kluczu w kolejności token, odczekanie, limit_zapytan,
+// uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, status_1, status_sound_1, … status_4,
+// status_sound_4 i raz pobiera listę statusów (gdy pozwala limit zapytań;
 // inaczej powiadomienie "Limit zapytań" i listy bez wyborów). Pisze jedną linię "Pobrane statusy: …".
 // Klucz, którego nie dało się odczytać, pokazuje zastępstwo i jest zapamiętany jako nieodczytany.
 // Przez całe otwarcie kursor oczekiwania nad oknami programu. Nie zwraca błędów.
@@ -73,7 +78,10 @@ void ustawienia_proces();
 // statusów. Pobranie, któremu nie pozwolił limit zapytań, zostawia wybory bez zmian.
 void zapis_token_on_press(QKeyEvent* zdarzenie);
 
-// Zapis: token, nazwa i id każdego kafelka, cztery flagi dźwięku, odczekanie, limit_zapytan, po kolei.
+// Zapis: token, nazwa i id każdego kafelka, cztery flagi dźwięku, odczekanie, limit_zapytan,
+// uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, po kolei; gdy wszystkie trafiły do pliku, na
+// koniec start po zalogowaniu według obu list (start_po_zalogowaniu::ustaw, jego linia w dzienniku; gdy
+// zawiedzie, powiadomienie "Błąd zapisu" z tą linią, a okno zostaje otwarte).
 // Klucz nieodczytany przy otwarciu, którego widżet wciąż pokazuje zastępstwo, nie jest zapisywany.
 // Gdy zapis zawiedzie, bo plik jest zajęty, dalszych zapisów nie próbuje (linia "Pominięto zapis
 // kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy

@@ -67,6 +67,8 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
     config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
+    config::dodanie_kolejnych(config::Klucz::uruchamiaj_po_zalogowaniu, "NIE");
+    config::dodanie_kolejnych(config::Klucz::pelny_ekran_po_zalogowaniu, "NIE");
     wczytaj_limit_zapytan();
     uruchom_gui();
     czekanie::spij(czas_osiadania);

@@ -81,9 +81,12 @@ void wczytaj_limit_zapytan();
 // Sekundy czekania z tekstu ustawienia odczekanie: same cyfry, od 1 do 86400. Wszystko inne (brak wartości,
 // pusty tekst, znak spoza cyfr, 0, ponad dobę) daje domyślne 5. Bez dziennika.
 long long sekundy_odczekania(const std::optional<std::string>& odczekanie);
-// Wejście procesu: QApplication z motywem, na osobnym wątku próba połączenia (lista statusów, przy błędzie
-// powiadomienie), tworzenie_bazy i kolumna odczekanie "5", potem okno główne, po 2 s pętla odświeżania
-// z update_dane. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
+// Wejście procesu: QApplication z motywem i językiem, na osobnym wątku próba połączenia (lista statusów,
+// przy błędzie powiadomienie), tworzenie_bazy, brakujące kolumny z wartościami domyślnymi (odczekanie "5",
+// limit_zapytan "60", uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu "NIE"; istniejących wartości
+// nie rusza), wczytanie limitu zapytań (wczytaj_limit_zapytan), potem okno główne, po 2 s pętla
+// odświeżania z update_dane. Wpisu startu po zalogowaniu nie rusza: ten zmienia tylko zapis okna ustawień.
+// Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
 int uruchom(const char* nazwa_programu);
 
 }  // namespace zelvano

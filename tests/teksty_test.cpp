@@ -24,6 +24,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -148,7 +150,7 @@ protected:
         w["plik: tabela"] = z_pliku("SELECT name FROM sqlite_master");
         w["plik: wiersz"] = z_pliku("SELECT * FROM ustawienia");
         QStringList klucze;
-        for (int k = static_cast<int>(Klucz::token); k <= static_cast<int>(Klucz::limit_zapytan); ++k) {
+        for (int k = static_cast<int>(Klucz::token); k <= static_cast<int>(Klucz::pelny_ekran_po_zalogowaniu); ++k) {
             klucze.append(QString::fromUtf8(config::nazwa(static_cast<Klucz>(k))));
         }
         w["magazyn: nazwy kluczy"] = klucze.join(" | ");
@@ -200,6 +202,9 @@ protected:
 
     // Okno ustawień: otwarte przy pobranej liście, zapisane, zapisane przy zablokowanym pliku, otwarte bez pliku.
     void okno_ustawien(Widziane& w) {
+        // Jak po starcie programu: kolumny startu po zalogowaniu są.
+        config::dodanie_kolejnych(Klucz::uruchamiaj_po_zalogowaniu, "NIE");
+        config::dodanie_kolejnych(Klucz::pelny_ekran_po_zalogowaniu, "NIE");
         dziennik.wyczysc();
         ustawienia::ustawienia_proces();
         QWidget* okno = ustawienia::okno_ustawienia;
@@ -226,8 +231,9 @@ protected:
                            ustawienia::label_1_combo,            ustawienia::label_2_combo,
                            ustawienia::label_3_combo,            ustawienia::label_4_combo,
                            ustawienia::label_1_combo_notyfikacja, ustawienia::label_4_combo_notyfikacja,
-                           ustawienia::limit_zapytan_label_1_combo};
-        for (int i = 0; i < 9; ++i) {
+                           ustawienia::limit_zapytan_label_1_combo, ustawienia::uruchamiaj_po_zalogowaniu_combo,
+                           ustawienia::pelny_ekran_po_zalogowaniu_combo};
+        for (int i = 0; i < 11; ++i) {
             // Podpowiedź bez łamania linii (łamanie sprawdza test okna ustawień).
             w["ustawienia: pole " + std::to_string(i + 1)] =
                 pola[i]->objectName() + " \"" + QString(pola[i]->toolTip()).replace(u'\n', u' ') + "\"";
@@ -235,6 +241,11 @@ protected:
         w["ustawienia: wybory statusu"] =
             ustawienia::label_1_combo->currentText() + " || " + wybory(ustawienia::label_1_combo);
         w["ustawienia: wybory dźwięku"] = wybory(ustawienia::label_1_combo_notyfikacja);
+        w["ustawienia: wybory startu po zalogowaniu"] =
+            ustawienia::uruchamiaj_po_zalogowaniu_combo->currentText() + " || " +
+            wybory(ustawienia::uruchamiaj_po_zalogowaniu_combo) + " || " +
+            ustawienia::pelny_ekran_po_zalogowaniu_combo->currentText() + " || " +
+            wybory(ustawienia::pelny_ekran_po_zalogowaniu_combo);
         w["ustawienia: wybory limitu"] =
             ustawienia::limit_zapytan_label_1_combo->currentText() + " || " + wybory(ustawienia::limit_zapytan_label_1_combo);
         QStringList przyciski;
@@ -255,6 +266,7 @@ protected:
             }
         }
         w["ustawienia: linie zapisu"] = polacz(dialog);
+        w["ustawienia: linia startu po zalogowaniu"] = bez_autostartu(dziennik.linie().back());
         w["ustawienia: powiadomienie po zapisie"] = zabierz_toasty().join(" || ");
         {
             // Katalog w miejscu pliku ustawień: każdy zapis zawodzi.
@@ -273,6 +285,7 @@ protected:
         w["ustawienia: zastępcze teksty"] = ustawienia::token_label_entry->text() + " | " +
                                             ustawienia::odczekanie_label_1_combo->currentText() + " | " +
                                             ustawienia::limit_zapytan_label_1_combo->currentText() + " | " +
+                                            ustawienia::uruchamiaj_po_zalogowaniu_combo->currentText() + " | " +
                                             ustawienia::label_1_combo->currentText() + " | " +
                                             ustawienia::label_1_combo_notyfikacja->currentText();
         // Zapis z samymi zastępstwami nie zapisuje żadnego z nich.
@@ -287,6 +300,52 @@ protected:
         w["ustawienia: zapis bez odczytanych wartości"] = polacz(pominiete);
         zabierz_toasty();
         delete ustawienia::okno_ustawienia;
+    }
+
+    // Katalog autostartu w linii zamieniony na "<autostart>": zależy od katalogu testów.
+    static QString bez_autostartu(const std::string& linia) {
+        return QString::fromStdString(linia).replace(QString::fromStdString(pomoce::katalog_autostartu().string()),
+                                                     "<autostart>");
+    }
+
+    // Start po zalogowaniu z okna ustawień: wpis w oknie i na pełnym ekranie, linie dziennika zapisu
+    // i usunięcia, powiadomienie, gdy wpisu nie da się zapisać.
+    void start_po_zalogowaniu(Widziane& w) {
+        config::tworzenie_bazy();
+        config::dodanie_kolejnych(Klucz::odczekanie, "5");
+        config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
+        config::dodanie_kolejnych(Klucz::uruchamiaj_po_zalogowaniu, "NIE");
+        config::dodanie_kolejnych(Klucz::pelny_ekran_po_zalogowaniu, "NIE");
+        const std::filesystem::path katalog = pomoce::katalog_autostartu();
+        std::filesystem::remove_all(katalog);
+        const auto zapisz = [&](const char* start, const char* pelny) {
+            ustawienia::uruchamiaj_po_zalogowaniu_combo->setCurrentIndex(start == std::string("TAK") ? 0 : 1);
+            ustawienia::pelny_ekran_po_zalogowaniu_combo->setCurrentIndex(pelny == std::string("TAK") ? 0 : 1);
+            dziennik.wyczysc();
+            QTest::mouseClick(ustawienia::okno_ustawienia->findChild<QPushButton*>("Button_zapisz"), Qt::LeftButton);
+            return bez_autostartu(dziennik.linie().empty() ? "" : dziennik.linie().back());
+        };
+        const auto wpis = [&] {
+            std::ifstream plik(katalog / "zelvano.desktop", std::ios::binary);
+            return QString::fromStdString(std::string(std::istreambuf_iterator<char>(plik), {}));
+        };
+        ustawienia::ustawienia_proces();
+        w["start: linia po włączeniu"] = zapisz("TAK", "NIE");
+        w["start: wpis"] = wpis();
+        w["start: linia po włączeniu z pełnym ekranem"] = zapisz("TAK", "TAK");
+        w["start: wpis z pełnym ekranem"] = wpis();
+        w["start: linia po wyłączeniu"] = zapisz("NIE", "TAK");
+        std::filesystem::create_directories(katalog);
+        std::ofstream(katalog / "zelvano.desktop") << "[Desktop Entry]\n";
+        w["start: linia przy cudzym wpisie"] = zapisz("NIE", "NIE");
+        std::filesystem::remove_all(katalog);
+        std::ofstream(katalog) << "plik\n";
+        zabierz_toasty();
+        w["start: linia, gdy wpisu nie da się zapisać"] = zapisz("TAK", "NIE");
+        w["start: powiadomienie, gdy wpisu nie da się zapisać"] = bez_autostartu(zabierz_toasty().join(" || ").toStdString());
+        std::filesystem::remove(katalog);
+        delete ustawienia::okno_ustawienia;
+        std::filesystem::remove("zelvano.db");
     }
 
     // Limit zapytań w oknie ustawień: brak miejsca, przerwa po odmowie, linia o rytmie odświeżania.
@@ -440,6 +499,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
     delete zelvano::okno_root;
     zelvano::okno_root = nullptr;
     okno_ustawien(w);
+    start_po_zalogowaniu(w);
     limit(w);
     polaczenie(w);
     petla(w);
@@ -459,7 +519,8 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"magazyn: dodanie_pozycji", "Kolumna status_1_id istnieje | Zapisano tresc 17"},
         {"magazyn: nazwy kluczy",
          "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
-         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie | limit_zapytan"},
+         "status_3_id | status_sound_3 | status_4 | status_4_id | status_sound_4 | odczekanie | limit_zapytan | "
+         "uruchamiaj_po_zalogowaniu | pelny_ekran_po_zalogowaniu"},
         {"plik: tabela", "ustawienia"},
         {"plik: kolumny",
          "token | status_1 | status_1_id | status_sound_1 | status_2 | status_2_id | status_sound_2 | status_3 | "
@@ -532,6 +593,36 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "wszystkimi programami, które go używają. Po przekroczeniu blokuje token na jakiś czas, a z nim także Twoje "
          "inne programy synchronizujące. Zostaw im zapas\""},
         {"ustawienia: wybory limitu", "60 || 10 | 20 | 30 | 40 | 50 | 60 | 70 | 80 | 90 | 100"},
+        {"ustawienia: etykieta uruchamiaj_po_zalogowaniu_label", "Uruchamiaj po zalogowaniu"},
+        {"ustawienia: etykieta pelny_ekran_po_zalogowaniu_label", "Pełny ekran po zalogowaniu"},
+        {"ustawienia: pole 10",
+         "uruchamiaj_po_zalogowaniu_combo \"Zelvano uruchomi się samo po każdym zalogowaniu do komputera, także po "
+         "zaniku prądu i restarcie\""},
+        {"ustawienia: pole 11",
+         "pelny_ekran_po_zalogowaniu_combo \"Uruchomione po zalogowaniu Zelvano od razu zajmie cały ekran. Powrót do "
+         "okna: Opcje > Wł/Wył pełen ekran\""},
+        {"ustawienia: wybory startu po zalogowaniu", "NIE || TAK | NIE || NIE || TAK | NIE"},
+        {"ustawienia: linia startu po zalogowaniu",
+         "Start po zalogowaniu wyłączony, bez wpisu: <autostart>/zelvano.desktop"},
+        // Start po zalogowaniu: wpis autostartu i linie jego zapisu.
+        {"start: linia po włączeniu", "Start po zalogowaniu włączony: <autostart>/zelvano.desktop"},
+        {"start: wpis",
+         "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Zelvano\n"
+         "Comment=Liczby zamówień BaseLinkera w czterech wybranych statusach\nTryExec=zelvano\nExec=zelvano\n"
+         "Icon=zelvano\nTerminal=false\nX-Zelvano-Autostart=true\n"},
+        {"start: linia po włączeniu z pełnym ekranem",
+         "Start po zalogowaniu włączony, na pełnym ekranie: <autostart>/zelvano.desktop"},
+        {"start: wpis z pełnym ekranem",
+         "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Zelvano\n"
+         "Comment=Liczby zamówień BaseLinkera w czterech wybranych statusach\nTryExec=zelvano\n"
+         "Exec=zelvano --pelny-ekran\nIcon=zelvano\nTerminal=false\nX-Zelvano-Autostart=true\n"},
+        {"start: linia po wyłączeniu", "Start po zalogowaniu wyłączony, usunięto wpis: <autostart>/zelvano.desktop"},
+        {"start: linia przy cudzym wpisie",
+         "Start po zalogowaniu: wpis <autostart>/zelvano.desktop nie pochodzi z Zelvano, zostaje bez zmian"},
+        {"start: linia, gdy wpisu nie da się zapisać",
+         "Nie udało się włączyć startu po zalogowaniu: nie można utworzyć katalogu <autostart>"},
+        {"start: powiadomienie, gdy wpisu nie da się zapisać",
+         "Błąd zapisu / Nie udało się włączyć startu po zalogowaniu: nie można utworzyć katalogu <autostart>"},
         {"ustawienia: przyciski",
          "Button_zapisz \"Zapisz\" | Button_zapisz_zamknij \"Zapisz i zamknij\" | Button_anuluj \"Anuluj\""},
         {"ustawienia: linie zapisu",
@@ -541,7 +632,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"ustawienia: powiadomienie o nieudanym zapisie",
          "Błąd zapisu / Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub "
          "zajęty przez inny program i czy na dysku jest miejsce"},
-        {"ustawienia: zastępcze teksty", " | 5 | 60 | Nie odczytano statusu | TAK"},
+        {"ustawienia: zastępcze teksty", " | 5 | 60 | NIE | Nie odczytano statusu | TAK"},
         {"ustawienia: zapis bez odczytanych wartości",
          "Nie zapisano kolumny token: jej wartości nie odczytano przy otwarciu okna | "
          "Nie zapisano kolumny limit_zapytan: jej wartości nie odczytano przy otwarciu okna"},

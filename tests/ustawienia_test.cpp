@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <variant>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "motyw.h"
 #include "pomoce.h"
 #include "powiadomienie.h"
+#include "start_po_zalogowaniu.h"
 #include "ustawienia.h"
 #include "zapytanie_api.h"
 
@@ -133,11 +137,16 @@ protected:
         });
         serwer.wskaz();
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return statusy_konta(); });
-        // Jak przy starcie programu: tabela z wierszem domyślnym, odczekanie i limit zapytań.
+        // Jak przy starcie programu: tabela z wierszem domyślnym, odczekanie, limit zapytań i start po
+        // zalogowaniu; katalog autostartu bez wpisu.
         config::tworzenie_bazy();
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
         config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
+        config::dodanie_kolejnych(Klucz::uruchamiaj_po_zalogowaniu, "NIE");
+        config::dodanie_kolejnych(Klucz::pelny_ekran_po_zalogowaniu, "NIE");
         limit_zapytan::wyczysc();
+        std::error_code e;
+        std::filesystem::remove_all(pomoce::katalog_autostartu(), e);
     }
 
     void TearDown() override {
@@ -267,9 +276,10 @@ TEST_F(Ustawienia, PlikBezKolumnyStatusuNieZapisujeZastepstwa) {
     ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
                                           "status_sound_1 text, status_2_id text, status_sound_2 text, status_3 text, "
                                           "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
-                                          "status_sound_4 text, odczekanie text, limit_zapytan text);"
+                                          "status_sound_4 text, odczekanie text, limit_zapytan text, "
+                                          "uruchamiaj_po_zalogowaniu text, pelny_ekran_po_zalogowaniu text);"
                                           "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
-                                          "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5', '60')"),
+                                          "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5', '60', 'NIE', 'NIE')"),
               "");
     otworz();
     EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny status_2"));
@@ -338,7 +348,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
                                                 "status 2 zapisany poprawnie", "Błąd zapisu status 3",
                                                 "Błąd zapisu status 4"}));
             const auto linie = dziennik.linie();
-            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 14);
+            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 16);
             EXPECT_EQ(zapisane(Klucz::status_2_id), "");
         }
         // Znów można pisać: ten sam zapis z tym, co zostało w oknie, się udaje i zamyka okno.
@@ -690,7 +700,8 @@ TEST_F(Ustawienia, KlikWTekstListyZostawiaJaRozwinieta) {
 }
 
 // Zapis od początku do końca jedną asercją nad całym dziennikiem: token, potem nazwa, id i linia kafelków
-// 1 do 4 po kolei, cztery flagi dźwięku, odczekanie, a między nimi linie magazynu ustawień.
+// 1 do 4 po kolei, cztery flagi dźwięku, odczekanie, limit, start po zalogowaniu, a między nimi linie
+// magazynu ustawień; na końcu linia wpisu startu po zalogowaniu.
 TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
     config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
     config::dodanie_pozycji(Klucz::status_3_id, "19");
@@ -714,7 +725,11 @@ TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
                                     "Kolumna status_sound_3 istnieje", "Zapisano tresc TAK",
                                     "Kolumna status_sound_4 istnieje", "Zapisano tresc TAK",
                                     "Kolumna odczekanie istnieje", "Zapisano tresc 5",
-                                    "Kolumna limit_zapytan istnieje", "Zapisano tresc 60"}));
+                                    "Kolumna limit_zapytan istnieje", "Zapisano tresc 60",
+                                    "Kolumna uruchamiaj_po_zalogowaniu istnieje", "Zapisano tresc NIE",
+                                    "Kolumna pelny_ekran_po_zalogowaniu istnieje", "Zapisano tresc NIE",
+                                    "Start po zalogowaniu wyłączony, bez wpisu: " +
+                                        (pomoce::katalog_autostartu() / "zelvano.desktop").string()}));
 }
 
 // Pobranie listy statusów trzyma wątek GUI: na ten czas kursor oczekiwania, potem znów zwykły. Linia
@@ -950,6 +965,8 @@ TEST_F(Ustawienia, TabulatorPrzezCaleOknoASpacjaZapisujeIZamyka) {
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
     const QWidget* kolejnosc[] = {ustawienia::odczekanie_label_1_combo,
                                   ustawienia::limit_zapytan_label_1_combo,
+                                  ustawienia::uruchamiaj_po_zalogowaniu_combo,
+                                  ustawienia::pelny_ekran_po_zalogowaniu_combo,
                                   lista_statusu(1),
                                   lista_dzwieku(1),
                                   lista_statusu(2),
@@ -1030,8 +1047,9 @@ TEST_F(Ustawienia, WierszLimituZapytanPokazujeZapisanyIZapisujeGo) {
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::limit_zapytan), "100");
     const auto linie = dziennik.linie();
-    ASSERT_GE(linie.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(linie.end() - 4, linie.end()),
+    const auto odczekanie = std::find(linie.begin(), linie.end(), "Kolumna odczekanie istnieje");
+    ASSERT_GE(linie.end() - odczekanie, 4);
+    EXPECT_EQ(std::vector<std::string>(odczekanie, odczekanie + 4),
               (std::vector<std::string>{"Kolumna odczekanie istnieje", "Zapisano tresc 5", "Kolumna limit_zapytan istnieje",
                                         "Zapisano tresc 100"}));
 }
@@ -1211,6 +1229,149 @@ TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
     EXPECT_EQ(zapisane_toasty().back().second, "Ustawienia zostały zapisane");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Linia Exec= wpisu autostartu (bez "Exec="); nic, gdy wpisu nie ma.
+std::optional<std::string> exec_wpisu() {
+    std::ifstream plik(pomoce::katalog_autostartu() / "zelvano.desktop");
+    if (!plik) {
+        return std::nullopt;
+    }
+    std::string wynik;
+    for (std::string linia; std::getline(plik, linia);) {
+        if (linia.rfind("Exec=", 0) == 0) {
+            wynik = linia.substr(5);
+        }
+    }
+    return wynik;
+}
+
+// Dwa wiersze startu po zalogowaniu pod limitem zapytań, listy TAK/NIE jak flagi dźwięku, domyślnie NIE.
+// Wybór myszą i "Zapisz" zapisują oba klucze i ustawiają wpis autostartu (poprawny według
+// desktop-file-validate) z pełnym ekranem albo bez; sam pełny ekran bez startu nie zostawia wpisu.
+// Ponowne otwarcie pokazuje zapisane.
+TEST_F(Ustawienia, StartPoZalogowaniuZapisujeIUsuwaWpisAutostartu) {
+    otworz();
+    QComboBox* start = ustawienia::uruchamiaj_po_zalogowaniu_combo;
+    QComboBox* pelny = ustawienia::pelny_ekran_po_zalogowaniu_combo;
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(pelny, nullptr);
+    const auto* limit = ustawienia::okno_ustawienia->findChild<QLabel*>("limit_zapytan_label");
+    int poprzedni_y = limit->mapTo(ustawienia::okno_ustawienia, QPoint()).y();
+    const std::pair<QComboBox*, QString> wiersze[] = {{start, "Uruchamiaj po zalogowaniu"},
+                                                      {pelny, "Pełny ekran po zalogowaniu"}};
+    for (const auto& [lista, napis] : wiersze) {
+        SCOPED_TRACE(lista->objectName().toStdString());
+        const auto* etykieta = ustawienia::okno_ustawienia->findChild<QLabel*>(
+            QString(lista->objectName()).replace("_combo", "_label"));
+        ASSERT_NE(etykieta, nullptr);
+        EXPECT_EQ(etykieta->text(), napis);
+        EXPECT_EQ(lista->parentWidget()->objectName(), "frame_token");
+        EXPECT_GT(etykieta->mapTo(ustawienia::okno_ustawienia, QPoint()).y(), poprzedni_y);
+        poprzedni_y = etykieta->mapTo(ustawienia::okno_ustawienia, QPoint()).y();
+        EXPECT_EQ(wybory(lista), QStringList({"TAK", "NIE"}));
+        EXPECT_EQ(lista->currentText(), "NIE");
+        EXPECT_TRUE(lista->lineEdit() == nullptr || lista->lineEdit()->isReadOnly());
+    }
+    EXPECT_LT(poprzedni_y, lista_statusu(1)->mapTo(ustawienia::okno_ustawienia, QPoint()).y());
+
+    const struct {
+        int start, pelny;  // indeks wyboru: 0 TAK, 1 NIE
+        const char* klucz_startu;
+        const char* klucz_pelnego;
+        std::optional<std::string> exec;
+    } kroki[] = {
+        {0, 1, "TAK", "NIE", "zelvano"},
+        {0, 0, "TAK", "TAK", "zelvano --pelny-ekran"},
+        {1, 0, "NIE", "TAK", std::nullopt},
+        {0, 0, "TAK", "TAK", "zelvano --pelny-ekran"},
+    };
+    for (const auto& k : kroki) {
+        SCOPED_TRACE(std::string(k.klucz_startu) + " / " + k.klucz_pelnego);
+        ASSERT_TRUE(wybierz_mysza(start, k.start));
+        ASSERT_TRUE(wybierz_mysza(pelny, k.pelny));
+        toasty.clear();
+        klik(przycisk("Button_zapisz"), przycisk("Button_zapisz")->rect().center());
+        EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), k.klucz_startu);
+        EXPECT_EQ(zapisane(Klucz::pelny_ekran_po_zalogowaniu), k.klucz_pelnego);
+        EXPECT_EQ(exec_wpisu(), k.exec);
+        if (k.exec) {
+            EXPECT_EQ(pomoce::uwagi_do_wpisu(pomoce::katalog_autostartu() / "zelvano.desktop"), "");
+        }
+        ASSERT_EQ(zapisane_toasty().size(), 1u);
+        EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+    }
+    klik(przycisk("Button_anuluj"), przycisk("Button_anuluj")->rect().center());
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::okno_ustawienia == nullptr; }));
+    otworz();
+    EXPECT_EQ(ustawienia::uruchamiaj_po_zalogowaniu_combo->currentText(), "TAK");
+    EXPECT_EQ(ustawienia::pelny_ekran_po_zalogowaniu_combo->currentText(), "TAK");
+}
+
+// Wpis, którego nie da się zapisać (plik w miejscu katalogu autostartu): ustawienia są w pliku, ale
+// powiadomienie "Błąd zapisu" mówi dlaczego startu nie ma, a "Zapisz i zamknij" zostawia okno otwarte.
+// Gdy przeszkoda zniknie, następny zapis ustawia wpis.
+TEST_F(Ustawienia, NieudanyWpisAutostartuMowiOTymIZostawiaOkno) {
+    const fs::path katalog = pomoce::katalog_autostartu();
+    std::ofstream(katalog) << "nie katalog\n";
+    otworz();
+    ASSERT_TRUE(wybierz_mysza(ustawienia::uruchamiaj_po_zalogowaniu_combo, 0));
+    dziennik.wyczysc();
+    klik(przycisk("Button_zapisz_zamknij"), przycisk("Button_zapisz_zamknij")->rect().center());
+    const std::string powod =
+        "Nie udało się włączyć startu po zalogowaniu: nie można utworzyć katalogu " + katalog.string();
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), QString::fromStdString(powod)));
+    EXPECT_TRUE(w_dzienniku(powod));
+    ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+    EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+    EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), "TAK");
+
+    fs::remove(katalog);
+    toasty.clear();
+    klik(przycisk("Button_zapisz_zamknij"), przycisk("Button_zapisz_zamknij")->rect().center());
+    EXPECT_EQ(exec_wpisu(), std::optional<std::string>("zelvano"));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::okno_ustawienia == nullptr; }));
+}
+
+// Plik ustawień sprzed startu po zalogowaniu (bez obu kolumn) i wpis zapisany wcześniej: lista pokazuje
+// zastępcze "NIE", ale zapis bez wyboru nie usuwa wpisu, którego stanu nikt nie widział. Dopiero "NIE"
+// wybrane przez użytkownika zapisuje klucze i usuwa wpis.
+TEST_F(Ustawienia, NieodczytanyStartNieUsuwaWpisu) {
+    fs::remove("zelvano.db");
+    config::tworzenie_bazy();
+    config::dodanie_kolejnych(Klucz::odczekanie, "5");
+    config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
+    ASSERT_TRUE(std::holds_alternative<start_po_zalogowaniu::Zrobione>(start_po_zalogowaniu::ustaw({true, true})));
+    otworz();
+    EXPECT_TRUE(w_dzienniku("Nie mogę ofczytać kolumny uruchamiaj_po_zalogowaniu"));
+    EXPECT_EQ(ustawienia::uruchamiaj_po_zalogowaniu_combo->currentText(), "NIE");
+    EXPECT_EQ(ustawienia::pelny_ekran_po_zalogowaniu_combo->currentText(), "NIE");
+
+    klik(przycisk("Button_zapisz"), przycisk("Button_zapisz")->rect().center());
+    EXPECT_EQ(exec_wpisu(), std::optional<std::string>("zelvano --pelny-ekran"));
+    EXPECT_TRUE(w_dzienniku(
+        "Nie zapisano kolumny uruchamiaj_po_zalogowaniu: jej wartości nie odczytano przy otwarciu okna"));
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd zapisu");
+
+    ASSERT_TRUE(wybierz_mysza(ustawienia::uruchamiaj_po_zalogowaniu_combo, 1));
+    ASSERT_TRUE(wybierz_mysza(ustawienia::pelny_ekran_po_zalogowaniu_combo, 1));
+    toasty.clear();
+    klik(przycisk("Button_zapisz"), przycisk("Button_zapisz")->rect().center());
+    EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), "NIE");
+    EXPECT_EQ(zapisane(Klucz::pelny_ekran_po_zalogowaniu), "NIE");
+    EXPECT_EQ(exec_wpisu(), std::nullopt);
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
 }
 
 }  // namespace

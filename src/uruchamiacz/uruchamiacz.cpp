@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include "dziennik_plikowy.h"
 
@@ -16,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -64,8 +61,12 @@ constexpr const char* uzycie =
     "katalogu, także przy starcie z terminala. Bez ekranu (puste DISPLAY\n"
     "i WAYLAND_DISPLAY) polecenie mówi o tym w jednej linii i kończy się kodem 1.\n"
     "\n"
-    "  -h, --help     pokazuje tę pomoc i kończy\n"
-    "      --version  pokazuje wersję i kończy\n"
+    "      --pelny-ekran  okno pulpitu od razu na pełnym ekranie (tak uruchamia\n"
+    "                     go start po zalogowaniu z pełnym ekranem w ustawieniach);\n"
+    "                     gdy pulpit już działa, wyciąga jego okno na wierzch\n"
+    "                     i włącza pełny ekran\n"
+    "  -h, --help         pokazuje tę pomoc i kończy\n"
+    "      --version      pokazuje wersję i kończy\n"
     "\n"
     "Więcej: man zelvano\n";
 
@@ -75,25 +76,33 @@ Odpowiedz blad_wiersza(const std::string& tresc) {
 
 }  // namespace
 
-std::optional<Odpowiedz> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja) {
+std::variant<Odpowiedz, Start> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja) {
     const Odpowiedz pomoc{0, uzycie, ""};
     const Odpowiedz wersja_programu{0, "zelvano " + wersja + "\n", ""};
+    Start start;
     bool opcje = true;
     for (const std::string& argument : argumenty) {
         if (opcje && argument == "--") {
             opcje = false;
         } else if (opcje && argument.rfind("--", 0) == 0) {
             const std::string nazwa = argument.substr(2, argument.find('=') - 2);
-            // Skrót długiej opcji: niepusty początek jej nazwy (obie zaczynają się inną literą).
+            // Skrót długiej opcji: niepusty początek jej nazwy (wszystkie zaczynają się inną literą).
             const auto pasuje = [&](const std::string& pelna) {
                 return !nazwa.empty() && pelna.rfind(nazwa, 0) == 0;
             };
-            const char* pelna = pasuje("help") ? "help" : pasuje("version") ? "version" : nullptr;
+            const char* pelna = pasuje("help")          ? "help"
+                                : pasuje("version")     ? "version"
+                                : pasuje("pelny-ekran") ? "pelny-ekran"
+                                                        : nullptr;
             if (!pelna) {
                 return blad_wiersza("nieznana opcja „" + argument + "”");
             }
             if (argument.find('=') != std::string::npos) {
                 return blad_wiersza(std::string("opcja „--") + pelna + "” nie przyjmuje argumentu");
+            }
+            if (pelna == std::string("pelny-ekran")) {
+                start.pelny_ekran = true;
+                continue;
             }
             return pelna == std::string("help") ? pomoc : wersja_programu;
         } else if (opcje && argument.size() > 1 && argument[0] == '-') {
@@ -106,7 +115,7 @@ std::optional<Odpowiedz> wiersz_polecen(const std::vector<std::string>& argument
             return blad_wiersza("zbędny argument „" + argument + "”");
         }
     }
-    return std::nullopt;
+    return start;
 }
 
 bool jest_ekran(const char* display, const char* wayland_display) {
@@ -304,101 +313,6 @@ std::string blad_uruchomienia(const std::string& blad, const fs::path& dziennik)
 std::string brak_ekranu(const fs::path& dziennik) {
     return blad_uruchomienia("Brak ekranu (puste DISPLAY i WAYLAND_DISPLAY): Zelvano działa tylko w sesji graficznej",
                              dziennik);
-}
-
-bool podnies_okno(pid_t pid) {
-    if (pid <= 0) {
-        return false;
-    }
-    int numer_ekranu = 0;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> polaczenie(xcb_connect(nullptr, &numer_ekranu),
-                                                                              &xcb_disconnect);
-    xcb_connection_t* c = polaczenie.get();
-    if (xcb_connection_has_error(c)) {
-        return false;
-    }
-    auto iterator = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < numer_ekranu && iterator.rem > 0; ++i) {
-        xcb_screen_next(&iterator);
-    }
-    if (iterator.rem <= 0) {
-        return false;
-    }
-    const xcb_window_t korzen = iterator.data->root;
-
-    auto atom = [c](const char* nazwa) -> xcb_atom_t {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> odpowiedz(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nazwa)), nazwa), nullptr),
-            &std::free);
-        return odpowiedz ? odpowiedz->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    };
-    using Odpowiedz = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
-    auto wlasnosc = [c](xcb_window_t okno, xcb_atom_t nazwa, xcb_atom_t typ, uint32_t dlugosc) {
-        return Odpowiedz(xcb_get_property_reply(c, xcb_get_property(c, 0, okno, nazwa, typ, 0, dlugosc), nullptr),
-                         &std::free);
-    };
-    const xcb_atom_t lista_klientow = atom("_NET_CLIENT_LIST");
-    const xcb_atom_t pid_okna = atom("_NET_WM_PID");
-    const xcb_atom_t nazwa_okna = atom("_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom("UTF8_STRING");
-    const xcb_atom_t aktywne = atom("_NET_ACTIVE_WINDOW");
-    if (lista_klientow == XCB_ATOM_NONE || aktywne == XCB_ATOM_NONE) {
-        return false;
-    }
-
-    const Odpowiedz lista = wlasnosc(korzen, lista_klientow, XCB_ATOM_WINDOW, 4096);
-    if (!lista || lista->format != 32) {
-        return false;
-    }
-    const auto* okna = static_cast<const xcb_window_t*>(xcb_get_property_value(lista.get()));
-    const int ile = xcb_get_property_value_length(lista.get()) / 4;
-    std::optional<xcb_window_t> wybrane;
-    for (int i = 0; i < ile; ++i) {
-        const Odpowiedz p = wlasnosc(okna[i], pid_okna, XCB_ATOM_CARDINAL, 1);
-        if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 4 ||
-            *static_cast<const uint32_t*>(xcb_get_property_value(p.get())) != static_cast<uint32_t>(pid)) {
-            continue;
-        }
-        const Odpowiedz n = wlasnosc(okna[i], nazwa_okna, utf8, 64);
-        const bool glowne = n && std::string(static_cast<const char*>(xcb_get_property_value(n.get())),
-                                             static_cast<size_t>(xcb_get_property_value_length(n.get()))) == "Zelvano";
-        if (glowne || !wybrane) {
-            wybrane = okna[i];
-        }
-        if (glowne) {
-            break;
-        }
-    }
-    if (!wybrane) {
-        return false;
-    }
-    // Prośba jak od paska zadań (źródło 2): użytkownik sam chciał tego okna, wybierając program z menu.
-    xcb_client_message_event_t zdarzenie{};
-    zdarzenie.response_type = XCB_CLIENT_MESSAGE;
-    zdarzenie.format = 32;
-    zdarzenie.window = *wybrane;
-    zdarzenie.type = aktywne;
-    zdarzenie.data.data32[0] = 2;
-    zdarzenie.data.data32[1] = XCB_CURRENT_TIME;
-    const auto czy_aktywne = [&] {
-        const Odpowiedz a = wlasnosc(korzen, aktywne, XCB_ATOM_WINDOW, 1);
-        return a && a->format == 32 && xcb_get_property_value_length(a.get()) == 4 &&
-               *static_cast<const xcb_window_t*>(xcb_get_property_value(a.get())) == *wybrane;
-    };
-    // Menedżer okien potrafi pominąć pojedynczą prośbę (openbox przy zminimalizowanym oknie, w części prób),
-    // więc idzie ona co 100 ms, aż okno będzie aktywne, najwyżej przez 2 s.
-    for (int proba = 0; proba < 20; ++proba) {
-        xcb_send_event(c, 0, korzen, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&zdarzenie));
-        if (xcb_flush(c) <= 0) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (czy_aktywne()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace uruchamiacz

@@ -21,12 +21,18 @@ struct Odpowiedz {
     std::string wyjscie;  // na standardowe wyjście
     std::string bledy;    // na wyjście błędów
 };
+// Start pulpitu z wiersza poleceń.
+struct Start {
+    bool pelny_ekran = false;  // --pelny-ekran: okno pulpitu od razu na pełnym ekranie (start po zalogowaniu)
+};
 // Wiersz poleceń uruchamiacza (argumenty bez nazwy programu) jak w poleceniach Debiana: -h, --help: użycie
 // na standardowe wyjście, kod 0; --version: "zelvano <wersja>", kod 0; nieznana opcja, opcja z argumentem
 // (--help=x) albo argument niebędący opcją: komunikat z nazwą tej opcji i odesłaniem do --help na wyjście
-// błędów, kod 2. Opcje po kolei, pierwsza rozstrzyga; długie także skrócone (--vers), krótkie razem (-hx),
-// "--" kończy opcje. Nic, gdy argumentów nie ma (albo jest samo "--"): wtedy uruchamiacz startuje pulpit.
-std::optional<Odpowiedz> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja);
+// błędów, kod 2. Opcje po kolei: pierwsza z odpowiedzią albo błędem rozstrzyga, dalszych nie czyta;
+// --pelny-ekran (także powtórzone) tylko zaznacza pełny ekran i czytanie idzie dalej. Długie opcje także
+// skrócone (--vers, --p), krótkie razem (-hx), "--" kończy opcje. Start, gdy żadna opcja nie dała
+// odpowiedzi ani błędu (także bez argumentów albo z samym "--").
+std::variant<Odpowiedz, Start> wiersz_polecen(const std::vector<std::string>& argumenty, const std::string& wersja);
 
 // Czy jest ekran, na którym pulpit może otworzyć okno: niepuste DISPLAY albo WAYLAND_DISPLAY (wartości
 // zmiennych, nullptr dla nieustawionej).
@@ -110,10 +116,5 @@ std::string blad_uruchomienia(const std::string& blad, const std::filesystem::pa
 // Start bez ekranu (jest_ekran false): linia w dzienniku, że nie ma ekranu, i ta sama linia z nazwą pliku
 // dziennika jako jednolinijkowy komunikat na wyjście błędów.
 std::string brak_ekranu(const std::filesystem::path& dziennik);
-
-// Wyciąga na wierzch główne okno procesu ("Zelvano") przez menedżera okien (_NET_ACTIVE_WINDOW na
-// ekranie z DISPLAY), ponawiając prośbę, aż okno będzie aktywne (najwyżej 2 s). false, gdy nie ma ekranu X
-// albo okna procesu, albo okno nie stało się aktywne.
-bool podnies_okno(pid_t pid);
 
 }  // namespace uruchamiacz

@@ -1,5 +1,5 @@
-// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń tylko --help
-// i --version: odpowiedź i koniec, bez startu pulpitu. Z otoczenia bierze tylko katalogi użytkownika
+// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń --help
+// i --version: odpowiedź i koniec, bez startu pulpitu; --pelny-ekran: start z oknem na pełnym ekranie. Z otoczenia bierze tylko katalogi użytkownika
 // ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY), na którym pokazuje komunikat.
 #include <fcntl.h>
 #include <pwd.h>
@@ -7,16 +7,20 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dziennik_plikowy.h"
 #include "jezyk.h"
 #include "motyw.h"
+#include "okno.h"
 #include "powiadomienie.h"
 #include "uruchamiacz.h"
 
@@ -47,6 +51,26 @@ const char* katalog_domowy() {
     return konto ? konto->pw_dir : nullptr;
 }
 
+// Ile uruchamiacz czeka na pierwsze okno pulpitu, by włączyć mu pełny ekran: start po zalogowaniu idzie
+// razem z całą sesją, a pulpit pokazuje okno dopiero po próbie połączenia z usługą.
+constexpr std::chrono::seconds czekanie_na_okno{60};
+
+// Pełny ekran okna pulpitu pid na osobnym wątku, w czasie gdy uruchamiacz przepisuje jego dziennik.
+struct Pelny_ekran {
+    explicit Pelny_ekran(pid_t pid)
+        : watek([this, pid] { udany = okno::pelny_ekran(pid, czekanie_na_okno, przerwij); }) {}
+    // Kończy czekanie (program się skończył) i oddaje, czy okno było na pełnym ekranie.
+    bool zakoncz() {
+        przerwij = true;
+        watek.join();
+        return udany;
+    }
+
+    std::atomic<bool> przerwij{false};
+    bool udany = false;
+    std::thread watek;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +82,8 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
     const std::vector<std::string> argumenty(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const auto odpowiedz = uruchamiacz::wiersz_polecen(argumenty, ZELVANO_WERSJA)) {
+    const auto wiersz = uruchamiacz::wiersz_polecen(argumenty, ZELVANO_WERSJA);
+    if (const auto* odpowiedz = std::get_if<uruchamiacz::Odpowiedz>(&wiersz)) {
         std::fputs(odpowiedz->wyjscie.c_str(), stdout);
         // Nieudany zapis odpowiedzi (np. pełny dysk) to błąd, jak w poleceniach Debiana.
         if (std::fflush(stdout) != 0) {
@@ -68,6 +93,7 @@ int main(int argc, char** argv) {
         std::fputs(odpowiedz->bledy.c_str(), stderr);
         return odpowiedz->kod;
     }
+    const bool pelny_ekran = std::get<uruchamiacz::Start>(wiersz).pelny_ekran;
     std::error_code e;
     const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
     const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
@@ -89,7 +115,11 @@ int main(int argc, char** argv) {
     }
     auto zajecie = uruchamiacz::zajmij_katalog(*katalog, instalacja.dane);
     if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {
-        uruchamiacz::podnies_okno(dziala->pid);
+        okno::podnies(dziala->pid);
+        if (pelny_ekran) {
+            const std::atomic<bool> bez_przerwy{false};
+            okno::pelny_ekran(dziala->pid, std::chrono::seconds(2), bez_przerwy);
+        }
         return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
     }
     if (const auto* blad = std::get_if<std::string>(&zajecie)) {
@@ -102,7 +132,16 @@ int main(int argc, char** argv) {
         return pokaz_i_zakoncz(argv[0], "Błąd",
                                QString::fromStdString(uruchamiacz::blad_uruchomienia(*blad, dziennik)), 1);
     }
-    const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(std::get<uruchamiacz::Uruchomiony>(uruchomienie), dziennik);
+    const uruchamiacz::Uruchomiony& program = std::get<uruchamiacz::Uruchomiony>(uruchomienie);
+    std::optional<Pelny_ekran> na_pelnym;
+    if (pelny_ekran) {
+        na_pelnym.emplace(program.pid);
+    }
+    const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(program, dziennik);
+    // Linia po końcu przepisywania: dziennik pisze wtedy tylko ten wątek.
+    if (na_pelnym && !na_pelnym->zakoncz()) {
+        dziennik_plikowy::dopisz(dziennik, "Nie udało się włączyć pełnego ekranu okna pulpitu (--pelny-ekran)");
+    }
     if (koniec.blad) {
         return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*koniec.blad), koniec.kod);
     }

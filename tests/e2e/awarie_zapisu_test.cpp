@@ -1,6 +1,6 @@
 // Awarie wokół pliku ustawień w całym programie pod Xvfb, wobec podróbki usługi: kill -9 w losowej chwili
 // startu i w czasie powtarzanych zapisów (token wpisywany w oknie ustawień zapisuje się po każdym klawiszu).
-// Po każdym przerwaniu plik przechodzi pragma integrity_check, ma jeden wiersz i 15 kolumn.
+// Po każdym przerwaniu plik przechodzi pragma integrity_check, ma jeden wiersz i 17 kolumn.
 // Do tego katalog roboczy, który w czasie działania staje się tylko do odczytu (odczyty działają dalej),
 // i pełny dysk (mały tmpfs) w czasie zapisu w oknie ustawień.
 #include <fcntl.h>
@@ -77,7 +77,7 @@ Stan_pliku stan_pliku(const std::filesystem::path& plik) {
 }
 
 bool plik_w_porzadku(const Stan_pliku& s) {
-    return s.jest && s.integralnosc == "ok" && s.tabel == 1 && s.wierszy == 1 && s.kolumn == 15;
+    return s.jest && s.integralnosc == "ok" && s.tabel == 1 && s.wierszy == 1 && s.kolumn == 17;
 }
 
 // "Opcje" na pasku menu, potem "Ustawienia", pierwsza pozycja rozwiniętego menu; okno ustawień albo nic.
@@ -124,24 +124,25 @@ protected:
     std::mt19937 losowe;
 };
 
-// Świeży katalog, kill -9 w losowej chwili startu (tworzenie pliku, kolumny odczekanie i limit_zapytan). Plik
-// zostaje spójny: albo nic, albo cała tabela z wierszem; następny zwykły start dochodzi do jednego wiersza
-// i 15 kolumn.
+// Świeży katalog, kill -9 w losowej chwili startu (tworzenie pliku, kolumny odczekanie, limit_zapytan
+// i obie startu po zalogowaniu). Plik zostaje spójny: albo nic, albo cała tabela z wierszem; następny zwykły
+// start dochodzi do jednego wiersza i 17 kolumn.
 TEST_F(Przerwania, KillPodczasStartuZostawiaSpojnyPlik) {
-    // Czas do końca kroków startu z plikiem (linia "Utworzono kolumne limit_zapytan") w zwykłym starcie.
+    // Czas do końca kroków startu z plikiem (linia "Utworzono kolumne pelny_ekran_po_zalogowaniu") w zwykłym
+    // starcie.
     std::chrono::milliseconds do_pliku{0};
     {
         pomoce::Katalog_roboczy katalog;
         Program program(ekran, katalog.sciezka, serwer.adres());
-        ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne limit_zapytan", 15s)) << wypisz(program.teksty());
+        ASSERT_TRUE(program.czekaj_na_linie("Utworzono kolumne pelny_ekran_po_zalogowaniu", 15s)) << wypisz(program.teksty());
         const auto linie = program.linie();
         for (const auto& l : linie) {
-            if (l.tekst == "Utworzono kolumne limit_zapytan") {
+            if (l.tekst == "Utworzono kolumne pelny_ekran_po_zalogowaniu") {
                 do_pliku = std::chrono::duration_cast<std::chrono::milliseconds>(l.czas - program.czas_startu);
             }
         }
     }
-    std::printf("[ pomiar    ] start do pliku z 15 kolumnami: %lld ms\n", static_cast<long long>(do_pliku.count()));
+    std::printf("[ pomiar    ] start do pliku z 17 kolumnami: %lld ms\n", static_cast<long long>(do_pliku.count()));
     std::uniform_int_distribution<int> chwila(0, static_cast<int>(do_pliku.count() * 3 / 2) + 50);
 
     int z_plikiem = 0;
@@ -163,7 +164,7 @@ TEST_F(Przerwania, KillPodczasStartuZostawiaSpojnyPlik) {
             ++z_plikiem;
             EXPECT_EQ(s.integralnosc, "ok");
             EXPECT_EQ(s.wierszy, 1);
-            EXPECT_TRUE(s.kolumn >= 13 && s.kolumn <= 15);
+            EXPECT_TRUE(s.kolumn >= 13 && s.kolumn <= 17);
         } else if (s.jest) {
             // Plik założony, tabeli jeszcze nie ma: pusty albo bez śladu niedokończonej transakcji.
             EXPECT_TRUE(s.integralnosc == "ok" || std::filesystem::file_size(plik) == 0);

@@ -183,7 +183,7 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
 
     // Kafelek 1 myszą: klik w tekst listy statusu rozwija ją, lista zostaje rozwinięta, klik w "Nowe" wybiera.
     // Listę znajdujemy na obrazie okna: białe pola wzdłuż pionowej linii to od góry token, czas odświeżania,
-    // limit zapytań, status kafelka 1, jego dźwięk...
+    // limit zapytań, start po zalogowaniu, pełny ekran po zalogowaniu, status kafelka 1, jego dźwięk...
     const std::optional<Geometria> gd = ekran.geometria(*dialog);
     ASSERT_TRUE(gd);
     const QImage obraz_okna = ekran.obraz(*gd);
@@ -200,8 +200,8 @@ TEST_F(Uzytkownik, UstawieniaZMenuZapisaneANastepnyCyklLiczyNoweStatusy) {
             biale_pola.back().second = y;
         }
     }
-    ASSERT_GE(biale_pola.size(), 4u) << "nie widać pól okna ustawień";
-    const int y_statusu_1 = (biale_pola[3].first + biale_pola[3].second) / 2;
+    ASSERT_GE(biale_pola.size(), 6u) << "nie widać pól okna ustawień";
+    const int y_statusu_1 = (biale_pola[5].first + biale_pola[5].second) / 2;
     const auto okna_przed_lista = ekran.okna_procesu(program.pid);
     ASSERT_TRUE(ekran.klik(gd->x + x_pola, gd->y + y_statusu_1));
     const std::optional<std::string> lista = ekran.czekaj_na_nowe_okno(program.pid, okna_przed_lista, 5s);

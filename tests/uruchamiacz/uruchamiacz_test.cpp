@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <sstream>
 
+#include "okno.h"
 #include "pomoce.h"
 
 extern char** environ;
@@ -446,7 +448,7 @@ TEST(Uruchamiacz, WierszPolecenOdpowiadaINicNieUruchamia) {
     ASSERT_EQ(pomoc.kod, 0) << pomoc.bledy;
     EXPECT_EQ(pomoc.bledy, "");
     EXPECT_EQ(pomoc.wyjscie.rfind("Użycie: zelvano [OPCJA]\n", 0), 0u) << pomoc.wyjscie;
-    for (const char* linia : {"\n  -h, --help     ", "\n      --version  "}) {
+    for (const char* linia : {"\n  -h, --help     ", "\n      --version  ", "\n      --pelny-ekran  "}) {
         EXPECT_NE(pomoc.wyjscie.find(linia), std::string::npos) << linia;
     }
     for (std::istringstream linie(pomoc.wyjscie); !linie.eof();) {
@@ -484,6 +486,14 @@ TEST(Uruchamiacz, WierszPolecenOdpowiadaINicNieUruchamia) {
         {{"plik"}, 2, "", blad("zbędny argument „plik”")},
         {{"-"}, 2, "", blad("zbędny argument „-”")},
         {{"--", "--help"}, 2, "", blad("zbędny argument „--help”")},
+        // --pelny-ekran niczego nie rozstrzyga: po nim czytane są dalsze opcje.
+        {{"--pelny-ekran", "--help"}, 0, pomoc.wyjscie, ""},
+        {{"--pel", "--version"}, 0, wersja, ""},
+        {{"--pelny-ekran", "--nieznana"}, 2, "", blad("nieznana opcja „--nieznana”")},
+        {{"--pelny-ekran=tak"}, 2, "", blad("opcja „--pelny-ekran” nie przyjmuje argumentu")},
+        {{"--pelny-ekran", "plik"}, 2, "", blad("zbędny argument „plik”")},
+        {{"--pelny-ekranx"}, 2, "", blad("nieznana opcja „--pelny-ekranx”")},
+        {{"-p"}, 2, "", blad("nieznana opcja „-p”")},
     };
     for (const char* display : {":99", static_cast<const char*>(nullptr)}) {
         for (const auto& p : przypadki) {
@@ -549,12 +559,53 @@ TEST(Uruchamiacz, BezEkranuJednaLiniaNaWyjsciuBledowIWDzienniku) {
     }
 }
 
-TEST(Uruchamiacz, PodniesienieBezEkranuAlboBezPidNieUdajeSie) {
-    EXPECT_FALSE(uruchamiacz::podnies_okno(0));
+// Start pulpitu z wiersza poleceń: z pełnym ekranem albo bez, skrót i powtórzenie opcji, "--" na końcu.
+TEST(Uruchamiacz, WierszPolecenStartZPelnymEkranemAlboBez) {
+    const std::pair<std::vector<std::string>, bool> przypadki[] = {
+        {{}, false},
+        {{"--"}, false},
+        {{"--pelny-ekran"}, true},
+        {{"--p"}, true},
+        {{"--pelny"}, true},
+        {{"--pelny-ekran", "--pelny-ekran"}, true},
+        {{"--pelny-ekran", "--"}, true},
+    };
+    for (const auto& [argumenty, pelny_ekran] : przypadki) {
+        std::string opis;
+        for (const auto& a : argumenty) {
+            opis += " " + a;
+        }
+        SCOPED_TRACE("argumenty:" + opis);
+        const auto wynik = uruchamiacz::wiersz_polecen(argumenty, "1.0");
+        ASSERT_TRUE(std::holds_alternative<uruchamiacz::Start>(wynik));
+        EXPECT_EQ(std::get<uruchamiacz::Start>(wynik).pelny_ekran, pelny_ekran);
+    }
+}
+
+// Z --pelny-ekran pulpit rusza jak zwykle, także gdy pełnego ekranu nie da się włączyć (tu: ekranu :99
+// nie ma); dziennik mówi o tym jedną linią po końcu pulpitu, a uruchamiacz kończy się jego kodem.
+TEST(Uruchamiacz, PelnyEkranBezMenedzeraOkienJednaLiniaWDzienniku) {
+    const Polecenie_zelvano zelvano;
+    const Polecenie_zelvano::Wynik w = zelvano.uruchom({"--pelny-ekran"}, ":99");
+    EXPECT_EQ(w.kod, 0) << w.bledy;
+    EXPECT_EQ(w.bledy, "");
+    EXPECT_TRUE(fs::exists(zelvano.slad));
+    std::ifstream plik(zelvano.dziennik);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plik), {}),
+              "Nie udało się włączyć pełnego ekranu okna pulpitu (--pelny-ekran)\n");
+}
+
+TEST(Uruchamiacz, PodniesienieIPelnyEkranBezEkranuAlboBezPidNieUdajaSie) {
+    const std::atomic<bool> bez_przerwy{false};
+    EXPECT_FALSE(okno::podnies(0));
+    EXPECT_FALSE(okno::pelny_ekran(0, std::chrono::seconds(1), bez_przerwy));
     const char* display = std::getenv("DISPLAY");
     const std::string zapamietany = display ? display : "";
     ::unsetenv("DISPLAY");
-    EXPECT_FALSE(uruchamiacz::podnies_okno(::getpid()));
+    EXPECT_FALSE(okno::podnies(::getpid()));
+    const auto poczatek = std::chrono::steady_clock::now();
+    EXPECT_FALSE(okno::pelny_ekran(::getpid(), std::chrono::seconds(30), bez_przerwy));
+    EXPECT_LT(std::chrono::steady_clock::now() - poczatek, std::chrono::seconds(1)) << "bez ekranu nie ma na co czekać";
     if (display) {
         ::setenv("DISPLAY", zapamietany.c_str(), 1);
     }

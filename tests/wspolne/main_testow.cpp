@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "jezyk.h"
 #include "motyw.h"
@@ -27,6 +31,14 @@ extern "C" const char* __tsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
+    // Zapis okna ustawień pisze wpis startu po zalogowaniu w $XDG_CONFIG_HOME/autostart: na czas testów
+    // własny katalog, nigdy konfiguracja tego, kto je uruchamia. Ustawione przed wątkami Qt i testów.
+    std::string konfiguracja = (std::filesystem::temp_directory_path() / "zelvano-konfiguracja-XXXXXX").string();
+    if (!::mkdtemp(konfiguracja.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    ::setenv("XDG_CONFIG_HOME", konfiguracja.c_str(), 1);
     // Testy rysują okna poza ekranem, także gdy CTest tylko pyta program o listę testów.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,5 +46,8 @@ int main(int argc, char** argv) {
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
-    return RUN_ALL_TESTS();
+    const int wynik = RUN_ALL_TESTS();
+    std::error_code blad;
+    std::filesystem::remove_all(konfiguracja, blad);
+    return wynik;
 }

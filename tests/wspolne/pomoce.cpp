@@ -197,6 +197,8 @@ bool zapisz_ustawienia(const std::vector<std::pair<config::Klucz, std::string>>&
     config::tworzenie_bazy();
     config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
     config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
+    config::dodanie_kolejnych(config::Klucz::uruchamiaj_po_zalogowaniu, "NIE");
+    config::dodanie_kolejnych(config::Klucz::pelny_ekran_po_zalogowaniu, "NIE");
     bool zapisane = true;
     for (const auto& [klucz, wartosc] : wartosci) {
         zapisane = config::dodanie_pozycji(klucz, wartosc) && zapisane;
@@ -278,6 +280,29 @@ std::string nazwa_z_opisu(std::string_view opis) {
 
 std::filesystem::path katalog_certyfikatow() {
     return ZELVANO_KATALOG_CERTYFIKATOW;
+}
+
+std::string uwagi_do_wpisu(const std::filesystem::path& plik) {
+    const std::string polecenie = "desktop-file-validate '" + plik.string() + "' 2>&1";
+    FILE* proces = ::popen(polecenie.c_str(), "r");
+    if (!proces) {
+        return "nie można uruchomić desktop-file-validate";
+    }
+    std::string wyjscie;
+    char bufor[512];
+    for (size_t n; (n = std::fread(bufor, 1, sizeof bufor, proces)) > 0;) {
+        wyjscie.append(bufor, n);
+    }
+    const int stan = ::pclose(proces);
+    if (stan == 0 && wyjscie.empty()) {
+        return {};
+    }
+    return "desktop-file-validate, stan " + std::to_string(stan) + ": " + wyjscie;
+}
+
+std::filesystem::path katalog_autostartu() {
+    const char* konfiguracja = std::getenv("XDG_CONFIG_HOME");
+    return std::filesystem::path(konfiguracja ? konfiguracja : "") / "autostart";
 }
 
 std::filesystem::path katalog_zrodel() {

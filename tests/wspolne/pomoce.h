@@ -128,6 +128,13 @@ struct Nazwa_przypadku {
     }
 };
 
+// Wpis pulpitu (.desktop) sprawdzony przez desktop-file-validate: pusty napis, gdy program nie ma do niego
+// żadnej uwagi (kod 0, puste wyjście), inaczej jego kod i wyjście (także, gdy programu nie ma).
+std::string uwagi_do_wpisu(const std::filesystem::path& plik);
+
+// Katalog autostartu użytkownika w testach: $XDG_CONFIG_HOME/autostart (XDG_CONFIG_HOME ustawia main testów).
+std::filesystem::path katalog_autostartu();
+
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
 std::filesystem::path katalog_zrodel();

@@ -62,7 +62,7 @@ bool zaczyna_sie(const std::string& tekst, const std::string& poczatek) {
 std::vector<std::string> srodowisko_bez_sesji() {
     static const char* pomijane[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=",
                                      "DBUS_SESSION_BUS_ADDRESS=", "PULSE_SERVER=", "XAUTHORITY=",
-                                     "XDG_SESSION_TYPE="};
+                                     "XDG_SESSION_TYPE=", "XDG_CONFIG_HOME="};
     std::vector<std::string> wynik;
     for (char** e = environ; e && *e; ++e) {
         const std::string zmienna(*e);
@@ -441,6 +441,8 @@ std::vector<std::string> Ekran::srodowisko() const {
     env.push_back("DISPLAY=" + display);
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
+    // Własna konfiguracja: zapis okna ustawień pisze wpis startu po zalogowaniu, nie w katalogu domowym.
+    env.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
     if (serwer_dzwieku) {
         env.push_back("PULSE_SERVER=" + serwer_dzwieku->adres());
     }

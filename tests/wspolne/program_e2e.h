@@ -76,8 +76,8 @@ struct Ekran {
     // true, gdy Xvfb i openbox działają (i pulseaudio, jeśli był potrzebny).
     bool gotowy() const { return blad.empty(); }
 
-    // Środowisko dla procesów uruchamianych na tym ekranie: DISPLAY, QT_QPA_PLATFORM=xcb, własny
-    // XDG_RUNTIME_DIR i (z dźwiękiem) PULSE_SERVER.
+    // Środowisko dla procesów uruchamianych na tym ekranie: DISPLAY, QT_QPA_PLATFORM=xcb, własne
+    // XDG_RUNTIME_DIR i XDG_CONFIG_HOME (katalog/run, katalog/config) i (z dźwiękiem) PULSE_SERVER.
     std::vector<std::string> srodowisko() const;
 
     // Polecenie na tym ekranie; zabite po przekroczeniu limitu.
