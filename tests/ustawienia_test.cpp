@@ -612,10 +612,11 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     EXPECT_EQ(lista->currentIndex(), -1);
     EXPECT_EQ(lista->lineEdit()->displayText(), "Spoza listy ");
 
-    // Pisanie, kasowanie i wklejanie nie zmieniają tekstu.
+    // Pisanie, kasowanie i wklejanie nie zmieniają tekstu (litery bez pasującej pozycji; spacja rozwija
+    // listę, jak zwykła lista).
     lista->setFocus();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return lista->hasFocus(); }));
-    for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space}) {
+    for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete}) {
         klawisz(kod);
     }
     QTest::keyClicks(nullptr, "xyz");
@@ -639,6 +640,41 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     klawisz(Qt::Key_Return);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return !lista->view()->isVisible(); }));
     EXPECT_EQ(lista->currentText(), "W realizacji id>18");
+}
+
+// Home, End i litery na listach okna z fokusem, jak na zwykłej liście tylko do odczytu, a wybrane tak
+// wartości idą do zapisu (także status, który pokazywał zapisaną nazwę spoza wyborów).
+TEST_F(Ustawienia, HomeEndILiteryWybierajaNaListachOkna) {
+    config::dodanie_pozycji(Klucz::status_1, "Spoza listy ");
+    config::dodanie_pozycji(Klucz::status_1_id, "5");
+    otworz();
+    const struct {
+        QComboBox* lista;
+        Qt::Key klawisz;  // litera z tekstem małej litery
+        const char* wynik;
+    } kroki[] = {
+        {ustawienia::limit_zapytan_label_1_combo, Qt::Key_Home, "10"},
+        {ustawienia::limit_zapytan_label_1_combo, Qt::Key_End, "100"},
+        {ustawienia::odczekanie_label_1_combo, Qt::Key_End, "120"},
+        {ustawienia::odczekanie_label_1_combo, Qt::Key_Home, "5"},
+        {lista_statusu(1), Qt::Key_End, "Wysłane id>19"},
+        {lista_statusu(2), Qt::Key_W, "W realizacji id>18"},
+        {lista_dzwieku(3), Qt::Key_N, "NIE"},
+    };
+    for (const auto& k : kroki) {
+        SCOPED_TRACE(k.lista->objectName().toStdString() + " " + k.wynik);
+        k.lista->setFocus();
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return k.lista->hasFocus(); }));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k.klawisz, Qt::NoModifier);
+        EXPECT_EQ(k.lista->currentText().toStdString(), k.wynik);
+    }
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::limit_zapytan), "100");
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "5");
+    EXPECT_EQ(zapisane(Klucz::status_1), "Wysłane ");
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "19");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+    EXPECT_EQ(zapisane(Klucz::status_sound_3), "NIE");
 }
 
 // Klik w tekst każdej listy rozwija ją i zostawia rozwiniętą; zwija ją wybór, Escape, klik w samą listę
