@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -1103,6 +1104,70 @@ TEST_F(Ustawienia, OpisLimituMowiCoIleNaprawdeOdswiezaSieKafelki) {
         ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, k.limit));
         EXPECT_EQ(ustawienia::limit_zapytan_opis->text(), QString::fromUtf8(k.opis));
     }
+}
+
+// Zły token: usługa odpowiada "ERROR", a linia pod limitem pokazuje jej komunikat zamiast wyliczenia, bez
+// nowego powiadomienia, także po zmianie list czasu i limitu i po pobraniu bez odpowiedzi usługi. Dobry
+// token przywraca wyliczenie przy najbliższym udanym pobraniu.
+TEST_F(Ustawienia, ZlyTokenPokazujeKomunikatUslugiPodLimitemDoUdanegoPobrania) {
+    // Cykl pętli, który potrzebował 12 zapytań: bez błędu linia pokazuje wyliczenie.
+    limit_zapytan::poczatek_cyklu();
+    for (int i = 0; i < 12; ++i) {
+        const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+    }
+    limit_zapytan::koniec_cyklu();
+    std::atomic<bool> zerwij{false};
+    serwer.ustaw_obsluge([&zerwij](const fb::Zapytanie& z) {
+        if (zerwij) {
+            fb::Odpowiedz o = statusy_konta();
+            o.zerwij = true;
+            return o;
+        }
+        return z.naglowek("X-BLToken") == std::optional<std::string>("dobry") ? statusy_konta()
+                                                                               : fb::blad("Invalid user token");
+    });
+    config::dodanie_pozycji(Klucz::token, "zly");
+    otworz();
+    QLabel* linia = ustawienia::limit_zapytan_opis;
+    ASSERT_NE(linia, nullptr);
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    EXPECT_TRUE(zapisane_toasty().empty());
+    EXPECT_EQ(lista_statusu(1)->count(), 0);
+    ASSERT_TRUE(wybierz_mysza(ustawienia::odczekanie_label_1_combo, 25));
+    ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, 0));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+
+    // Dobry token wpisany w pole: po przerwie w pisaniu udane pobranie i znów wyliczenie (dla nowych list).
+    ustawienia::token_label_entry->setFocus();
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
+    ustawienia::token_label_entry->selectAll();
+    serwer.wyczysc_zapis();
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "dobry");
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(wybory(lista_statusu(1)), wybory_konta);
+    EXPECT_EQ(linia->text(),
+              "Ostatni cykl: 12 zapytań. Przy limicie 10 na minutę kafelki odświeżą się co około 90 s, nie co 30 s");
+
+    // Znów zły token, potem pobranie bez odpowiedzi usługi (zerwane połączenie): komunikat zostaje.
+    serwer.wyczysc_zapis();
+    klawisz(Qt::Key_Backspace);
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    zerwij = true;
+    serwer.wyczysc_zapis();
+    klawisz(Qt::Key_Shift);
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    // Jedyne powiadomienie: o błędzie połączenia przy zerwanym pobraniu.
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd połączenia");
+    zerwij = false;
+    ustawienia::token_label_entry->setText("dobr");
+    serwer.wyczysc_zapis();
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "y");
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(),
+              "Ostatni cykl: 12 zapytań. Przy limicie 10 na minutę kafelki odświeżą się co około 90 s, nie co 30 s");
 }
 
 // Token wpisany klawisz po klawiszu: zapis przy każdym puszczeniu, a lista statusów pobrana raz, po
