@@ -244,7 +244,8 @@ TEST_F(Lista_wyboru, KlawiszeJakNaZwyklejLiscie) {
     for (const Przypadek& p : przypadki) {
         std::string opis = "start " + std::to_string(p.start) + ":";
         for (const auto& [klawisz, tekst] : p.klawisze) {
-            opis += " " + (klawisz == Qt::Key_unknown ? std::string("(przerwa)") : QKeySequence(klawisz).toString().toStdString());
+            opis += " " + (klawisz == Qt::Key_unknown ? std::string("(przerwa)")
+                                                       : QKeySequence(klawisz).toString().toStdString());
         }
         SCOPED_TRACE(opis);
         qsizetype wybran_zwyklej = -1;
@@ -268,8 +269,8 @@ TEST_F(Lista_wyboru, KlawiszeJakNaZwyklejLiscie) {
                 QTest::sendKeyEvent(QTest::Press, okno_qt(), klawisz, QString::fromUtf8(tekst), Qt::NoModifier);
                 QTest::sendKeyEvent(QTest::Release, okno_qt(), klawisz, QString::fromUtf8(tekst), Qt::NoModifier);
             }
-            EXPECT_EQ(pomoce::czekaj_z_petla_qt([&] { return rozwinieta(lista); }, std::chrono::milliseconds(p.rozwinieta ? 2000 : 100)),
-                      p.rozwinieta);
+            const std::chrono::milliseconds na_rozwiniecie(p.rozwinieta ? 2000 : 100);
+            EXPECT_EQ(pomoce::czekaj_z_petla_qt([&] { return rozwinieta(lista); }, na_rozwiniecie), p.rozwinieta);
             EXPECT_EQ(lista->currentIndex(), p.indeks);
             const QString tekst = p.indeks >= 0 ? wybory[p.indeks] : (lista == nasza ? "NIEAKTYWNE" : "");
             EXPECT_EQ(lista->currentText().toStdString(), tekst.toStdString());

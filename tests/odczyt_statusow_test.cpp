@@ -377,7 +377,8 @@ TEST_F(StatusyTest, PobranieDlaOknaOddajeKomunikatUslugiPrzyError) {
         serwer.dodaj(surowa(p.tresc));
         auto zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
         ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda));
-        const odczyt_statusow::Wynik wynik = odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+        const odczyt_statusow::Wynik wynik =
+            odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
         EXPECT_EQ(wynik.wybory, p.wybory);
         EXPECT_EQ(wynik.blad_uslugi, p.blad);
         // Ta sama odpowiedź przez odczyt_statusow_proces daje tę samą listę.
@@ -389,7 +390,8 @@ TEST_F(StatusyTest, PobranieDlaOknaOddajeKomunikatUslugiPrzyError) {
     serwer.dodaj(falszywy_baselinker::odmowa_limitu());
     auto zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
     ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda));
-    const odczyt_statusow::Wynik odmowa = odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+    const odczyt_statusow::Wynik odmowa =
+        odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
     EXPECT_EQ(odmowa.blad_uslugi, std::string(falszywy_baselinker::tekst_odmowy));
     EXPECT_TRUE(limit_zapytan::przerwa().has_value());
     limit_zapytan::wyczysc();

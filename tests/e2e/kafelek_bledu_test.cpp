@@ -126,7 +126,8 @@ TEST(Kafelek_bledu, CalyTekstBleduWKafelkuObokLiczb) {
         },
         5s, 100ms);
     ASSERT_FALSE(zrzut.isNull());
-    zrzut.copy(g->x, g->y, g->szerokosc, g->wysokosc).save(QString::fromStdString(plik_zrzutu("kafelek_blad.png").string()));
+    zrzut.copy(g->x, g->y, g->szerokosc, g->wysokosc)
+        .save(QString::fromStdString(plik_zrzutu("kafelek_blad.png").string()));
     ASSERT_TRUE(widac) << "nie we wszystkich kafelkach widać tekst";
 
     for (int i = 0; i < 4; ++i) {
