@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <memory>
@@ -42,6 +43,85 @@ QModelIndex pozycja_pod(QComboBox* lista, QEvent* e) {
     return do_wyboru ? pozycja : QModelIndex();
 }
 
+// Wybór pozycji klawiszem, jak na zwykłej liście: pozycja bieżąca i sygnały wyboru użytkownika.
+void wybierz(QComboBox* lista, int wiersz) {
+    if (wiersz < 0 || wiersz >= lista->count() || wiersz == lista->currentIndex()) {
+        return;
+    }
+    lista->setCurrentIndex(wiersz);
+    emit lista->activated(wiersz);
+    emit lista->textActivated(lista->itemText(wiersz));
+}
+
+bool dostepna(const QComboBox* lista, int wiersz) {
+    return lista->model()->index(wiersz, lista->modelColumn(), lista->rootModelIndex()).flags() & Qt::ItemIsEnabled;
+}
+
+// Pierwsza (krok 1) albo ostatnia (krok -1) pozycja, którą da się wybrać; -1, gdy żadnej.
+int skrajna(const QComboBox* lista, int krok) {
+    for (int wiersz = krok > 0 ? 0 : lista->count() - 1; wiersz >= 0 && wiersz < lista->count(); wiersz += krok) {
+        if (dostepna(lista, wiersz)) {
+            return wiersz;
+        }
+    }
+    return -1;
+}
+
+// Litery szukają pozycji tak, jak zwykła lista: szukaniem jej widoku od pozycji bieżącej (litery wpisane
+// szybko po sobie łączą się w jedno szukanie).
+void szukaj(QComboBox* lista, const QString& litery) {
+    QAbstractItemView* widok = lista->view();
+    widok->setCurrentIndex(lista->model()->index(lista->currentIndex(), lista->modelColumn(), lista->rootModelIndex()));
+    const int przed = widok->currentIndex().row();
+    widok->keyboardSearch(litery);
+    if (widok->currentIndex().row() != przed) {
+        wybierz(lista, widok->currentIndex().row());
+    }
+}
+
+// Klawisze, które lista edytowalna oddałaby polu tekstu, a zwykła lista tylko do odczytu obsługuje sama:
+// Home i End (pierwsza i ostatnia pozycja), spacja (rozwija), Enter i Escape (idą dalej, do okna) i litery
+// (szukanie). Strzałki, Page Up i Page Down, F4 i Alt+strzałka obie listy obsługują tak samo, a tabulator
+// przenosi fokus.
+bool klawisz(QComboBox* lista, QEvent* e) {
+    auto* klawisz = static_cast<QKeyEvent*>(e);
+    switch (klawisz->key()) {
+        case Qt::Key_Home:
+            wybierz(lista, skrajna(lista, 1));
+            return true;
+        case Qt::Key_End:
+            wybierz(lista, skrajna(lista, -1));
+            return true;
+        case Qt::Key_Space:
+            lista->showPopup();
+            return true;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Escape:
+            e->ignore();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_F4:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            break;
+    }
+    // Reszta (strzałki w bok, Backspace, skróty pola tekstu z Ctrl) nie należy do listy do wybierania:
+    // idzie dalej, do okna, jak ze zwykłej listy.
+    const QString tekst = klawisz->text();
+    if (!tekst.isEmpty() && tekst.at(0).isPrint()) {
+        szukaj(lista, tekst);
+        return true;
+    }
+    e->ignore();
+    return true;
+}
+
 }  // namespace
 
 void tylko_do_wyboru(QComboBox* lista) {
@@ -58,6 +138,9 @@ void tylko_do_wyboru(QComboBox* lista) {
             return true;
         });
     }
+
+    // Klawiatura jak na zwykłej liście tylko do odczytu. Klawisze idą do listy (pole tekstu oddaje jej fokus).
+    zdarzenia::zamiast_zdarzenia(lista, QEvent::KeyPress, [lista](QEvent* e) { return klawisz(lista, e); });
 
     QWidget* rozwinieta = lista->view()->parentWidget();
     QWidget* pozycje = lista->view()->viewport();

@@ -94,6 +94,10 @@ std::optional<std::vector<std::string>> odczyt_statusow_proces() {
 }
 
 std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce) {
+    return pobierz(std::move(miejsce)).wybory;
+}
+
+Wynik pobierz(limit_zapytan::Miejsce miejsce) {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
     // Własne połączenie wątku wołającego (wątek GUI albo wątek startowy), utrzymywane między pobraniami.
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
@@ -102,14 +106,14 @@ std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Mi
     miejsce.reset();  // koniec zapytania: od teraz liczy się jego minuta
     if (!tresc) {
         powiadom_o_bledzie();
-        return std::nullopt;
+        return {};
     }
 
     simdjson::dom::parser parser;
     simdjson::dom::element dokument;
     if (parser.parse(tresc->data(), tresc->size()).get(dokument) != simdjson::SUCCESS) {
         powiadom_o_bledzie();
-        return std::nullopt;
+        return {};
     }
     // Cała odpowiedź jako zwarty JSON: znaki nowej linii w napisach zostają ucieczkami, więc to jedna linia.
     dziennik::wypisz(simdjson::minify(dokument));
@@ -119,25 +123,29 @@ std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Mi
     if (dokument.get_object().get(odpowiedz) != simdjson::SUCCESS ||
         odpowiedz["status"].get(status) != simdjson::SUCCESS) {
         powiadom_o_bledzie();
-        return std::nullopt;
+        return {};
     }
     std::string_view status_tekst;
     if (status.get_string().get(status_tekst) != simdjson::SUCCESS || status_tekst != "SUCCESS") {
+        if (status_tekst != "ERROR") {
+            return {};
+        }
         std::string_view kod;
         std::string_view komunikat;
-        if (status_tekst == "ERROR" && odpowiedz["error_code"].get_string().get(kod) == simdjson::SUCCESS &&
-            kod == limit_zapytan::kod_odmowy) {
-            limit_zapytan::odmowa(odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS
-                                      ? std::string(komunikat)
-                                      : std::string(kod));
+        const bool z_kodem = odpowiedz["error_code"].get_string().get(kod) == simdjson::SUCCESS;
+        const std::string blad = odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS
+                                     ? std::string(komunikat)
+                                     : std::string(kod);
+        if (z_kodem && kod == limit_zapytan::kod_odmowy) {
+            limit_zapytan::odmowa(blad);
         }
-        return std::nullopt;
+        return {std::nullopt, blad};
     }
     limit_zapytan::dobra_odpowiedz();
 
     std::vector<std::string> wybory = wybory_statusow(odpowiedz);
     dziennik::wypisz(linia_listy(wybory));
-    return wybory;
+    return {std::move(wybory), std::nullopt};
 }
 
 }  // namespace odczyt_statusow

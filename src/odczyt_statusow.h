@@ -32,4 +32,14 @@ std::optional<std::vector<std::string>> odczyt_statusow_proces();
 // przerwę w limicie, "SUCCESS" ją kończy.
 std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce);
 
+// Wynik pobrania dla okna ustawień: lista tak jak z odczyt_statusow_proces, a gdy usługa odpowiedziała
+// statusem "ERROR", także jej komunikat (error_message; bez niego error_code; bez obu pusty tekst).
+struct Wynik {
+    std::optional<std::vector<std::string>> wybory;
+    std::optional<std::string> blad_uslugi;
+};
+// To samo pobranie co odczyt_statusow_proces(miejsce), z tymi samymi liniami dziennika, powiadomieniem
+// i skutkami w limicie zapytań; oddaje też komunikat usługi. Nie rzuca.
+Wynik pobierz(limit_zapytan::Miejsce miejsce);
+
 }  // namespace odczyt_statusow

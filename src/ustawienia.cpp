@@ -77,6 +77,11 @@ std::map<config::Klucz, QString> nieodczytane;
 QTimer* pauza_tokena = nullptr;
 bool token_bez_zapisu = false;
 
+// Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
+// pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
+std::optional<std::string> blad_uslugi;
+constexpr const char* przed_bledem_uslugi = "BaseLinker: ";
+
 void wyzeruj_uchwyty() {
     okno_ustawienia = nullptr;
     token_label_entry = nullptr;
@@ -92,6 +97,7 @@ void wyzeruj_uchwyty() {
     nieodczytane.clear();
     pauza_tokena = nullptr;
     token_bez_zapisu = false;
+    blad_uslugi.reset();
 }
 
 // Kursor oczekiwania nad oknami programu na czas życia: wątek GUI stoi wtedy na pliku albo usłudze.
@@ -181,6 +187,19 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
     return przycisk;
 }
 
+void odswiez_opis_limitu();
+
+// Odpowiedź "ERROR" zostawia komunikat usługi w linii pod limitem, udane pobranie go zdejmuje; pobranie bez
+// odpowiedzi usługi (połączenie, nieczytelna treść) niczego tu nie zmienia.
+void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
+    if (wynik.blad_uslugi) {
+        blad_uslugi = wynik.blad_uslugi;
+    } else if (wynik.wybory) {
+        blad_uslugi.reset();
+    }
+    odswiez_opis_limitu();
+}
+
 // Pobranie, które nie poszło, bo nie pozwolił limit zapytań (powiadomienie już pokazane).
 struct Pominiete {};
 using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
@@ -198,7 +217,9 @@ Pobranie pobierz_statusy() {
         return Pominiete{};
     }
     Kursor_oczekiwania kursor;
-    return odczyt_statusow::odczyt_statusow_proces(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+    odczyt_statusow::Wynik wynik = odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+    zapamietaj_blad_uslugi(wynik);
+    return std::move(wynik.wybory);
 }
 
 // Jedna linia dziennika z pobranym wynikiem (znaki nowej linii w nazwach wypisuje z ucieczką dziennik).
@@ -344,9 +365,14 @@ QString zapytan(int ile) {
 }
 
 // Linia pod limitem: ile zapytań potrzebował ostatni cykl pętli i co ile sekund kafelki naprawdę się
-// odświeżą przy wybranym czasie i limicie. Przed pierwszym cyklem pusta.
+// odświeżą przy wybranym czasie i limicie. Przed pierwszym cyklem pusta. Po odpowiedzi "ERROR" na pobranie
+// listy zamiast tego komunikat usługi: "BaseLinker: " i jego tekst.
 void odswiez_opis_limitu() {
     if (!limit_zapytan_opis || !odczekanie_label_1_combo || !limit_zapytan_label_1_combo) {
+        return;
+    }
+    if (blad_uslugi) {
+        limit_zapytan_opis->setText(QString::fromUtf8(przed_bledem_uslugi) + tekst(*blad_uslugi));
         return;
     }
     const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();

@@ -69,6 +69,9 @@ inline constexpr int przerwa_w_pisaniu_ms = 700;
 // status_sound_4 i raz pobiera listę statusów (gdy pozwala limit zapytań;
 // inaczej powiadomienie "Limit zapytań" i listy bez wyborów). Pisze jedną linię "Pobrane statusy: …".
 // Klucz, którego nie dało się odczytać, pokazuje zastępstwo i jest zapamiętany jako nieodczytany.
+// Gdy pobranie listy (przy otwarciu albo po pisaniu tokena) dostanie od usługi "ERROR", linia
+// limit_zapytan_opis pokazuje "BaseLinker: " i komunikat usługi (bez powiadomienia) aż do następnego
+// udanego pobrania; inaczej wyliczenie odświeżania.
 // Przez całe otwarcie kursor oczekiwania nad oknami programu. Nie zwraca błędów.
 void ustawienia_proces();
 

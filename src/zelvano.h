@@ -28,6 +28,13 @@ extern QLabel* status_label_ilosc_5;
 QLabel* status_label(int n);
 QLabel* status_label_ilosc(int n);
 
+// Wpisuje tekst do etykiety liczby kafelka n (1..4) i daje mu czcionkę: liczba całkowita (same cyfry),
+// ".." i pusty tekst mają rozmiar reguły skalowania (szerokość wnętrza okna / 9 punktów) i się nie łamią;
+// każdy inny tekst (tekst błędu kafelka) łamie się między słowami i ma największy rozmiar, nie większy niż
+// liczby, przy którym cały mieści się w kafelku pod belką (1 punkt, gdy żaden). Reguła skalowania dobiera
+// czcionkę tak samo przy każdej zmianie rozmiaru. Wymaga zbuduj_okno; tylko na wątku GUI; bez dziennika.
+void ustaw_liczbe(int n, const QString& tekst);
+
 inline constexpr const char* kolor_belki = "#ffdb4f";
 inline constexpr const char* kolor_mrugniecia = "#00d10a";
 

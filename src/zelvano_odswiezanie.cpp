@@ -193,7 +193,7 @@ void update_dane() {
         }
         watek_gui::wykonaj([&nowe] {
             for (int n = 1; n <= 4; ++n) {
-                status_label_ilosc(n)->setText(nowe[n - 1]);
+                ustaw_liczbe(n, nowe[n - 1]);
             }
             status_label_ilosc_5->setText(tekst_ok);
         });

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "config.h"
 #include "motyw.h"
@@ -37,6 +39,10 @@ constexpr const char* kolor_tla_okna = "#2d2d2d";
 constexpr const char* plik_ikony = "data/ikona.ico";
 // Gdy z rozmiaru okna wychodzi 0 punktów, napis dostaje najmniejszy możliwy rozmiar.
 constexpr int najmniejszy_rozmiar_czcionki = 1;
+// Pierwszy tekst etykiety liczby, zanim kafelek się policzy.
+constexpr const char* tekst_poczatkowy = "..";
+// Tekst błędu w etykiecie liczby: od lewego górnego rogu, łamany między słowami.
+constexpr int ulozenie_bledu = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QLabel** belki[] = {&status_label_1, &status_label_2, &status_label_3, &status_label_4};
 QLabel** liczby[] = {&status_label_ilosc_1, &status_label_ilosc_2, &status_label_ilosc_3, &status_label_ilosc_4,
@@ -77,7 +83,7 @@ void zbuduj_kafelek(QFrame* ramka, int n) {
                                   ramka, motyw::kolor(motyw::Rola::tekst), QColor(kolor_belki));
     siatka->addWidget(*belki[n - 1], 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
-    *liczby[n - 1] = nowa_etykieta("..", QString("status_label_ilosc_%1").arg(n), ramka,
+    *liczby[n - 1] = nowa_etykieta(tekst_poczatkowy, QString("status_label_ilosc_%1").arg(n), ramka,
                                    motyw::kolor(motyw::Rola::niebezpieczny), QColor("black"));
     siatka->addWidget(*liczby[n - 1], 2, 1, Qt::AlignLeft | Qt::AlignTop);
 }
@@ -98,6 +104,45 @@ QFont czcionka(int punkty) {
     return QFont(motyw::rodzina_czcionki, std::max(punkty, najmniejszy_rozmiar_czcionki));
 }
 
+// Rozmiar liczb z reguły skalowania: szerokość wnętrza okna / 9, ucięta.
+int wielkosc_czcionki_ilosc() {
+    return okno_root->centralWidget()->width() / 9;
+}
+
+// Liczba całkowita (same cyfry), pierwsze ".." i pusty tekst mają rozmiar liczb; każdy inny tekst to
+// tekst błędu kafelka.
+bool rozmiar_liczby(const QString& tekst) {
+    if (tekst.isEmpty() || tekst == tekst_poczatkowy) {
+        return true;
+    }
+    return std::all_of(tekst.begin(), tekst.end(), [](QChar znak) { return znak >= u'0' && znak <= u'9'; });
+}
+
+// Czy cały tekst, złamany między słowami w wierszach szerokości miejsca, mieści się w nim tą czcionką
+// (tak, jak go rysuje etykieta). Słowo dłuższe niż wiersz się nie mieści.
+bool miesci_sie(const QString& tekst, int punkty, QSize miejsce) {
+    const QRect zajete = QFontMetrics(czcionka(punkty))
+                             .boundingRect(QRect(0, 0, miejsce.width(), std::numeric_limits<int>::max() / 2),
+                                           ulozenie_bledu, tekst);
+    return zajete.width() <= miejsce.width() && zajete.height() <= miejsce.height();
+}
+
+// Największy rozmiar tekstu błędu, nie większy niż rozmiar liczb, przy którym cały tekst mieści się
+// w miejscu; najmniejszy, gdy nie mieści się żaden.
+int punkty_bledu(const QString& tekst, QSize miejsce, int najwiekszy) {
+    int od = najmniejszy_rozmiar_czcionki;
+    int do_ = std::max(najwiekszy, najmniejszy_rozmiar_czcionki);
+    while (od < do_) {
+        const int srodek = od + (do_ - od + 1) / 2;
+        if (miesci_sie(tekst, srodek, miejsce)) {
+            od = srodek;
+        } else {
+            do_ = srodek - 1;
+        }
+    }
+    return od;
+}
+
 }  // namespace
 
 QLabel* status_label(int n) {
@@ -110,13 +155,35 @@ QLabel* status_label_ilosc(int n) {
 
 namespace {
 
+// Czcionka etykiety liczby kafelka n według jej tekstu.
+void dopasuj_liczbe(int n) {
+    QLabel* liczba = status_label_ilosc(n);
+    if (rozmiar_liczby(liczba->text())) {
+        // Liczba nie łamie się i jest tak szeroka jak jej cyfry; czego kafelek nie zmieści, to obetnie.
+        liczba->setWordWrap(false);
+        liczba->setMinimumSize(0, 0);
+        liczba->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        liczba->setFont(czcionka(wielkosc_czcionki_ilosc()));
+        return;
+    }
+    // Wolne miejsce kafelka pod belką: belka ma wysokość swojej czcionki.
+    const QWidget* kafelek = liczba->parentWidget();
+    const QSize miejsce(std::max(kafelek->width(), 0),
+                        std::max(kafelek->height() - status_label(n)->sizeHint().height(), 0));
+    // Etykieta błędu zajmuje całe wolne miejsce, więc łamie wiersze tam, gdzie liczył je rozmiar. Sama
+    // z siebie byłaby szeroka jak kolumna kafelka, którą belka rozpycha daleko poza jego prawą krawędź,
+    // i tam łamałaby wiersze.
+    liczba->setWordWrap(true);
+    liczba->setFixedSize(miejsce);
+    liczba->setFont(czcionka(punkty_bledu(liczba->text(), miejsce, wielkosc_czcionki_ilosc())));
+}
+
 void on_resize() {
     const QWidget* wnetrze = okno_root->centralWidget();
     const int w = wnetrze->width();
     const int h = wnetrze->height();
     const int dzielenie_okna = h / 40 + w / 500;
     const int dzielenie_szerokosci = w / 2;
-    const int wielkosc_czcionki_ilosc = w / 9;
 
     const QFont czcionka_belki = czcionka(dzielenie_okna);
     const int szerokosc_belki = QFontMetrics(czcionka_belki).averageCharWidth() * dzielenie_szerokosci;
@@ -124,13 +191,18 @@ void on_resize() {
         status_label(n)->setFont(czcionka_belki);
         status_label(n)->setFixedWidth(szerokosc_belki);
     }
-    const QFont czcionka_liczby = czcionka(wielkosc_czcionki_ilosc);
+    // Liczby dostają wielkosc_czcionki_ilosc, teksty błędów tyle, ile zmieści kafelek.
     for (int n = 1; n <= 4; ++n) {
-        status_label_ilosc(n)->setFont(czcionka_liczby);
+        dopasuj_liczbe(n);
     }
 }
 
 }  // namespace
+
+void ustaw_liczbe(int n, const QString& tekst) {
+    status_label_ilosc(n)->setText(tekst);
+    dopasuj_liczbe(n);
+}
 
 // Stałe teksty: tytuł okna i nazwy obiektów; bajt w bajt, bo po tytule okno znajdują menedżer okien,
 // uruchamiacz i testy całego programu.

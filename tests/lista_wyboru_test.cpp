@@ -1,5 +1,6 @@
 // Lista tylko do wybierania obok zwykłej listy Qt tylko do odczytu w tym samym oknie: te same zdarzenia
-// myszy wysłane do okna najwyższego poziomu (rozwinięta lista przejmuje wtedy mysz), ten sam wynik.
+// myszy i klawiatury wysłane do okna najwyższego poziomu (rozwinięta lista przejmuje wtedy mysz, klawisze
+// idą do widżetu z fokusem), ten sam wynik.
 #include "lista_wyboru.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -197,6 +199,92 @@ TEST_F(Lista_wyboru, TekstSpozaWyborowIWyborPozycji) {
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !rozwinieta(nasza); }, std::chrono::seconds(2)));
     EXPECT_EQ(nasza->currentText(), "W realizacji id>2");
     EXPECT_EQ(nasza->count(), wybory.size());
+}
+
+// Klawisze na zwiniętej liście z fokusem: Home i End biorą pierwszy i ostatni wybór, Page Up i Page Down
+// poprzedni i następny, litery szukają wyboru od tych liter (ta sama litera kilka razy: kolejne wybory na
+// nią), spacja rozwija listę. Także gdy lista pokazuje tekst spoza wyborów: zwykła lista ma wtedy indeks
+// -1 i pusty tekst, nasza indeks -1 i ten tekst, dopóki klawisz nie wybierze pozycji.
+TEST_F(Lista_wyboru, KlawiszeJakNaZwyklejLiscie) {
+    struct Przypadek {
+        int start;  // indeks na początku; -1: nasza pokazuje "NIEAKTYWNE"
+        std::vector<std::pair<Qt::Key, const char*>> klawisze;  // klawisz i jego tekst
+        int indeks;
+        bool rozwinieta = false;
+    };
+    // Przerwa dłuższa niż czas, w którym litery łączą się w jedno szukanie.
+    const std::pair<Qt::Key, const char*> przerwa{Qt::Key_unknown, ""};
+    const Przypadek przypadki[] = {
+        {2, {{Qt::Key_Home, ""}}, 0},
+        {1, {{Qt::Key_End, ""}}, 3},
+        {0, {{Qt::Key_Home, ""}}, 0},
+        {0, {{Qt::Key_PageDown, ""}, {Qt::Key_PageDown, ""}}, 2},
+        {3, {{Qt::Key_PageUp, ""}}, 2},
+        {1, {{Qt::Key_Down, ""}, {Qt::Key_Up, ""}, {Qt::Key_Up, ""}}, 0},
+        {0, {{Qt::Key_A, "a"}}, 3},
+        {0, {{Qt::Key_W, "w"}}, 1},
+        // Ta sama litera szybko po sobie szuka "ww", którego nie ma; po przerwie każda szuka od następnego.
+        {0, {{Qt::Key_W, "w"}, {Qt::Key_W, "w"}}, 1},
+        {0, {{Qt::Key_W, "W"}, {Qt::Key_W, "W"}, {Qt::Key_W, "W"}}, 1},
+        {0, {{Qt::Key_W, "w"}, przerwa, {Qt::Key_W, "w"}}, 2},
+        {0, {{Qt::Key_W, "w"}, przerwa, {Qt::Key_W, "w"}, przerwa, {Qt::Key_W, "w"}}, 1},
+        {0, {{Qt::Key_W, "w"}, {Qt::Key_Y, "y"}}, 2},
+        {2, {{Qt::Key_X, "x"}}, 2},
+        {0, {{Qt::Key_Space, " "}}, 0, true},
+        {-1, {{Qt::Key_Home, ""}}, 0},
+        {-1, {{Qt::Key_End, ""}}, 3},
+        {-1, {{Qt::Key_Up, ""}}, -1},
+        {-1, {{Qt::Key_PageUp, ""}}, -1},
+        {-1, {{Qt::Key_PageDown, ""}}, 0},
+        {-1, {{Qt::Key_W, "w"}}, 1},
+        {-1, {{Qt::Key_W, "w"}, przerwa, {Qt::Key_W, "w"}}, 2},
+        {-1, {{Qt::Key_X, "x"}}, -1},
+        {-1, {{Qt::Key_Space, " "}}, -1, true},
+    };
+    for (const Przypadek& p : przypadki) {
+        std::string opis = "start " + std::to_string(p.start) + ":";
+        for (const auto& [klawisz, tekst] : p.klawisze) {
+            opis += " " + (klawisz == Qt::Key_unknown ? std::string("(przerwa)")
+                                                       : QKeySequence(klawisz).toString().toStdString());
+        }
+        SCOPED_TRACE(opis);
+        qsizetype wybran_zwyklej = -1;
+        for (QComboBox* lista : {zwykla, nasza}) {
+            SCOPED_TRACE(lista->objectName().toStdString());
+            lista->setCurrentIndex(p.start);
+            if (lista == nasza && p.start < 0) {
+                nasza->setEditText("NIEAKTYWNE");
+            }
+            QApplication::setActiveWindow(okno.get());
+            lista->setFocus();
+            ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return lista->hasFocus(); }));
+            // Poprzednie szukanie liter się skończyło.
+            QTest::qWait(QApplication::keyboardInputInterval() + 100);
+            QSignalSpy wybrane(lista, &QComboBox::activated);
+            for (const auto& [klawisz, tekst] : p.klawisze) {
+                if (klawisz == Qt::Key_unknown) {
+                    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+                    continue;
+                }
+                QTest::sendKeyEvent(QTest::Press, okno_qt(), klawisz, QString::fromUtf8(tekst), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, okno_qt(), klawisz, QString::fromUtf8(tekst), Qt::NoModifier);
+            }
+            const std::chrono::milliseconds na_rozwiniecie(p.rozwinieta ? 2000 : 100);
+            EXPECT_EQ(pomoce::czekaj_z_petla_qt([&] { return rozwinieta(lista); }, na_rozwiniecie), p.rozwinieta);
+            EXPECT_EQ(lista->currentIndex(), p.indeks);
+            const QString tekst = p.indeks >= 0 ? wybory[p.indeks] : (lista == nasza ? "NIEAKTYWNE" : "");
+            EXPECT_EQ(lista->currentText().toStdString(), tekst.toStdString());
+            // Sygnał wyboru użytkownika tyle razy, co na zwykłej liście: raz na każdy klawisz, który zmienił
+            // pozycję (na nim okno ustawień uznaje wartość za wybraną).
+            if (lista == zwykla) {
+                wybran_zwyklej = wybrane.count();
+                EXPECT_EQ(wybran_zwyklej > 0, p.indeks != p.start);
+            } else {
+                EXPECT_EQ(wybrane.count(), wybran_zwyklej);
+            }
+            lista->hidePopup();
+        }
+    }
 }
 
 }  // namespace

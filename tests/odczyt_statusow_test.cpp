@@ -13,10 +13,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "config.h"
 #include "falszywy_baselinker.h"
+#include "limit_zapytan.h"
 #include "pomoce.h"
 #include "powiadomienie.h"
 #include "zapytanie_api.h"
@@ -346,6 +348,56 @@ TEST_F(StatusyTest, ObcyCertyfikatIBrakUslugiToBladPolaczenia) {
         EXPECT_TRUE(dziennik->linie().empty());
         EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
     }
+}
+
+// Pobranie dla okna ustawień: ta sama lista co odczyt_statusow_proces, a przy "ERROR" komunikat usługi
+// (error_message, bez niego error_code). Inny status niż "ERROR" i odpowiedź bez statusu (ta z powiadomieniem
+// o błędzie połączenia) nie mają komunikatu.
+TEST_F(StatusyTest, PobranieDlaOknaOddajeKomunikatUslugiPrzyError) {
+    const struct {
+        const char* tresc;
+        Lista wybory;
+        std::optional<std::string> blad;
+    } przypadki[] = {
+        {R"({"status":"ERROR","error_code":"ERROR_BAD_TOKEN","error_message":"Invalid user token"})", std::nullopt,
+         "Invalid user token"},
+        {R"({"status":"ERROR","error_code":"ERROR_BAD_TOKEN"})", std::nullopt, "ERROR_BAD_TOKEN"},
+        {R"({"status":"ERROR","error_message":"Zły \"token\"\nlinia"})", std::nullopt, "Zły \"token\"\nlinia"},
+        {R"({"status":"ERROR"})", std::nullopt, ""},
+        {R"({"status":"WARNING","error_message":"coś"})", std::nullopt, std::nullopt},
+        {R"({"error_message":"bez statusu"})", std::nullopt, std::nullopt},
+        {R"({"status":"SUCCESS","statuses":[{"id":1,"name":"A"}]})", Wybory{"A id>1"}, std::nullopt},
+        {R"({"status":"SUCCESS","statuses":[]})", Wybory{}, std::nullopt},
+    };
+    falszywy_baselinker::Serwer serwer;
+    serwer.wskaz();
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.tresc);
+        limit_zapytan::wyczysc();
+        serwer.dodaj(surowa(p.tresc));
+        auto zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+        ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda));
+        const odczyt_statusow::Wynik wynik =
+            odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+        EXPECT_EQ(wynik.wybory, p.wybory);
+        EXPECT_EQ(wynik.blad_uslugi, p.blad);
+        // Ta sama odpowiedź przez odczyt_statusow_proces daje tę samą listę.
+        serwer.dodaj(surowa(p.tresc));
+        EXPECT_EQ(odczyt_statusow::odczyt_statusow_proces(), p.wybory);
+    }
+    // Odmowa za limit: komunikat dla okna i przerwa w limicie, jak dotąd.
+    limit_zapytan::wyczysc();
+    serwer.dodaj(falszywy_baselinker::odmowa_limitu());
+    auto zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+    ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda));
+    const odczyt_statusow::Wynik odmowa =
+        odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+    EXPECT_EQ(odmowa.blad_uslugi, std::string(falszywy_baselinker::tekst_odmowy));
+    EXPECT_TRUE(limit_zapytan::przerwa().has_value());
+    limit_zapytan::wyczysc();
+    // Powiadomienie tylko o odpowiedzi bez statusu (po jednym na pobranie), żadne o "ERROR".
+    EXPECT_EQ(powiadomienia->lista(),
+              (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}, {tytul, tresc_bledu}}));
 }
 
 // Pierwszy start: tabeli ustawień jeszcze nie ma, więc token się nie czyta, a zapytanie i tak idzie.

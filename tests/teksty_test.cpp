@@ -391,6 +391,13 @@ protected:
         w["limit: linia o odświeżaniu"] = ustawienia::limit_zapytan_opis->text();
         delete ustawienia::okno_ustawienia;
         zabierz_toasty();
+
+        // Zły token: usługa odpowiada "ERROR", linia pod limitem mówi jej słowami.
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::blad("Invalid user token"); });
+        ustawienia::ustawienia_proces();
+        w["limit: linia po odpowiedzi ERROR"] = ustawienia::limit_zapytan_opis->text();
+        delete ustawienia::okno_ustawienia;
+        serwer.ustaw_obsluge(konto);
         limit_zapytan::wyczysc();
 
         // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby. Kafelek bez statusu nie pyta
@@ -646,6 +653,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "Ponowna próba o gg:mm:ss"},
         {"limit: linia o odświeżaniu",
          "Ostatni cykl: 12 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 13 s, nie co 5 s"},
+        {"limit: linia po odpowiedzi ERROR", "BaseLinker: Invalid user token"},
         {"limit: pasek stanu po odmowie",
          "Token zablokowany: przekroczono limit zapytań na minutę – ponowna próba o gg:mm:ss"},
         // Połączenie, powiadomienia, pętla.

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -622,10 +623,11 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     EXPECT_EQ(lista->currentIndex(), -1);
     EXPECT_EQ(lista->lineEdit()->displayText(), "Spoza listy ");
 
-    // Pisanie, kasowanie i wklejanie nie zmieniają tekstu.
+    // Pisanie, kasowanie i wklejanie nie zmieniają tekstu (litery bez pasującej pozycji; spacja rozwija
+    // listę, jak zwykła lista).
     lista->setFocus();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return lista->hasFocus(); }));
-    for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space}) {
+    for (const Qt::Key kod : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete}) {
         klawisz(kod);
     }
     QTest::keyClicks(nullptr, "xyz");
@@ -649,6 +651,41 @@ TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
     klawisz(Qt::Key_Return);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([lista] { return !lista->view()->isVisible(); }));
     EXPECT_EQ(lista->currentText(), "W realizacji id>18");
+}
+
+// Home, End i litery na listach okna z fokusem, jak na zwykłej liście tylko do odczytu, a wybrane tak
+// wartości idą do zapisu (także status, który pokazywał zapisaną nazwę spoza wyborów).
+TEST_F(Ustawienia, HomeEndILiteryWybierajaNaListachOkna) {
+    config::dodanie_pozycji(Klucz::status_1, "Spoza listy ");
+    config::dodanie_pozycji(Klucz::status_1_id, "5");
+    otworz();
+    const struct {
+        QComboBox* lista;
+        Qt::Key klawisz;  // litera z tekstem małej litery
+        const char* wynik;
+    } kroki[] = {
+        {ustawienia::limit_zapytan_label_1_combo, Qt::Key_Home, "10"},
+        {ustawienia::limit_zapytan_label_1_combo, Qt::Key_End, "100"},
+        {ustawienia::odczekanie_label_1_combo, Qt::Key_End, "120"},
+        {ustawienia::odczekanie_label_1_combo, Qt::Key_Home, "5"},
+        {lista_statusu(1), Qt::Key_End, "Wysłane id>19"},
+        {lista_statusu(2), Qt::Key_W, "W realizacji id>18"},
+        {lista_dzwieku(3), Qt::Key_N, "NIE"},
+    };
+    for (const auto& k : kroki) {
+        SCOPED_TRACE(k.lista->objectName().toStdString() + " " + k.wynik);
+        k.lista->setFocus();
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return k.lista->hasFocus(); }));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k.klawisz, Qt::NoModifier);
+        EXPECT_EQ(k.lista->currentText().toStdString(), k.wynik);
+    }
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::limit_zapytan), "100");
+    EXPECT_EQ(zapisane(Klucz::odczekanie), "5");
+    EXPECT_EQ(zapisane(Klucz::status_1), "Wysłane ");
+    EXPECT_EQ(zapisane(Klucz::status_1_id), "19");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "18");
+    EXPECT_EQ(zapisane(Klucz::status_sound_3), "NIE");
 }
 
 // Klik w tekst każdej listy rozwija ją i zostawia rozwiniętą; zwija ją wybór, Escape, klik w samą listę
@@ -1085,6 +1122,70 @@ TEST_F(Ustawienia, OpisLimituMowiCoIleNaprawdeOdswiezaSieKafelki) {
         ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, k.limit));
         EXPECT_EQ(ustawienia::limit_zapytan_opis->text(), QString::fromUtf8(k.opis));
     }
+}
+
+// Zły token: usługa odpowiada "ERROR", a linia pod limitem pokazuje jej komunikat zamiast wyliczenia, bez
+// nowego powiadomienia, także po zmianie list czasu i limitu i po pobraniu bez odpowiedzi usługi. Dobry
+// token przywraca wyliczenie przy najbliższym udanym pobraniu.
+TEST_F(Ustawienia, ZlyTokenPokazujeKomunikatUslugiPodLimitemDoUdanegoPobrania) {
+    // Cykl pętli, który potrzebował 12 zapytań: bez błędu linia pokazuje wyliczenie.
+    limit_zapytan::poczatek_cyklu();
+    for (int i = 0; i < 12; ++i) {
+        const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+    }
+    limit_zapytan::koniec_cyklu();
+    std::atomic<bool> zerwij{false};
+    serwer.ustaw_obsluge([&zerwij](const fb::Zapytanie& z) {
+        if (zerwij) {
+            fb::Odpowiedz o = statusy_konta();
+            o.zerwij = true;
+            return o;
+        }
+        return z.naglowek("X-BLToken") == std::optional<std::string>("dobry") ? statusy_konta()
+                                                                               : fb::blad("Invalid user token");
+    });
+    config::dodanie_pozycji(Klucz::token, "zly");
+    otworz();
+    QLabel* linia = ustawienia::limit_zapytan_opis;
+    ASSERT_NE(linia, nullptr);
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    EXPECT_TRUE(zapisane_toasty().empty());
+    EXPECT_EQ(lista_statusu(1)->count(), 0);
+    ASSERT_TRUE(wybierz_mysza(ustawienia::odczekanie_label_1_combo, 25));
+    ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, 0));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+
+    // Dobry token wpisany w pole: po przerwie w pisaniu udane pobranie i znów wyliczenie (dla nowych list).
+    ustawienia::token_label_entry->setFocus();
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
+    ustawienia::token_label_entry->selectAll();
+    serwer.wyczysc_zapis();
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "dobry");
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(wybory(lista_statusu(1)), wybory_konta);
+    EXPECT_EQ(linia->text(),
+              "Ostatni cykl: 12 zapytań. Przy limicie 10 na minutę kafelki odświeżą się co około 90 s, nie co 30 s");
+
+    // Znów zły token, potem pobranie bez odpowiedzi usługi (zerwane połączenie): komunikat zostaje.
+    serwer.wyczysc_zapis();
+    klawisz(Qt::Key_Backspace);
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    zerwij = true;
+    serwer.wyczysc_zapis();
+    klawisz(Qt::Key_Shift);
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(), "BaseLinker: Invalid user token");
+    // Jedyne powiadomienie: o błędzie połączenia przy zerwanym pobraniu.
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd połączenia");
+    zerwij = false;
+    ustawienia::token_label_entry->setText("dobr");
+    serwer.wyczysc_zapis();
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "y");
+    ASSERT_TRUE(czekaj_na_pobrania(1));
+    EXPECT_EQ(linia->text(),
+              "Ostatni cykl: 12 zapytań. Przy limicie 10 na minutę kafelki odświeżą się co około 90 s, nie co 30 s");
 }
 
 // Token wpisany klawisz po klawiszu: zapis przy każdym puszczeniu, a lista statusów pobrana raz, po

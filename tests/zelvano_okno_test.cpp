@@ -191,4 +191,96 @@ TEST_F(Okno, WyzszeOknoDajeMiejsceKafelkomAPasekStanuZostaje) {
     EXPECT_EQ(ramka(3)->height(), kafelek + 100);
 }
 
+// Wolne miejsce kafelka n pod belką, jak je widać: od dołu belki do dołu ramki.
+QRect pod_belka(int n) {
+    QWidget* ramka = zelvano::status_label_ilosc(n)->parentWidget();
+    const int gora = zelvano::status_label(n)->geometry().bottom() + 1;
+    return QRect(0, gora, ramka->width(), std::max(ramka->height() - gora, 0));
+}
+
+// Wysokość, jakiej etykieta łamiąca wiersze potrzebuje na cały tekst przy tej szerokości i czcionce, i czy
+// żadne słowo nie wystaje poza szerokość; mierzona samą etykietą Qt, nie rachunkiem okna.
+struct Potrzeba {
+    int wysokosc;
+    bool slowa_mieszcza_sie;
+};
+Potrzeba potrzeba(const QString& tekst, const QFont& czcionka, int szerokosc) {
+    QLabel wzor(tekst);
+    wzor.setTextFormat(Qt::PlainText);
+    wzor.setWordWrap(true);
+    wzor.setFont(czcionka);
+    const QRect zajete =
+        QFontMetrics(czcionka).boundingRect(QRect(0, 0, szerokosc, 100000), Qt::AlignLeft | Qt::TextWordWrap, tekst);
+    return {wzor.heightForWidth(szerokosc), zajete.width() <= szerokosc};
+}
+
+// Tekst błędu kafelka w całości w kafelku, tak duży, jak się da (ale nie większy niż liczby), złamany
+// między słowami; liczba dalej ma rozmiar reguły skalowania. Kafelek 2 dostaje tekst przed zmianą
+// rozmiaru (dopasowuje go reguła skalowania), kafelek 3 po niej (dopasowuje go wpisanie tekstu).
+TEST_F(Okno, TekstBleduCalyWKafelkuALiczbaWRozmiarzeReguly) {
+    zbuduj();
+    const QString teksty[] = {
+        "Błąd połączenia",
+        "Invalid user token",
+        "Token zablokowany: przekroczono limit zapytań na minutę",
+        "Nieprawidłowy_identyfikator_statusu_zamówienia",  // jedno długie słowo: mieści się tylko mniejsze
+        "x",
+    };
+    const QSize rozmiary[] = {{800, 600}, {1920, 1080}, {500, 400}, {1200, 300}, {320, 900}, {980, 620}};
+    for (const QString& tekst : teksty) {
+        for (const QSize rozmiar : rozmiary) {
+            SCOPED_TRACE(testing::Message() << tekst.toStdString() << " " << rozmiar.width() << "x"
+                                            << rozmiar.height());
+            zelvano::ustaw_liczbe(2, tekst);
+            ASSERT_TRUE(zmien_wnetrze(rozmiar.width(), rozmiar.height()));
+            zelvano::ustaw_liczbe(3, tekst);
+            zelvano::ustaw_liczbe(1, "1234567890123");
+            zelvano::ustaw_liczbe(4, "..");
+            QApplication::processEvents();
+            const int punkty_liczb = rozmiar.width() / 9;
+            for (int n : {2, 3}) {
+                SCOPED_TRACE(n);
+                QLabel* liczba = zelvano::status_label_ilosc(n);
+                EXPECT_EQ(liczba->text(), tekst);
+                const QRect miejsce = pod_belka(n);
+                // Etykieta w całości w wolnym miejscu kafelka, a w niej cały tekst.
+                EXPECT_TRUE(miejsce.contains(liczba->geometry()))
+                    << "etykieta " << liczba->geometry().x() << "," << liczba->geometry().y() << " "
+                    << liczba->width() << "x" << liczba->height() << ", miejsce " << miejsce.width() << "x"
+                    << miejsce.height() << " od " << miejsce.y();
+                const Potrzeba teraz = potrzeba(tekst, liczba->font(), liczba->width());
+                EXPECT_TRUE(teraz.slowa_mieszcza_sie);
+                EXPECT_LE(teraz.wysokosc, liczba->height());
+                // Jak największy: o punkt większy już by się nie zmieścił, chyba że to rozmiar liczb.
+                const int punkty = liczba->font().pointSize();
+                EXPECT_LE(punkty, punkty_liczb);
+                if (punkty < punkty_liczb) {
+                    QFont wiekszy = liczba->font();
+                    wiekszy.setPointSize(punkty + 1);
+                    const Potrzeba wiecej = potrzeba(tekst, wiekszy, miejsce.width());
+                    EXPECT_TRUE(!wiecej.slowa_mieszcza_sie || wiecej.wysokosc > miejsce.height()) << punkty;
+                }
+            }
+            // Liczba, nawet za długa na kafelek, i ".." mają rozmiar liczb i się nie łamią.
+            for (int n : {1, 4}) {
+                QLabel* liczba = zelvano::status_label_ilosc(n);
+                EXPECT_EQ(liczba->font().pointSize(), punkty_liczb) << n;
+                EXPECT_FALSE(liczba->wordWrap()) << n;
+            }
+        }
+    }
+    // Przy 800x600 tekst błędu połączenia jest duży: w dwóch wierszach, nie drobnym drukiem.
+    ASSERT_TRUE(zmien_wnetrze(800, 600));
+    zelvano::ustaw_liczbe(2, "Błąd połączenia");
+    EXPECT_GE(zelvano::status_label_ilosc(2)->font().pointSize(), 30);
+
+    // Po błędzie znów liczba: rozmiar reguły, bez łamania, szerokość jej cyfr.
+    zelvano::ustaw_liczbe(2, "17");
+    QLabel* liczba = zelvano::status_label_ilosc(2);
+    EXPECT_EQ(liczba->font().pointSize(), 88);
+    EXPECT_FALSE(liczba->wordWrap());
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return liczba->width() == liczba->sizeHint().width(); }));
+    EXPECT_LT(liczba->width(), 360);
+}
+
 }  // namespace
