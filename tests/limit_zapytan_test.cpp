@@ -167,7 +167,8 @@ TEST_F(Zegar_testu, NigdyWiecejNizLimitWKolejnych60s) {
 }
 
 // Przerwa po odmowie: 60 s, potem dwa razy dłużej przy każdej kolejnej, najwyżej 600 s; w przerwie nikt
-// nic nie dostaje, także pętla, która właśnie czekała na miejsce. "SUCCESS" wraca do 60 s.
+// nic nie dostaje, także pętla, która właśnie czekała na miejsce. "SUCCESS" zapytania zajętego po odmowie
+// wraca do 60 s.
 TEST_F(Zegar_testu, PrzerwaPoOdmowieRosnieDo10MinutIWracaPoDobrejOdpowiedzi) {
     const std::chrono::seconds kolejne[] = {60s, 120s, 240s, 480s, 600s, 600s};
     for (const auto dlugosc : kolejne) {
@@ -188,14 +189,81 @@ TEST_F(Zegar_testu, PrzerwaPoOdmowieRosnieDo10MinutIWracaPoDobrejOdpowiedzi) {
         EXPECT_FALSE(limit_zapytan::przerwa().has_value());
         EXPECT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::okno)));
     }
-    limit_zapytan::dobra_odpowiedz();
+    const auto po_przerwie = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(po_przerwie));
+    limit_zapytan::dobra_odpowiedz(limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(po_przerwie)));
     const auto odmowa = chwila();
     limit_zapytan::odmowa("znowu");
     ASSERT_TRUE(limit_zapytan::przerwa().has_value());
     EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), odmowa + 60s);
-    // Dobra odpowiedź (zapytanie, które trwało) kończy też trwającą przerwę.
-    limit_zapytan::dobra_odpowiedz();
-    EXPECT_FALSE(limit_zapytan::przerwa().has_value());
+}
+
+// Dwa wątki: pętla ma zapytanie w toku, gdy okno dostaje odmowę. "SUCCESS" tamtego zapytania przychodzi
+// po odmowie, ale zajęło ono miejsce przed nią: przerwa trwa dalej, a następna odmowa trwa 120 s, nie 60.
+// Dopiero "SUCCESS" zapytania zajętego po odmowie wraca do 60 s; "SUCCESS" zapytania sprzed odmowy, które
+// skończyło się dopiero po przerwie, nie zmienia niczego.
+TEST_F(Zegar_testu, DobraOdpowiedzSprzedOdmowyNieKonczyPrzerwyINieZerujePodwajania) {
+    auto w_toku = limit_zapytan::zajmij(Kto::petla);
+    auto dlugie = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(w_toku) && ma_miejsce(dlugie));
+    const auto numer_w_toku = limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(w_toku));
+    const auto numer_dlugiego = limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(dlugie));
+    EXPECT_LT(numer_w_toku, numer_dlugiego);
+
+    const auto pierwsza = chwila();
+    limit_zapytan::odmowa("zablokowany");  // odpowiedź na pobranie okna
+    limit_zapytan::dobra_odpowiedz(numer_w_toku);
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value()) << "odpowiedź sprzed odmowy skończyła przerwę";
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), pierwsza + 60s);
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Przerwa>(limit_zapytan::zajmij(Kto::petla)));
+
+    przesun(60s);
+    limit_zapytan::dobra_odpowiedz(numer_dlugiego);  // skończyło się dopiero po przerwie
+    auto proba = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(proba));
+    const auto druga = chwila();
+    limit_zapytan::odmowa("zablokowany");
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), druga + 120s);
+
+    przesun(120s);
+    auto nowe = limit_zapytan::zajmij(Kto::okno);
+    ASSERT_TRUE(ma_miejsce(nowe));
+    limit_zapytan::dobra_odpowiedz(limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(nowe)));
+    const auto trzecia = chwila();
+    limit_zapytan::odmowa("zablokowany");
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), trzecia + 60s);
+}
+
+// Ponowne wysłanie tego samego zapytania bierze własne miejsce, bez czekania: pętla w swojej części
+// limitu (bez zapasu okna), okno do pełnego limitu, nikt w przerwie. Miejsce ponowienia liczy się
+// w minucie i w zapytaniach cyklu jak każde.
+TEST_F(Zegar_testu, MiejsceNaPonowienieBezCzekaniaWCzesciLimitu) {
+    limit_zapytan::ustaw_limit(10);  // pętla 8, okno 10
+    limit_zapytan::poczatek_cyklu();
+    std::vector<limit_zapytan::Miejsce> miejsca;
+    for (int i = 0; i < 7; ++i) {
+        auto z = limit_zapytan::zajmij(Kto::petla);
+        ASSERT_TRUE(ma_miejsce(z));
+        miejsca.push_back(std::move(std::get<limit_zapytan::Miejsce>(z)));
+    }
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca)) << "pętla zabrała zapas okna";
+    EXPECT_EQ(miejsca.size(), 8u);
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Pelny>(limit_zapytan::zajmij(Kto::okno)));
+    EXPECT_TRUE(zapisane_sny().empty());
+    limit_zapytan::koniec_cyklu();
+    EXPECT_EQ(limit_zapytan::ostatni_cykl()->zapytania, 8);
+
+    miejsca.clear();
+    przesun(60s);
+    limit_zapytan::odmowa("zablokowany");
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca));
+    EXPECT_TRUE(miejsca.empty());
 }
 
 // Pętla czekająca na miejsce, gdy w tym czasie zaczyna się przerwa: po przebudzeniu nie wysyła.

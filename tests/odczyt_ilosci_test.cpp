@@ -435,8 +435,8 @@ TEST_F(OdczytIlosci, OdmowaZaLimitZaczynaPrzerweBezZapytan) {
     EXPECT_TRUE(dziennik.linie().empty());
     EXPECT_TRUE(zadane_sny().empty());
 
-    // "SUCCESS" (np. zapytanie okna, które trwało) kończy przerwę: liczenie znów pyta.
-    limit_zapytan::dobra_odpowiedz();
+    // Po przerwie (tu: limit od nowa) liczenie znów pyta.
+    limit_zapytan::wyczysc();
     const odczyt_ilosci::Wynik po = odczyt_ilosci::odczyt_ilosci(std::string("17"));
     ASSERT_TRUE(std::holds_alternative<Ilosc>(po));
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
