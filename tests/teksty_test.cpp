@@ -341,6 +341,10 @@ protected:
         zelvano::zbuduj_okno();
         jeden_cykl();
         w["limit: pasek stanu po odmowie"] = bez_godziny(zelvano::status_label_ilosc_5->text());
+        limit_zapytan::wyczysc();
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu_bez_komunikatu(); });
+        jeden_cykl();
+        w["limit: pasek stanu po odmowie bez komunikatu"] = bez_godziny(zelvano::status_label_ilosc_5->text());
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
         limit_zapytan::wyczysc();
@@ -557,6 +561,8 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "Ostatni cykl: 12 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 13 s, nie co 5 s"},
         {"limit: pasek stanu po odmowie",
          "Token zablokowany: przekroczono limit zapytań na minutę – ponowna próba o gg:mm:ss"},
+        {"limit: pasek stanu po odmowie bez komunikatu",
+         "BaseLinker czasowo zablokował token za zbyt wiele zapytań – ponowna próba o gg:mm:ss"},
         // Połączenie, powiadomienia, pętla.
         {"pasek stanu po udanym cyklu", "OK"},
         {"kafelek: błąd połączenia", "Błąd połączenia"},
