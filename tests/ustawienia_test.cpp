@@ -40,6 +40,7 @@
 #include "powiadomienie.h"
 #include "ustawienia.h"
 #include "zapytanie_api.h"
+#include "zelvano.h"
 
 namespace {
 
@@ -1256,7 +1257,7 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
                 odczyt_ilosci::odczyt_ilosci(std::to_string(100 + n));
             }
             limit_zapytan::koniec_cyklu();
-            limit_zapytan::wczytaj_limit([] { return config::odczyt_bazy(Klucz::limit_zapytan); });
+            zelvano::wczytaj_limit_zapytan();
             czekanie::spij(std::chrono::seconds(5));
         }
     });
