@@ -205,8 +205,12 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, &odbior);
     Wysylki wysylki;
     wysylki.ponowienie = &ponowienie;
-    curl_easy_setopt(uchwyt, CURLOPT_PREREQFUNCTION, przed_wyslaniem);
     curl_easy_setopt(uchwyt, CURLOPT_PREREQDATA, &wysylki);
+    // curl bez tej opcji (starszy niż 7.80) ponawiałby bez pytania; ponawia tylko na utrzymywanym
+    // połączeniu, więc wtedy każde zapytanie idzie nowym.
+    if (curl_easy_setopt(uchwyt, CURLOPT_PREREQFUNCTION, przed_wyslaniem) != CURLE_OK) {
+        curl_easy_setopt(uchwyt, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     CURLcode wynik = curl_easy_perform(uchwyt);
 
