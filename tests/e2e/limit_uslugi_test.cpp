@@ -107,12 +107,13 @@ TEST_F(Limit_zapytan, TrzyMinutyCo5sBezOdmowyIWLimicie) {
 // choć pętla idzie co 5 s; zaraz po niej (zapas kilku sekund i najwyżej jedno odczekanie) liczy jak zwykle.
 TEST_F(Limit_zapytan, BlokadaDoChwiliZKomunikatuUslugi) {
     ustawienia();
+    // Blokada liczy się od tej chwili, nie od odmowy: start programu pod obciążeniem trwa kilka sekund.
+    const auto sciana = std::chrono::system_clock::now();
+    const auto zablokowano = Zegar::now();
     serwer.zablokuj_token(token, 150s);
     Program program(ekran, katalog.sciezka, serwer.adres());
     ASSERT_TRUE(program.czekaj_na_okno_glowne(15s)) << program.bledy();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 1; }, 10s));
-    const auto odmowa = serwer.zapytania().front().kiedy;
-    const auto sciana = std::chrono::system_clock::now();
     // Odpowiedź próby połączenia w dzienniku programu: cała odmowa z chwilą końca blokady.
     const auto linia = pomoce::czekaj_z_petla_qt(
         [&] {
@@ -137,7 +138,7 @@ TEST_F(Limit_zapytan, BlokadaDoChwiliZKomunikatuUslugi) {
         << podana;
 
     // Do podanej chwili nic nie wychodzi (sprawdzane tuż przed nią), a pętla idzie dalej co 5 s.
-    std::this_thread::sleep_until(odmowa + 149s);
+    std::this_thread::sleep_until(zablokowano + 149s);
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
     EXPECT_EQ(serwer.ile_odmow(), 1u);
     EXPECT_GE(ile(program.teksty(), "Pętla"), 20) << "pętla stoi zamiast iść co 5 s";
@@ -150,9 +151,9 @@ TEST_F(Limit_zapytan, BlokadaDoChwiliZKomunikatuUslugi) {
     ASSERT_TRUE(policzone) << wypisz(program.teksty());
     const auto zapytania = serwer.zapytania();
     ASSERT_GE(zapytania.size(), 2u);
-    const double nastepne = sekundy(odmowa, zapytania[1].kiedy);
+    const double nastepne = sekundy(zablokowano, zapytania[1].kiedy);
     std::printf("[ limit     ] blokada do %s (150 s): zapytań w czasie blokady: %zu (próba połączenia z odmową), "
-                "następne po %.1f s, odmów: %zu\n",
+                "następne po %.1f s od blokady, odmów: %zu\n",
                 podana.c_str(), static_cast<std::size_t>(1), nastepne, serwer.ile_odmow());
     EXPECT_GE(nastepne, 150.0);
     EXPECT_LE(nastepne, 165.0);  // zapas po blokadzie, najwyżej jedno odczekanie i zapas na zajętą maszynę
