@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "liczby.h"
+
 namespace limit_zapytan {
 
 struct Wpis {
@@ -31,9 +33,16 @@ struct Stan {
     std::vector<Zapytanie> zapytania;  // najwyżej limit + kilka trwających, więc przegląd całości jest tani
     std::uint64_t nastepny_numer = 1;
 
+    // Numer kolejnych ustaw_limit: odczyt pętli, w którego trakcie ktoś ustawił limit, przepada.
+    std::uint64_t zmiany_limitu = 0;
+
     std::optional<Chwila> koniec_przerwy;
+    std::optional<std::chrono::sys_seconds> koniec_blokady;
     std::string tekst_odmowy;
     std::chrono::seconds nastepna_przerwa = pierwsza_przerwa;
+    // Pierwszy numer zapytania zajętego po odmowie, która zaczęła ostatnią przerwę: tylko odpowiedź
+    // "SUCCESS" na takie zapytanie mówi, że blokada minęła.
+    std::uint64_t numer_po_odmowie = 0;
 
     bool w_cyklu = false;
     Chwila poczatek_cyklu{};
@@ -72,7 +81,7 @@ std::chrono::milliseconds do_wolnego_miejsca(const Stan& s, Chwila teraz) {
 
 std::optional<Przerwa> przerwa_w(const Stan& s, Chwila teraz) {
     if (s.koniec_przerwy && teraz < *s.koniec_przerwy) {
-        return Przerwa{s.tekst_odmowy, *s.koniec_przerwy};
+        return Przerwa{s.tekst_odmowy, *s.koniec_przerwy, s.koniec_blokady};
     }
     return std::nullopt;
 }
@@ -102,23 +111,33 @@ void Koniec_zapytania::operator()(Wpis* wpis) const {
 }
 
 int limit_z_ustawienia(const std::optional<std::string>& tekst) {
-    if (!tekst || tekst->empty() || tekst->size() > 3) {
+    // Najwyżej trzy cyfry: "0100" to nie limit (dotąd nigdy nim nie był).
+    if (!tekst || tekst->size() > 3) {
         return domyslny_limit;
     }
-    int wartosc = 0;
-    for (const char znak : *tekst) {
-        if (znak < '0' || znak > '9') {
-            return domyslny_limit;
-        }
-        wartosc = wartosc * 10 + (znak - '0');
-    }
-    return wartosc >= 1 && wartosc <= najwiekszy_limit ? wartosc : domyslny_limit;
+    const std::optional<long long> wartosc = liczby::z_cyfr(*tekst, najwiekszy_limit);
+    return wartosc && *wartosc >= 1 ? static_cast<int>(*wartosc) : domyslny_limit;
 }
 
 void ustaw_limit(int na_minute) {
     Stan& s = stan();
     std::lock_guard<std::mutex> lock(s.blokada);
     s.na_minute = na_minute >= 1 && na_minute <= najwiekszy_limit ? na_minute : domyslny_limit;
+    ++s.zmiany_limitu;
+}
+
+void wczytaj_limit(const std::function<std::optional<std::string>()>& odczyt) {
+    Stan& s = stan();
+    std::uint64_t przed = 0;
+    {
+        std::lock_guard<std::mutex> lock(s.blokada);
+        przed = s.zmiany_limitu;
+    }
+    const int na_minute = limit_z_ustawienia(odczyt());
+    std::lock_guard<std::mutex> lock(s.blokada);
+    if (s.zmiany_limitu == przed) {
+        s.na_minute = na_minute;
+    }
 }
 
 int zapas(int na_minute) {
@@ -160,22 +179,72 @@ Zgoda zajmij(Kto kto) {
     }
 }
 
+bool miejsce_na_ponowienie(Kto kto, std::vector<Miejsce>& miejsca) {
+    Stan& s = stan();
+    std::lock_guard<std::mutex> lock(s.blokada);
+    const Chwila teraz = czekanie::teraz();
+    if (przerwa_w(s, teraz)) {
+        return false;
+    }
+    const int zajete = w_minucie(s, teraz);
+    const int wolno = kto == Kto::okno ? s.na_minute : s.na_minute - zapas(s.na_minute);
+    if (zajete >= wolno) {
+        return false;
+    }
+    if (kto == Kto::petla && s.w_cyklu) {
+        ++s.zapytania_cyklu;
+    }
+    miejsca.push_back(zajmij_w(s));
+    return true;
+}
+
+Numer numer(const Miejsce& miejsce) {
+    return miejsce ? miejsce->numer : 0;
+}
+
 void odmowa(std::string tekst) {
+    // Chwila z komunikatu jest czasem ściennym, przerwa liczy się zegarem monotonicznym: przeliczenie
+    // przez odstęp od teraz na obu zegarach.
+    const auto sciana = std::chrono::system_clock::now();
+    std::optional<std::chrono::sys_seconds> koniec_blokady = koniec_blokady_z_komunikatu(tekst);
+    if (koniec_blokady && (*koniec_blokady <= sciana || *koniec_blokady > sciana + najdalsza_blokada)) {
+        koniec_blokady.reset();
+    }
     Stan& s = stan();
     std::lock_guard<std::mutex> lock(s.blokada);
     const Chwila teraz = czekanie::teraz();
     s.tekst_odmowy = std::move(tekst);
-    if (przerwa_w(s, teraz)) {
+    const bool trwa = przerwa_w(s, teraz).has_value();
+    std::optional<Chwila> koniec;
+    if (koniec_blokady) {
+        koniec = teraz + std::chrono::ceil<czekanie::Zegar::duration>(*koniec_blokady - sciana) + zapas_po_blokadzie;
+        if (trwa) {
+            // Późniejsza odmowa zapytania, które trwało: przerwa nie kończy się przed podaną chwilą.
+            if (*koniec > *s.koniec_przerwy) {
+                s.koniec_przerwy = koniec;
+                s.koniec_blokady = koniec_blokady;
+            }
+            return;
+        }
+    } else if (trwa) {
         return;
+    } else {
+        koniec = teraz + s.nastepna_przerwa;
     }
-    s.koniec_przerwy = teraz + s.nastepna_przerwa;
+    s.koniec_przerwy = koniec;
+    s.koniec_blokady = koniec_blokady;
     s.nastepna_przerwa = std::min<std::chrono::seconds>(s.nastepna_przerwa * 2, najdluzsza_przerwa);
+    s.numer_po_odmowie = s.nastepny_numer;
 }
 
-void dobra_odpowiedz() {
+void dobra_odpowiedz(Numer numer_zapytania) {
     Stan& s = stan();
     std::lock_guard<std::mutex> lock(s.blokada);
+    if (numer_zapytania < s.numer_po_odmowie) {
+        return;
+    }
     s.koniec_przerwy.reset();
+    s.koniec_blokady.reset();
     s.nastepna_przerwa = pierwsza_przerwa;
 }
 
@@ -186,14 +255,93 @@ std::optional<Przerwa> przerwa() {
 }
 
 std::string godzina_proby(const Przerwa& przerwa) {
-    const auto zostalo = std::max(przerwa.koniec - czekanie::teraz(), czekanie::Zegar::duration::zero());
-    const std::time_t kiedy = std::chrono::system_clock::to_time_t(
-        std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(zostalo));
+    std::time_t kiedy = 0;
+    if (przerwa.koniec_blokady) {
+        kiedy = std::chrono::system_clock::to_time_t(*przerwa.koniec_blokady);
+    } else {
+        const auto zostalo = std::max(przerwa.koniec - czekanie::teraz(), czekanie::Zegar::duration::zero());
+        kiedy = std::chrono::system_clock::to_time_t(
+            std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(zostalo));
+    }
     std::tm lokalny{};
     localtime_r(&kiedy, &lokalny);
     char tekst[16];
     std::strftime(tekst, sizeof tekst, "%H:%M:%S", &lokalny);
     return tekst;
+}
+
+namespace {
+
+// Ostatnia niedziela miesiąca, 01:00 UTC: wtedy w całej UE zmienia się czas.
+std::chrono::sys_seconds zmiana_czasu(std::chrono::year rok, std::chrono::month miesiac) {
+    using namespace std::chrono;
+    return sys_days(rok / miesiac / Sunday[last]) + 1h;
+}
+
+bool czas_letni(std::chrono::sys_seconds chwila) {
+    using namespace std::chrono;
+    const year rok = year_month_day(floor<days>(chwila)).year();
+    return chwila >= zmiana_czasu(rok, March) && chwila < zmiana_czasu(rok, October);
+}
+
+// Liczba z dwóch albo czterech cyfr na pozycji od; -1, gdy to nie same cyfry.
+int cyfry_w(std::string_view tekst, std::size_t od, std::size_t ile) {
+    int wartosc = 0;
+    for (std::size_t i = od; i < od + ile; ++i) {
+        if (tekst[i] < '0' || tekst[i] > '9') {
+            return -1;
+        }
+        wartosc = wartosc * 10 + (tekst[i] - '0');
+    }
+    return wartosc;
+}
+
+}  // namespace
+
+std::chrono::sys_seconds z_czasu_polskiego(std::chrono::local_seconds czas) {
+    using namespace std::chrono;
+    const sys_seconds zimowy(czas.time_since_epoch() - 1h);
+    if (!czas_letni(zimowy)) {
+        return zimowy;  // zwykły czas zimowy, także późniejsza z dwóch jesiennych godzin
+    }
+    const sys_seconds letni(czas.time_since_epoch() - 2h);
+    if (czas_letni(letni)) {
+        return letni;
+    }
+    return zimowy;  // godzina, której wiosną nie ma
+}
+
+std::optional<std::chrono::sys_seconds> koniec_blokady_z_komunikatu(std::string_view tekst) {
+    using namespace std::chrono;
+    while (!tekst.empty() && (tekst.back() == ' ' || tekst.back() == '\t' || tekst.back() == '\n' || tekst.back() == '\r')) {
+        tekst.remove_suffix(1);
+    }
+    constexpr std::size_t dlugosc = 19;  // YYYY-MM-DD HH:MM:SS
+    if (tekst.size() < dlugosc) {
+        return std::nullopt;
+    }
+    const std::size_t od = tekst.size() - dlugosc;
+    if (od > 0 && tekst[od - 1] >= '0' && tekst[od - 1] <= '9') {
+        return std::nullopt;
+    }
+    const std::string_view c = tekst.substr(od);
+    if (c[4] != '-' || c[7] != '-' || c[10] != ' ' || c[13] != ':' || c[16] != ':') {
+        return std::nullopt;
+    }
+    const int r = cyfry_w(c, 0, 4);
+    const int mies = cyfry_w(c, 5, 2);
+    const int dz = cyfry_w(c, 8, 2);
+    const int godz = cyfry_w(c, 11, 2);
+    const int min = cyfry_w(c, 14, 2);
+    const int sek = cyfry_w(c, 17, 2);
+    if (r < 0 || mies < 0 || dz < 0 || godz < 0 || godz > 23 || min < 0 || min > 59 || sek < 0 || sek > 59) {
+        return std::nullopt;
+    }
+    const year_month_day data{year(r), month(static_cast<unsigned>(mies)), day(static_cast<unsigned>(dz))};
+    if (!data.ok()) {
+        return std::nullopt;
+    }
+    return z_czasu_polskiego(local_days(data) + hours(godz) + minutes(min) + seconds(sek));
 }
 
 void poczatek_cyklu() {
@@ -236,8 +384,10 @@ void wyczysc() {
     s.na_minute = domyslny_limit;
     s.zapytania.clear();
     s.koniec_przerwy.reset();
+    s.koniec_blokady.reset();
     s.tekst_odmowy.clear();
     s.nastepna_przerwa = pierwsza_przerwa;
+    s.numer_po_odmowie = 0;
     s.w_cyklu = false;
     s.zapytania_cyklu = 0;
     s.czekanie_cyklu = std::chrono::nanoseconds::zero();

@@ -3,18 +3,24 @@
 // razem wszystkie programy sprzedawcy, które go używają; ponad to odpowiada "ERROR" z kodem
 // ERROR_BLOCKED_TOKEN i blokuje token na jakiś czas, a z nim fakturowanie, magazyn i sklep sprzedawcy.
 // Dlatego każde zapytanie programu zajmuje najpierw miejsce w jednym limicie całego procesu: w żadnych
-// kolejnych 60 s nie idzie ich więcej, niż mówi ustawienie limit_zapytan, ze wszystkich wątków razem.
-// Po odmowie usługi program nie wysyła nic przez przerwę: 60 s, potem dwa razy dłużej przy każdej
-// kolejnej odmowie, najwyżej 10 minut; pierwsza odpowiedź "SUCCESS" przywraca zwykły rytm.
+// kolejnych 60 s nie idzie ich więcej, niż mówi ustawienie limit_zapytan, ze wszystkich wątków razem,
+// także gdy curl wysyła to samo zapytanie drugi raz nowym połączeniem (miejsce_na_ponowienie).
+// Po odmowie usługi program nie wysyła nic przez przerwę: do chwili, którą usługa podaje na końcu
+// error_message (czas polski), i kilka sekund dłużej; bez takiej chwili 60 s, potem dwa razy dłużej przy
+// każdej kolejnej odmowie, najwyżej 10 minut. Odpowiedź "SUCCESS" na zapytanie, które zajęło miejsce po
+// odmowie, wraca do 60 s; odpowiedź na zapytanie sprzed odmowy (drugi wątek) niczego nie zmienia.
 //
 // Zapytanie liczy się od chwili zajęcia miejsca do końca odpowiedzi, a z minuty wypada dopiero 60 s po
 // tym końcu: usługa widzi je gdzieś pomiędzy, więc jej okno nigdy nie zobaczy więcej niż nasze.
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "czekanie.h"
 
@@ -27,14 +33,28 @@ inline constexpr std::chrono::seconds pierwsza_przerwa{60};
 inline constexpr std::chrono::seconds najdluzsza_przerwa{600};
 // error_code odmowy usługi po przekroczeniu limitu.
 inline constexpr std::string_view kod_odmowy = "ERROR_BLOCKED_TOKEN";
+// O tyle przerwa trwa dłużej niż do chwili podanej przez usługę: jej zegar i nasz nie chodzą co do
+// sekundy razem, a podana chwila jest ucięta do pełnej sekundy.
+inline constexpr std::chrono::seconds zapas_po_blokadzie{5};
+// Podana chwila dalej niż tyle od teraz (albo już miniona) to zły zegar którejś strony: zwykła przerwa.
+inline constexpr std::chrono::hours najdalsza_blokada{24};
+// Stałe teksty: tekst kafelka i paska stanu po odmowie bez error_message; bajt w bajt, bo stoi obok
+// tekstów usługi i powiadomienia "Limit zapytań", które zna użytkownik.
+inline constexpr std::string_view tekst_odmowy_bez_komunikatu =
+    "BaseLinker czasowo zablokował token za zbyt wiele zapytań";
 
 // Limit z tekstu ustawienia limit_zapytan: liczba całkowita od 1 do 100 z samych cyfr. Brak wartości
 // i każdy inny tekst (pusty, z odstępem, ułamek, 0, 101) dają domyślne 60.
 int limit_z_ustawienia(const std::optional<std::string>& tekst);
 
-// Ustawia limit na minutę (poza 1..100: domyślne 60); działa od następnego zajęcia miejsca.
-// Pętla odświeżania woła to na starcie i po każdym cyklu z odczytem ustawienia. Do tego czasu: 60.
+// Ustawia limit na minutę (poza 1..100: domyślne 60); działa od następnego zajęcia miejsca, w obu
+// wątkach, także dla pętli, która właśnie czeka na miejsce. Okno ustawień woła to po zapisie limitu.
+// Do pierwszego ustawienia: 60.
 void ustaw_limit(int na_minute);
+// Limit z odczytu ustawienia (limit_z_ustawienia): start i pętla po każdym cyklu. odczyt (plik ustawień,
+// do kilku sekund) idzie bez blokady; jego wynik przepada, gdy w tym czasie ktoś wywołał ustaw_limit, bo
+// zapis okna ustawień jest nowszy niż to, co odczyt zastał w pliku.
+void wczytaj_limit(const std::function<std::optional<std::string>()>& odczyt);
 
 // Ile miejsc z limitu pętla odświeżania zostawia wolnych dla okna ustawień (otwarcie, przerwa w pisaniu
 // tokena): najwyżej 3, a przy małym limicie ćwierć, tak że pętla ma zawsze choć jedno.
@@ -51,10 +71,12 @@ struct Koniec_zapytania {
 using Miejsce = std::unique_ptr<Wpis, Koniec_zapytania>;
 // Brak miejsca teraz (tylko dla okna ustawień).
 struct Pelny {};
-// Przerwa po odmowie usługi: tekst odmowy (error_message) i chwila następnej próby.
+// Przerwa po odmowie usługi: tekst odmowy (error_message), chwila następnej próby i, gdy usługa ją
+// podała, chwila końca blokady według usługi (bez zapasu_po_blokadzie).
 struct Przerwa {
     std::string tekst;
     czekanie::Zegar::time_point koniec;
+    std::optional<std::chrono::sys_seconds> koniec_blokady;
 };
 using Zgoda = std::variant<Miejsce, Pelny, Przerwa>;
 
@@ -65,15 +87,43 @@ using Zgoda = std::variant<Miejsce, Pelny, Przerwa>;
 // czekania pętli). Miejsce trzeba trzymać do końca odpowiedzi.
 Zgoda zajmij(Kto kto);
 
-// Odpowiedź z kodem odmowy: zaczyna przerwę (60 s, potem 120, 240, 480, 600), chyba że już trwa;
-// wtedy tylko zapamiętuje tekst. Nic nie pisze do dziennika.
+// Miejsce na ponowne wysłanie tego samego zapytania (curl łączy się wtedy na nowo, gdy utrzymywane
+// połączenie padło po wysłaniu): bez czekania, także dla pętli, w jej części limitu. Zajęte miejsce
+// dopisuje do miejsca; trzyma je wołający do końca odpowiedzi, razem z pierwszym. false (bez ponowienia),
+// gdy nie ma miejsca albo trwa przerwa.
+bool miejsce_na_ponowienie(Kto kto, std::vector<Miejsce>& miejsca);
+
+// Numer zapytania w kolejności zajmowania miejsc (rośnie, także między wątkami). Potrzebny
+// dobra_odpowiedz już po zwolnieniu miejsca. Puste miejsce ma numer 0 (sprzed każdej odmowy).
+using Numer = std::uint64_t;
+Numer numer(const Miejsce& miejsce);
+
+// Odpowiedź z kodem odmowy, tekst to jej error_message. Gdy tekst kończy się chwilą końca blokady
+// (koniec_blokady_z_komunikatu), która nie minęła i jest najwyżej 24 h przed nami, przerwa trwa do niej
+// i zapas_po_blokadzie dłużej (trwająca przerwa kończy się wtedy nie wcześniej niż tam). Bez takiej
+// chwili zaczyna przerwę 60 s, potem 120, 240, 480, 600 (każda rozpoczęta przerwa podwaja następną),
+// chyba że przerwa już trwa; wtedy tylko zapamiętuje tekst. Nic nie pisze do dziennika.
 void odmowa(std::string tekst);
-// Odpowiedź "SUCCESS": kończy przerwę, jeśli trwa, a następna odmowa zacznie znów od 60 s.
-void dobra_odpowiedz();
+// Odpowiedź "SUCCESS" na zapytanie numer_zapytania: gdy zajęło ono miejsce po odmowie, która zaczęła
+// ostatnią przerwę, przerwa się kończy, a następna odmowa zacznie znów od 60 s. Odpowiedź na zapytanie
+// sprzed tej odmowy (trwało w drugim wątku) nie zmienia niczego.
+void dobra_odpowiedz(Numer numer_zapytania);
 // Trwająca przerwa; nic poza nią.
 std::optional<Przerwa> przerwa();
-// Godzina końca przerwy, czyli następnej próby, w czasie lokalnym: "14:05:30".
+// Godzina następnej próby w czasie lokalnym tej maszyny, "14:05:30": koniec blokady podany przez usługę,
+// a bez niego koniec przerwy.
 std::string godzina_proby(const Przerwa& przerwa);
+
+// Chwila z końca error_message odmowy: ostatnie 19 znaków (bez odstępów na końcu) w postaci
+// "YYYY-MM-DD HH:MM:SS", przed nimi początek tekstu albo znak niebędący cyfrą, czas polski
+// (z_czasu_polskiego). Nic, gdy tekst tak się nie kończy albo data czy godzina nie istnieje w kalendarzu.
+std::optional<std::chrono::sys_seconds> koniec_blokady_z_komunikatu(std::string_view tekst);
+// Czas w Polsce (Europe/Warsaw) jako chwila UTC, według reguły UE obowiązującej tam od 1996 r.: CET
+// (UTC+1), a od ostatniej niedzieli marca 01:00 UTC do ostatniej niedzieli października 01:00 UTC CEST
+// (UTC+2). Bez plików strefy systemu (na Windows może ich nie być). Godzina, która jesienią wypada dwa
+// razy, to ta późniejsza (CET); godzina, której wiosną nie ma (02:00-02:59), liczy się jak CET, czyli
+// jako 03:00-03:59 CEST. W obu razach późniejsza z możliwych chwil: przerwa raczej dłuższa niż za krótka.
+std::chrono::sys_seconds z_czasu_polskiego(std::chrono::local_seconds czas);
 
 // Zapotrzebowanie ostatniego pełnego cyklu pętli: zapytania i czas pracy bez czekania na miejsce.
 struct Cykl {

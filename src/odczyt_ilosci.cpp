@@ -135,10 +135,17 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
             return Blad{std::move(przerwa->tekst), true};
         }
         std::optional<std::string> odpowiedz;
+        limit_zapytan::Numer numer = 0;
         {
-            // Miejsce zwalnia się z końcem odpowiedzi: od niego liczy się minuta tego zapytania.
-            const limit_zapytan::Miejsce miejsce = std::move(std::get<limit_zapytan::Miejsce>(zgoda));
-            odpowiedz = zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders);
+            // Miejsce (i miejsca ponowień curl) zwalnia się z końcem odpowiedzi: od niego liczy się minuta.
+            std::vector<limit_zapytan::Miejsce> miejsca;
+            miejsca.push_back(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
+            const zapytanie_api::Ponowienie ponowienie = [&miejsca] {
+                return limit_zapytan::miejsce_na_ponowienie(limit_zapytan::Kto::petla, miejsca);
+            };
+            odpowiedz = zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders,
+                                              ponowienie);
+            numer = limit_zapytan::numer(miejsca.back());
         }
         if (!odpowiedz) {
             return blad_po_odczekaniu();
@@ -157,18 +164,23 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
         bool status_napisem = status.get_string().get(status_tekst) == simdjson::SUCCESS;
 
         if (status_napisem && status_tekst == "ERROR") {
-            simdjson::dom::element komunikat;
-            if (obiekt["error_message"].get(komunikat) != simdjson::SUCCESS) {
-                return blad_po_odczekaniu();
-            }
-            std::string_view komunikat_napis;
-            // Komunikat niebędący napisem: jego tekst JSON.
-            std::string tekst = komunikat.get_string().get(komunikat_napis) == simdjson::SUCCESS
-                                    ? std::string(komunikat_napis)
-                                    : simdjson::minify(komunikat);
             std::string_view kod;
             const bool odmowa = obiekt["error_code"].get_string().get(kod) == simdjson::SUCCESS &&
                                 kod == limit_zapytan::kod_odmowy;
+            simdjson::dom::element komunikat;
+            std::string tekst;
+            if (obiekt["error_message"].get(komunikat) == simdjson::SUCCESS) {
+                std::string_view komunikat_napis;
+                // Komunikat niebędący napisem: jego tekst JSON.
+                tekst = komunikat.get_string().get(komunikat_napis) == simdjson::SUCCESS
+                            ? std::string(komunikat_napis)
+                            : simdjson::minify(komunikat);
+            } else if (odmowa) {
+                // Odmowa bez komunikatu to wciąż odmowa: przerwa, nie błąd połączenia.
+                tekst = std::string(limit_zapytan::tekst_odmowy_bez_komunikatu);
+            } else {
+                return blad_po_odczekaniu();
+            }
             dziennik::wypisz(tekst);
             if (odmowa) {
                 limit_zapytan::odmowa(tekst);
@@ -181,7 +193,7 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
             return blad_po_odczekaniu();
         }
         if (status_napisem && status_tekst == "SUCCESS") {
-            limit_zapytan::dobra_odpowiedz();
+            limit_zapytan::dobra_odpowiedz(numer);
         }
         if (zamowienia.size() == 0) {
             return wynik;

@@ -82,28 +82,20 @@ std::vector<std::string> wybory_statusow(const simdjson::dom::object& odpowiedz)
     return wybory;
 }
 
-}  // namespace
-
-std::optional<std::vector<std::string>> odczyt_statusow_proces() {
-    limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
-    auto* miejsce = std::get_if<limit_zapytan::Miejsce>(&zgoda);
-    if (!miejsce) {
-        return std::nullopt;
-    }
-    return odczyt_statusow_proces(std::move(*miejsce));
-}
-
-std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce) {
-    return pobierz(std::move(miejsce)).wybory;
-}
-
-Wynik pobierz(limit_zapytan::Miejsce miejsce) {
+// Pobranie z zajętym już miejscem; ponowne wysłanie przez curl zajmuje własne miejsce jako kto.
+Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
     // Własne połączenie wątku wołającego (wątek GUI albo wątek startowy), utrzymywane między pobraniami.
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
+    std::vector<limit_zapytan::Miejsce> miejsca;
+    miejsca.push_back(std::move(miejsce));
+    const zapytanie_api::Ponowienie ponowienie = [&miejsca, kto] {
+        return limit_zapytan::miejsce_na_ponowienie(kto, miejsca);
+    };
     const std::optional<std::string> tresc =
-        zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu);
-    miejsce.reset();  // koniec zapytania: od teraz liczy się jego minuta
+        zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu, ponowienie);
+    const limit_zapytan::Numer numer = limit_zapytan::numer(miejsca.back());
+    miejsca.clear();  // koniec zapytania: od teraz liczy się jego minuta
     if (!tresc) {
         powiadom_o_bledzie();
         return {};
@@ -133,19 +125,38 @@ Wynik pobierz(limit_zapytan::Miejsce miejsce) {
         std::string_view kod;
         std::string_view komunikat;
         const bool z_kodem = odpowiedz["error_code"].get_string().get(kod) == simdjson::SUCCESS;
-        const std::string blad = odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS
-                                     ? std::string(komunikat)
-                                     : std::string(kod);
+        const bool z_komunikatem = odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS;
+        const std::string blad = z_komunikatem ? std::string(komunikat) : std::string(kod);
         if (z_kodem && kod == limit_zapytan::kod_odmowy) {
-            limit_zapytan::odmowa(blad);
+            limit_zapytan::odmowa(z_komunikatem ? std::string(komunikat)
+                                                : std::string(limit_zapytan::tekst_odmowy_bez_komunikatu));
         }
         return {std::nullopt, blad};
     }
-    limit_zapytan::dobra_odpowiedz();
+    limit_zapytan::dobra_odpowiedz(numer);
 
     std::vector<std::string> wybory = wybory_statusow(odpowiedz);
     dziennik::wypisz(linia_listy(wybory));
     return {std::move(wybory), std::nullopt};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> odczyt_statusow_proces() {
+    limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::petla);
+    auto* miejsce = std::get_if<limit_zapytan::Miejsce>(&zgoda);
+    if (!miejsce) {
+        return std::nullopt;
+    }
+    return pobierz_jako(std::move(*miejsce), limit_zapytan::Kto::petla).wybory;
+}
+
+std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce) {
+    return pobierz_jako(std::move(miejsce), limit_zapytan::Kto::okno).wybory;
+}
+
+Wynik pobierz(limit_zapytan::Miejsce miejsce) {
+    return pobierz_jako(std::move(miejsce), limit_zapytan::Kto::okno);
 }
 
 }  // namespace odczyt_statusow

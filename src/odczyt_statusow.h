@@ -28,8 +28,11 @@ inline constexpr std::string_view tresc_bledu =
 // Nie rzuca.
 std::optional<std::vector<std::string>> odczyt_statusow_proces();
 // To samo z miejscem w limicie, które wołający już zajął (okno ustawień, które nie może czekać);
-// miejsce zwalnia się z końcem odpowiedzi. Odpowiedź "ERROR" z error_code ERROR_BLOCKED_TOKEN zaczyna
-// przerwę w limicie, "SUCCESS" ją kończy.
+// miejsce zwalnia się z końcem odpowiedzi. Ponowne wysłanie przez curl idzie tylko z własnym miejscem
+// (miejsce_na_ponowienie, jako okno w tej wersji, jako pętla w tej wyżej). Odpowiedź "ERROR" z error_code
+// ERROR_BLOCKED_TOKEN zaczyna przerwę w limicie (bez error_message z tekstem
+// limit_zapytan::tekst_odmowy_bez_komunikatu), "SUCCESS" mówi limitowi, że blokada minęła
+// (dobra_odpowiedz z numerem tego zapytania).
 std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce);
 
 // Wynik pobrania dla okna ustawień: lista tak jak z odczyt_statusow_proces, a gdy usługa odpowiedziała

@@ -22,6 +22,7 @@
 #include "config.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "liczby.h"
 #include "lista_wyboru.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
@@ -29,7 +30,6 @@
 #include "start_po_zalogowaniu.h"
 #include "uklad.h"
 #include "zdarzenia.h"
-#include "zelvano.h"
 
 namespace ustawienia {
 
@@ -276,15 +276,17 @@ struct Zapisy {
     bool wszystko = true;
     bool zajety = false;
 
-    // Zapisuje wartość klucza albo, po zajętym pliku, tylko mówi w dzienniku, że ją pominął.
-    void zapisz(config::Klucz klucz, std::string_view tresc) {
+    // Zapisuje wartość klucza albo, po zajętym pliku, tylko mówi w dzienniku, że ją pominął. true, gdy
+    // zapisał.
+    bool zapisz(config::Klucz klucz, std::string_view tresc) {
         if (zajety) {
             pominiety(klucz);
-            return;
+            return false;
         }
         const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
         wszystko = wszystko && zapis.zapisany;
         zajety = zapis.plik_zajety;
+        return zapis.zapisany;
     }
     void pominiety(config::Klucz klucz) {
         wszystko = false;
@@ -346,13 +348,14 @@ void zapisz_status(int n, Zapisy& zapisy) {
     }
 }
 
-void zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
+// true, gdy wartość listy trafiła do pliku.
+bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     const QString biezacy = lista->currentText();
     if (pokazuje_zastepstwo(klucz, biezacy)) {
         zapisy.nieodczytany(klucz);
-        return;
+        return false;
     }
-    zapisy.zapisz(klucz, biezacy.toStdString());
+    return zapisy.zapisz(klucz, biezacy.toStdString());
 }
 
 // Polska liczba mnoga: 1 zapytanie, 2–4 zapytania (bez 12–14), reszta zapytań.
@@ -381,7 +384,7 @@ void odswiez_opis_limitu() {
         return;
     }
     const long long odczekanie =
-        zelvano::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString());
+        liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString());
     const int limit = limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString());
     const long long co_ile = limit_zapytan::odswiezanie_co(*cykl, odczekanie, limit).count();
     // Sam limit, bez czasu czekania i pracy: gdy to on wyznacza rytm, linia mówi, że nie będzie co odczekanie.
@@ -694,7 +697,12 @@ void zapis_do_bazy(const std::optional<std::string>& zamknij) {
         zapisz_liste(config::klucz_status_sound(n), *listy_dzwieku[n - 1], zapisy);
     }
     zapisz_liste(config::Klucz::odczekanie, odczekanie_label_1_combo, zapisy);
-    zapisz_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy);
+    if (zapisz_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy)) {
+        // Zapisany limit działa od następnego zapytania obu wątków, nie dopiero po cyklu pętli: obniżony
+        // limit musi trzymać od razu, bo reszta minuty należy do innych programów sprzedawcy.
+        limit_zapytan::ustaw_limit(
+            limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()));
+    }
     zapisz_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
     zapisz_liste(config::Klucz::pelny_ekran_po_zalogowaniu, pelny_ekran_po_zalogowaniu_combo, zapisy);
     if (!zapisy.wszystko) {

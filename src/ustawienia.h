@@ -89,7 +89,8 @@ void zapis_token_on_press(QKeyEvent* zdarzenie);
 // Gdy zapis zawiedzie, bo plik jest zajęty, dalszych zapisów nie próbuje (linia "Pominięto zapis
 // kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy
 // zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane, powiadomienie o nieudanym
-// zapisie, a okno zostaje otwarte. Przez cały zapis kursor oczekiwania.
+// zapisie, a okno zostaje otwarte. Zapisany limit_zapytan działa od razu (limit_zapytan::ustaw_limit),
+// od następnego zapytania pętli i okna. Przez cały zapis kursor oczekiwania.
 void zapis_do_bazy(const std::optional<std::string>& zamknij = std::nullopt);
 
 }  // namespace ustawienia

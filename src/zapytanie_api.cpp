@@ -85,6 +85,22 @@ void dopisz_zakodowane(std::string& cel, std::string_view tekst) {
     }
 }
 
+// Wysłania jednego zapytania na łącze: curl woła przed każdym (także przed swoim ponowieniem nowym
+// połączeniem), gdy połączenie jest już gotowe, a nic z zapytania jeszcze nie poszło.
+struct Wysylki {
+    int ile = 0;
+    const Ponowienie* ponowienie = nullptr;
+};
+
+int przed_wyslaniem(void* dane, char*, char*, int, int) {
+    auto* wysylki = static_cast<Wysylki*>(dane);
+    if (wysylki->ile++ == 0) {
+        return CURL_PREREQFUNC_OK;  // pierwsze: miejsce w limicie zajął wołający
+    }
+    const Ponowienie& ponowienie = *wysylki->ponowienie;
+    return ponowienie && ponowienie() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
 // Znak końca linii w tokenie dopisałby do zapytania własne nagłówki; zero ucięłoby go po cichu.
 bool bezpieczny_naglowek(std::string_view wartosc) {
     return wartosc.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
@@ -154,7 +170,7 @@ std::string tresc_formularza(std::string_view metoda, std::optional<std::string_
 
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
                                   std::string_view metoda, std::optional<std::string_view> parametry,
-                                  std::chrono::milliseconds limit_czasu) {
+                                  std::chrono::milliseconds limit_czasu, const Ponowienie& ponowienie) {
     if (!polaczenie || !polaczenie->uchwyt) {
         return std::nullopt;
     }
@@ -187,6 +203,14 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     curl_easy_setopt(uchwyt, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_czasu.count()));
     curl_easy_setopt(uchwyt, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit_czasu.count()));
     curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, &odbior);
+    Wysylki wysylki;
+    wysylki.ponowienie = &ponowienie;
+    curl_easy_setopt(uchwyt, CURLOPT_PREREQDATA, &wysylki);
+    // curl bez tej opcji (starszy niż 7.80) ponawiałby bez pytania; ponawia tylko na utrzymywanym
+    // połączeniu, więc wtedy każde zapytanie idzie nowym.
+    if (curl_easy_setopt(uchwyt, CURLOPT_PREREQFUNCTION, przed_wyslaniem) != CURLE_OK) {
+        curl_easy_setopt(uchwyt, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     CURLcode wynik = curl_easy_perform(uchwyt);
 
@@ -194,6 +218,8 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     curl_easy_setopt(uchwyt, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(uchwyt, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(uchwyt, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(uchwyt, CURLOPT_PREREQFUNCTION, nullptr);
+    curl_easy_setopt(uchwyt, CURLOPT_PREREQDATA, nullptr);
     curl_slist_free_all(naglowki);
 
     if (wynik != CURLE_OK || odbior.za_duza) {

@@ -2,6 +2,7 @@
 // Koperta zapytania do API BaseLinkera: POST formularza przez HTTPS z nagłówkiem X-BLToken.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ Punkt_koncowy punkt_koncowy();
 void ustaw_punkt_koncowy(Punkt_koncowy punkt);
 
 // Połączenie utrzymywane między kolejnymi zapytaniami (jedno uzgodnienie TLS): uchwyt curl z jego
-// otwartym połączeniem i sesją TLS. Gdy usługa zamknie połączenie, curl łączy się na nowo sam.
+// otwartym połączeniem i sesją TLS. Gdy usługa zamknie połączenie, curl łączy się na nowo sam; gdy
+// zamknie je już po przeczytaniu zapytania, curl wysyła to samo zapytanie jeszcze raz nowym
+// połączeniem, ale tylko za zgodą Ponowienie (usługa liczy każde takie zapytanie do limitu).
 struct Sesja;
 struct Zwalniacz_sesji {
     void operator()(Sesja* sesja) const;
@@ -42,14 +45,19 @@ Polaczenie& polaczenie_watku();
 // mała spakowana odpowiedź, która rozpakowuje się ponad limit, kończy się w limicie.
 inline constexpr std::size_t limit_tresci = 32u * 1024u * 1024u;
 
+// Pytanie przed ponownym wysłaniem tego samego zapytania (nie przed pierwszym): true pozwala, false
+// kończy zapytanie bez odpowiedzi. Woła je wątek wysyłający, w trakcie wyslij.
+using Ponowienie = std::function<bool()>;
+
 // Wysyła metodę (z parametrami JSON, jeśli są) i oddaje rozpakowaną treść odpowiedzi bez względu
-// na kod HTTP. Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
+// na kod HTTP. Każde wysłanie na łącze poza pierwszym (ponowienie curl po padniętym utrzymywanym
+// połączeniu) idzie tylko, gdy ponowienie na nie pozwoli; puste ponowienie nie pozwala nigdy. Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
 // zerwane połączenie, uszkodzona spakowana treść, odpowiedź większa niż limit_tresci albo token ze znakiem CR, LF lub NUL
 // (taki nagłówek dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
 // Token trafia wyłącznie do nagłówka X-BLToken; brak tokenu to nagłówek z pustą wartością.
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
                                   std::string_view metoda, std::optional<std::string_view> parametry,
-                                  std::chrono::milliseconds limit_czasu);
+                                  std::chrono::milliseconds limit_czasu, const Ponowienie& ponowienie = {});
 
 // Treść formularza: pola method i (gdy są) parameters, zakodowane procentowo w UTF-8.
 std::string tresc_formularza(std::string_view metoda, std::optional<std::string_view> parametry);

@@ -10,6 +10,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "liczby.h"
 #include "jezyk.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
@@ -19,30 +20,11 @@ namespace zelvano {
 namespace {
 
 constexpr std::chrono::seconds czas_osiadania{2};
-// Gdy odczekanie nie daje się odczytać jako liczba sekund, pętla czeka tyle, ile domyślnie.
-constexpr long long domyslne_odczekanie = 5;
 
 }  // namespace
 
 void wczytaj_limit_zapytan() {
-    limit_zapytan::ustaw_limit(limit_zapytan::limit_z_ustawienia(config::odczyt_bazy(config::Klucz::limit_zapytan)));
-}
-
-long long sekundy_odczekania(const std::optional<std::string>& odczekanie) {
-    if (!odczekanie || odczekanie->empty()) {
-        return domyslne_odczekanie;
-    }
-    long long sekundy = 0;
-    for (const char znak : *odczekanie) {
-        if (znak < '0' || znak > '9') {
-            return domyslne_odczekanie;
-        }
-        sekundy = sekundy * 10 + (znak - '0');
-        if (sekundy > 24 * 3600) {
-            return domyslne_odczekanie;
-        }
-    }
-    return sekundy > 0 ? sekundy : domyslne_odczekanie;
+    limit_zapytan::wczytaj_limit([] { return config::odczyt_bazy(config::Klucz::limit_zapytan); });
 }
 
 void petla_odswiezania(const std::function<void()>& praca_cyklu) {
@@ -50,9 +32,10 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
         limit_zapytan::poczatek_cyklu();
         praca_cyklu();
         limit_zapytan::koniec_cyklu();
-        // Limit zapytań czytany od nowa po każdym cyklu, jak odczekanie: działa od następnego cyklu.
+        // Limit zapytań czytany od nowa po każdym cyklu, jak odczekanie (zapis w oknie ustawień działa
+        // od razu, bez czekania na ten odczyt).
         wczytaj_limit_zapytan();
-        const long long sekundy = sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
+        const long long sekundy = liczby::sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
         czekanie::spij(std::chrono::seconds(sekundy));
         dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
     }

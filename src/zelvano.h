@@ -78,16 +78,14 @@ void autor();
 // --- start i pętla (zelvano.cpp) ---
 // Bez końca: praca_cyklu (otoczona początkiem i końcem cyklu limitu zapytań, który liczy jego zapytania),
 // odczyt limitu zapytań (wczytaj_limit_zapytan), potem czekanie (czekanie::spij) tyle sekund, ile daje
-// odczekanie odczytane z pliku za każdym razem od nowa (zmiana działa od najbliższego czekania), potem
-// linia "Pętla". Na wątku pętli.
+// odczekanie odczytane z pliku za każdym razem od nowa (liczby::sekundy_odczekania; zmiana działa od
+// najbliższego czekania), potem linia "Pętla". Na wątku pętli.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
 // Ustawia limit zapytań procesu z ustawienia limit_zapytan (nieczytelne albo spoza 1..100: 60); nieudany
 // odczyt pisze linię magazynu "Nie mogę ofczytać kolumny limit_zapytan". Start po dodaniu kolumny
-// i pętla po każdym cyklu.
+// i pętla po każdym cyklu. Odczyt, w którego trakcie okno ustawień zapisało limit, przepada
+// (limit_zapytan::wczytaj_limit).
 void wczytaj_limit_zapytan();
-// Sekundy czekania z tekstu ustawienia odczekanie: same cyfry, od 1 do 86400. Wszystko inne (brak wartości,
-// pusty tekst, znak spoza cyfr, 0, ponad dobę) daje domyślne 5. Bez dziennika.
-long long sekundy_odczekania(const std::optional<std::string>& odczekanie);
 // Wejście procesu: QApplication z motywem i językiem, na osobnym wątku próba połączenia (lista statusów,
 // przy błędzie powiadomienie), tworzenie_bazy, brakujące kolumny z wartościami domyślnymi (odczekanie "5",
 // limit_zapytan "60", uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu "NIE"; istniejących wartości

@@ -17,6 +17,7 @@
 #include "dziennik.h"
 #include "dzwiek.h"
 #include "limit_zapytan.h"
+#include "liczby.h"
 #include "motyw.h"
 #include "odczyt_ilosci.h"
 #include "watek_gui.h"
@@ -37,21 +38,7 @@ using Wyniki = std::array<odczyt_ilosci::Wynik, 4>;
 
 // Poprzednia liczba z tekstu etykiety: tylko same cyfry ("..", pusty tekst i tekst błędu to nie liczba).
 std::optional<long long> liczba_z_samych_cyfr(const QString& tekst) {
-    if (tekst.isEmpty()) {
-        return std::nullopt;
-    }
-    long long wynik = 0;
-    for (const QChar znak : tekst) {
-        if (znak < u'0' || znak > u'9') {
-            return std::nullopt;
-        }
-        const int cyfra = znak.unicode() - u'0';
-        if (wynik > (std::numeric_limits<long long>::max() - cyfra) / 10) {
-            return std::nullopt;
-        }
-        wynik = wynik * 10 + cyfra;
-    }
-    return wynik;
+    return liczby::z_cyfr(tekst.toStdString(), std::numeric_limits<long long>::max());
 }
 
 // Wartości date_in_status w kolejności liczenia, w postaci otrzymanego tekstu JSON: "[a, b, c]".

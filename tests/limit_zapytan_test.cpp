@@ -4,18 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
 #include <chrono>
 #include <mutex>
 #include <random>
 #include <variant>
 #include <vector>
 
+#include <unistd.h>
+
 #include "czekanie.h"
+#include "falszywy_baselinker.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using limit_zapytan::Kto;
+namespace fb = falszywy_baselinker;
 
 // Zegar testu: stoi, dopóki ktoś nie śpi albo test go nie przesunie.
 class Zegar_testu : public ::testing::Test {
@@ -167,7 +176,8 @@ TEST_F(Zegar_testu, NigdyWiecejNizLimitWKolejnych60s) {
 }
 
 // Przerwa po odmowie: 60 s, potem dwa razy dłużej przy każdej kolejnej, najwyżej 600 s; w przerwie nikt
-// nic nie dostaje, także pętla, która właśnie czekała na miejsce. "SUCCESS" wraca do 60 s.
+// nic nie dostaje, także pętla, która właśnie czekała na miejsce. "SUCCESS" zapytania zajętego po odmowie
+// wraca do 60 s.
 TEST_F(Zegar_testu, PrzerwaPoOdmowieRosnieDo10MinutIWracaPoDobrejOdpowiedzi) {
     const std::chrono::seconds kolejne[] = {60s, 120s, 240s, 480s, 600s, 600s};
     for (const auto dlugosc : kolejne) {
@@ -188,14 +198,81 @@ TEST_F(Zegar_testu, PrzerwaPoOdmowieRosnieDo10MinutIWracaPoDobrejOdpowiedzi) {
         EXPECT_FALSE(limit_zapytan::przerwa().has_value());
         EXPECT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::okno)));
     }
-    limit_zapytan::dobra_odpowiedz();
+    const auto po_przerwie = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(po_przerwie));
+    limit_zapytan::dobra_odpowiedz(limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(po_przerwie)));
     const auto odmowa = chwila();
     limit_zapytan::odmowa("znowu");
     ASSERT_TRUE(limit_zapytan::przerwa().has_value());
     EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), odmowa + 60s);
-    // Dobra odpowiedź (zapytanie, które trwało) kończy też trwającą przerwę.
-    limit_zapytan::dobra_odpowiedz();
-    EXPECT_FALSE(limit_zapytan::przerwa().has_value());
+}
+
+// Dwa wątki: pętla ma zapytanie w toku, gdy okno dostaje odmowę. "SUCCESS" tamtego zapytania przychodzi
+// po odmowie, ale zajęło ono miejsce przed nią: przerwa trwa dalej, a następna odmowa trwa 120 s, nie 60.
+// Dopiero "SUCCESS" zapytania zajętego po odmowie wraca do 60 s; "SUCCESS" zapytania sprzed odmowy, które
+// skończyło się dopiero po przerwie, nie zmienia niczego.
+TEST_F(Zegar_testu, DobraOdpowiedzSprzedOdmowyNieKonczyPrzerwyINieZerujePodwajania) {
+    auto w_toku = limit_zapytan::zajmij(Kto::petla);
+    auto dlugie = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(w_toku) && ma_miejsce(dlugie));
+    const auto numer_w_toku = limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(w_toku));
+    const auto numer_dlugiego = limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(dlugie));
+    EXPECT_LT(numer_w_toku, numer_dlugiego);
+
+    const auto pierwsza = chwila();
+    limit_zapytan::odmowa("zablokowany");  // odpowiedź na pobranie okna
+    limit_zapytan::dobra_odpowiedz(numer_w_toku);
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value()) << "odpowiedź sprzed odmowy skończyła przerwę";
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), pierwsza + 60s);
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Przerwa>(limit_zapytan::zajmij(Kto::petla)));
+
+    przesun(60s);
+    limit_zapytan::dobra_odpowiedz(numer_dlugiego);  // skończyło się dopiero po przerwie
+    auto proba = limit_zapytan::zajmij(Kto::petla);
+    ASSERT_TRUE(ma_miejsce(proba));
+    const auto druga = chwila();
+    limit_zapytan::odmowa("zablokowany");
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), druga + 120s);
+
+    przesun(120s);
+    auto nowe = limit_zapytan::zajmij(Kto::okno);
+    ASSERT_TRUE(ma_miejsce(nowe));
+    limit_zapytan::dobra_odpowiedz(limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(nowe)));
+    const auto trzecia = chwila();
+    limit_zapytan::odmowa("zablokowany");
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec.time_since_epoch(), trzecia + 60s);
+}
+
+// Ponowne wysłanie tego samego zapytania bierze własne miejsce, bez czekania: pętla w swojej części
+// limitu (bez zapasu okna), okno do pełnego limitu, nikt w przerwie. Miejsce ponowienia liczy się
+// w minucie i w zapytaniach cyklu jak każde.
+TEST_F(Zegar_testu, MiejsceNaPonowienieBezCzekaniaWCzesciLimitu) {
+    limit_zapytan::ustaw_limit(10);  // pętla 8, okno 10
+    limit_zapytan::poczatek_cyklu();
+    std::vector<limit_zapytan::Miejsce> miejsca;
+    for (int i = 0; i < 7; ++i) {
+        auto z = limit_zapytan::zajmij(Kto::petla);
+        ASSERT_TRUE(ma_miejsce(z));
+        miejsca.push_back(std::move(std::get<limit_zapytan::Miejsce>(z)));
+    }
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca)) << "pętla zabrała zapas okna";
+    EXPECT_EQ(miejsca.size(), 8u);
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_TRUE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Pelny>(limit_zapytan::zajmij(Kto::okno)));
+    EXPECT_TRUE(zapisane_sny().empty());
+    limit_zapytan::koniec_cyklu();
+    EXPECT_EQ(limit_zapytan::ostatni_cykl()->zapytania, 8);
+
+    miejsca.clear();
+    przesun(60s);
+    limit_zapytan::odmowa("zablokowany");
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
+    EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca));
+    EXPECT_TRUE(miejsca.empty());
 }
 
 // Pętla czekająca na miejsce, gdy w tym czasie zaczyna się przerwa: po przebudzeniu nie wysyła.
@@ -244,6 +321,179 @@ TEST_F(Zegar_testu, CyklLiczyZapytaniaPetliIPraceBezCzekania) {
     for (const auto& p : przypadki) {
         EXPECT_EQ(limit_zapytan::odswiezanie_co({p.zapytania, p.praca}, p.odczekanie, p.limit).count(), p.co_ile)
             << p.zapytania << " zapytań, limit " << p.limit;
+    }
+}
+
+// Zapisany w oknie limit wygrywa z odczytem pętli, który zaczął się przed zapisem, a skończył po nim.
+TEST_F(Zegar_testu, OdczytPetliStarszyNizZapisOknaPrzepada) {
+    limit_zapytan::ustaw_limit(100);
+    limit_zapytan::wczytaj_limit([] {
+        limit_zapytan::ustaw_limit(10);  // okno zapisało 10, gdy pętla czytała jeszcze 100 z pliku
+        return std::optional<std::string>("100");
+    });
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    }
+    EXPECT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::okno)));
+    EXPECT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::okno)));
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Pelny>(limit_zapytan::zajmij(Kto::okno)));
+    // Odczyt bez zapisu w trakcie działa jak zawsze.
+    limit_zapytan::wczytaj_limit([] { return std::optional<std::string>("20"); });
+    EXPECT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::okno)));
+}
+
+using namespace std::chrono;
+
+sys_seconds utc(year_month_day dzien, int godz, int min, int sek) {
+    return sys_days(dzien) + hours(godz) + minutes(min) + seconds(sek);
+}
+
+// Komunikat usługi kończy się chwilą końca blokady czasem polskim. Zmiany czasu w 2026: 29 marca
+// (02:00 CET -> 03:00 CEST) i 25 października (03:00 CEST -> 02:00 CET); w 2027: 28 marca i 31 października.
+// Godzina podwójna to późniejsza chwila, godzina, której nie ma, liczy się jak CET.
+TEST(LimitZapytan, KoniecBlokadyZKomunikatuCzasemPolskim) {
+    const std::string przed = "Query limit exceeded, token blocked until ";
+    const struct {
+        std::string koncowka;
+        std::optional<sys_seconds> chwila;
+    } przypadki[] = {
+        {"2026-12-17 14:05:30", utc(2026y / 12 / 17, 13, 5, 30)},
+        {"2026-07-01 14:05:30", utc(2026y / 7 / 1, 12, 5, 30)},
+        {"2026-03-29 01:59:59", utc(2026y / 3 / 29, 0, 59, 59)},  // ostatnia sekunda CET
+        {"2026-03-29 02:00:00", utc(2026y / 3 / 29, 1, 0, 0)},    // tej godziny nie ma
+        {"2026-03-29 02:30:00", utc(2026y / 3 / 29, 1, 30, 0)},
+        {"2026-03-29 03:00:00", utc(2026y / 3 / 29, 1, 0, 0)},    // pierwsza chwila CEST
+        {"2026-03-29 03:30:00", utc(2026y / 3 / 29, 1, 30, 0)},
+        {"2026-10-25 01:59:59", utc(2026y / 10 / 24, 23, 59, 59)},
+        {"2026-10-25 02:00:00", utc(2026y / 10 / 25, 1, 0, 0)},   // podwójna: druga, CET
+        {"2026-10-25 02:59:59", utc(2026y / 10 / 25, 1, 59, 59)},
+        {"2026-10-25 03:00:00", utc(2026y / 10 / 25, 2, 0, 0)},
+        {"2027-03-28 02:15:00", utc(2027y / 3 / 28, 1, 15, 0)},
+        {"2027-03-27 02:15:00", utc(2027y / 3 / 27, 1, 15, 0)},   // sobota przed zmianą: zwykły CET
+        {"2027-10-31 02:15:00", utc(2027y / 10 / 31, 1, 15, 0)},
+        {"2027-10-30 02:15:00", utc(2027y / 10 / 30, 0, 15, 0)},  // sobota przed zmianą: CEST
+        {"2026-12-31 23:59:59", utc(2026y / 12 / 31, 22, 59, 59)},
+        {"2027-01-01 00:30:00", utc(2026y / 12 / 31, 23, 30, 0)},
+        {"2028-02-29 12:00:00", utc(2028y / 2 / 29, 11, 0, 0)},
+        {"2026-12-17 14:05:30 ", utc(2026y / 12 / 17, 13, 5, 30)},
+        // Nie chwila: zły dzień, miesiąc, godzina, postać albo nic.
+        {"2026-02-29 12:00:00", std::nullopt},
+        {"2026-13-01 12:00:00", std::nullopt},
+        {"2026-12-00 12:00:00", std::nullopt},
+        {"2026-12-17 24:00:00", std::nullopt},
+        {"2026-12-17 14:60:00", std::nullopt},
+        {"2026-12-17 14:05:60", std::nullopt},
+        {"2026-12-17T14:05:30", std::nullopt},
+        {"2026-12-17 14:05", std::nullopt},
+        {"2026/12/17 14:05:30", std::nullopt},
+        {"2026-12-17 14:05:30.", std::nullopt},
+        {"12026-12-17 14:05:30", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& p : przypadki) {
+        EXPECT_EQ(limit_zapytan::koniec_blokady_z_komunikatu(przed + p.koncowka), p.chwila) << p.koncowka;
+    }
+    EXPECT_EQ(limit_zapytan::koniec_blokady_z_komunikatu("2026-12-17 14:05:30"), utc(2026y / 12 / 17, 13, 5, 30));
+    EXPECT_FALSE(limit_zapytan::koniec_blokady_z_komunikatu("Query limit exceeded"));
+}
+
+// Ta sama reguła co plik strefy Europe/Warsaw systemu (tzdata, przez date): dla chwil co kwadrans wokół
+// każdej zmiany czasu 2024-2035 i co kilka godzin przez cały ten czas czas polski z systemu, przeczytany
+// z powrotem, daje tę samą chwilę, a w godzinie podwójnej późniejszą z dwóch.
+TEST(LimitZapytan, CzasPolskiJakPlikStrefySystemu) {
+    if (access("/usr/share/zoneinfo/Europe/Warsaw", R_OK) != 0) {
+        std::printf("pominięty: brak pliku strefy /usr/share/zoneinfo/Europe/Warsaw (tzdata)\n");
+        GTEST_SKIP() << "brak tzdata";
+    }
+    std::vector<sys_seconds> chwile;
+    for (int r = 2024; r <= 2035; ++r) {
+        for (const month m : {March, October}) {
+            const sys_seconds zmiana = sys_days(year(r) / m / Sunday[last]) + 1h;
+            for (sys_seconds t = zmiana - 48h; t <= zmiana + 48h; t += 15min) {
+                chwile.push_back(t);
+            }
+        }
+    }
+    for (sys_seconds t = sys_days(2024y / 1 / 1); t < sys_days(2036y / 1 / 1); t += 7h + 13min + 7s) {
+        chwile.push_back(t);
+    }
+    const std::string plik = testing::TempDir() + "chwile_warszawa.txt";
+    {
+        std::ofstream wy(plik);
+        for (const sys_seconds t : chwile) {
+            wy << '@' << t.time_since_epoch().count() << "\n@" << (t + 1h).time_since_epoch().count() << '\n';
+        }
+    }
+    const std::string polecenie = "TZ=Europe/Warsaw date -f '" + plik + "' '+%Y-%m-%d %H:%M:%S'";
+    FILE* we = popen(polecenie.c_str(), "r");
+    ASSERT_NE(we, nullptr);
+    std::vector<std::string> lokalne;
+    char linia[64];
+    while (std::fgets(linia, sizeof linia, we)) {
+        lokalne.emplace_back(linia, std::strlen(linia) - 1);
+    }
+    ASSERT_EQ(pclose(we), 0);
+    ASSERT_EQ(lokalne.size(), 2 * chwile.size());
+    int podwojnych = 0;
+    for (std::size_t i = 0; i < chwile.size(); ++i) {
+        const std::string& tekst = lokalne[2 * i];
+        // Ta sama godzina lokalna także godzinę później: jesienna godzina podwójna, liczy się późniejsza.
+        const bool podwojna = lokalne[2 * i + 1] == tekst;
+        podwojnych += podwojna;
+        const sys_seconds oczekiwana = podwojna ? chwile[i] + 1h : chwile[i];
+        ASSERT_EQ(limit_zapytan::koniec_blokady_z_komunikatu("until " + tekst), oczekiwana) << tekst;
+    }
+    EXPECT_GT(podwojnych, 12 * 3);  // co kwadrans przez godzinę podwójną każdego roku
+}
+
+// Odmowa z chwilą końca blokady: przerwa do niej i zapas_po_blokadzie dłużej, godzina próby to podana
+// chwila w czasie lokalnym. Chwila miniona, dalsza niż 24 h albo żadna: zwykła przerwa 60 s i podwajanie.
+TEST_F(Zegar_testu, OdmowaZChwilaKoncaBlokady) {
+    const auto na_scianie = system_clock::now();
+    const sys_seconds podana = ceil<seconds>(na_scianie + 150s);
+    const auto odmowa = chwila();
+    limit_zapytan::odmowa(fb::komunikat_blokady(na_scianie + 150s));
+    auto przerwa = limit_zapytan::przerwa();
+    ASSERT_TRUE(przerwa.has_value());
+    EXPECT_EQ(przerwa->koniec_blokady, podana);
+    const auto dlugosc = przerwa->koniec.time_since_epoch() - odmowa;
+    EXPECT_GE(dlugosc, 150s + limit_zapytan::zapas_po_blokadzie);
+    EXPECT_LE(dlugosc, 152s + limit_zapytan::zapas_po_blokadzie);
+    const std::time_t t = system_clock::to_time_t(podana);
+    std::tm lokalny{};
+    localtime_r(&t, &lokalny);
+    char godzina[16];
+    std::strftime(godzina, sizeof godzina, "%H:%M:%S", &lokalny);
+    EXPECT_EQ(limit_zapytan::godzina_proby(*przerwa), godzina);
+
+    // Późniejsza odmowa z dalszą chwilą wydłuża trwającą przerwę, z bliższą jej nie skraca.
+    limit_zapytan::odmowa(fb::komunikat_blokady(na_scianie + 300s));
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec_blokady, ceil<seconds>(na_scianie + 300s));
+    limit_zapytan::odmowa(fb::komunikat_blokady(na_scianie + 100s));
+    EXPECT_EQ(limit_zapytan::przerwa()->koniec_blokady, ceil<seconds>(na_scianie + 300s));
+    przesun(310s);
+    ASSERT_FALSE(limit_zapytan::przerwa().has_value());
+
+    // Zwykła przerwa: podwajanie idzie dalej od tej z chwilą (ta była pierwsza, więc teraz 120 s).
+    const struct {
+        const char* opis;
+        std::string tekst;
+        seconds dlugosc;
+    } zwykle[] = {
+        {"minęła", fb::komunikat_blokady(system_clock::now() - 10s), 120s},
+        {"za daleko", fb::komunikat_blokady(system_clock::now() + 25h), 240s},
+        {"bez chwili", std::string(fb::tekst_odmowy), 480s},
+    };
+    for (const auto& z : zwykle) {
+        SCOPED_TRACE(z.opis);
+        const auto teraz = chwila();
+        limit_zapytan::odmowa(z.tekst);
+        przerwa = limit_zapytan::przerwa();
+        ASSERT_TRUE(przerwa.has_value());
+        EXPECT_FALSE(przerwa->koniec_blokady.has_value());
+        EXPECT_EQ(przerwa->koniec.time_since_epoch(), teraz + z.dlugosc);
+        EXPECT_EQ(przerwa->tekst, z.tekst);
+        przesun(z.dlugosc);
     }
 }
 

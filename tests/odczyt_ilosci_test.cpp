@@ -3,6 +3,9 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "falszywy_baselinker.h"
 #include "limit_zapytan.h"
 #include "odczyt_ilosci.h"
+#include "odczyt_statusow.h"
 #include "pomoce.h"
 #include "zapytanie_api.h"
 
@@ -435,8 +439,8 @@ TEST_F(OdczytIlosci, OdmowaZaLimitZaczynaPrzerweBezZapytan) {
     EXPECT_TRUE(dziennik.linie().empty());
     EXPECT_TRUE(zadane_sny().empty());
 
-    // "SUCCESS" (np. zapytanie okna, które trwało) kończy przerwę: liczenie znów pyta.
-    limit_zapytan::dobra_odpowiedz();
+    // Po przerwie (tu: limit od nowa) liczenie znów pyta.
+    limit_zapytan::wyczysc();
     const odczyt_ilosci::Wynik po = odczyt_ilosci::odczyt_ilosci(std::string("17"));
     ASSERT_TRUE(std::holds_alternative<Ilosc>(po));
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
@@ -672,6 +676,188 @@ TEST_F(OdczytIlosci, NowyPunktKoncowyToNowePolaczenie) {
     EXPECT_EQ(serwer.ile_zapytan(), 3u);
     EXPECT_EQ(drugi.ile_zapytan(), 2u);
     EXPECT_EQ(drugi.ile_polaczen(), 1u);
+}
+
+
+// Zegar programu i podróbki: prawdziwy czas plus wszystko, co przespano (wszystkie wątki razem) albo co
+// test przesunął. Zapytania trwają naprawdę, czekanie na limit tylko przesuwa zegar.
+struct Przesuwany_zegar {
+    Przesuwany_zegar() {
+        czekanie::ustaw_zegar([this] { return std::chrono::steady_clock::now() + przesuniecie(); });
+        czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) { przesun(czas); });
+    }
+    ~Przesuwany_zegar() {
+        czekanie::ustaw_zegar(nullptr);
+        czekanie::ustaw_usypiacz(nullptr);
+    }
+    void przesun(std::chrono::nanoseconds o) {
+        std::lock_guard<std::mutex> lock(blokada);
+        razem += o;
+    }
+    std::chrono::nanoseconds przesuniecie() {
+        std::lock_guard<std::mutex> lock(blokada);
+        return razem;
+    }
+    std::mutex blokada;
+    std::chrono::nanoseconds razem{0};
+};
+
+// Dwa wątki: liczenie pętli ma zapytanie w toku (usługa odpowiada po 800 ms), gdy pobranie okna dostaje
+// odmowę. "SUCCESS" pętli przychodzi po odmowie, ale zapytanie wyszło przed nią: przerwa trwa dalej i nic
+// nie wychodzi, a następna odmowa po przerwie trwa 120 s, nie znowu 60.
+TEST_F(OdczytIlosci, SukcesZapytaniaSprzedOdmowyNieKonczyPrzerwy) {
+    Przesuwany_zegar zegar;
+    std::atomic<int> getorders{0};
+    serwer.ustaw_obsluge([&getorders](const fb::Zapytanie& z) {
+        if (z.metoda == "getOrderStatusList") {
+            return fb::odmowa_limitu();
+        }
+        if (getorders++ == 0) {
+            fb::Odpowiedz wolna = fb::strona_zamowien({});
+            wolna.opoznienie = 800ms;
+            return wolna;
+        }
+        return fb::odmowa_limitu();
+    });
+    odczyt_ilosci::Wynik w_toku;
+    std::thread petla([&w_toku] { w_toku = odczyt_ilosci::odczyt_ilosci(std::string("17")); });
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 1; }, 5s));
+    limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+    ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda));
+    EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces(std::move(std::get<limit_zapytan::Miejsce>(zgoda))));
+    const auto odmowa = czekanie::teraz();
+    petla.join();
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(w_toku));
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value()) << "\"SUCCESS\" zapytania sprzed odmowy skończył przerwę";
+    EXPECT_NEAR(std::chrono::duration<double>(limit_zapytan::przerwa()->koniec - odmowa).count(), 60.0, 1.0);
+    const auto w_przerwie = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    EXPECT_TRUE(std::get<Blad>(w_przerwie).odmowa_limitu);
+    EXPECT_EQ(serwer.ile_zapytan(), 2u);
+
+    zegar.przesun(61s);
+    const auto druga = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    const auto chwila_drugiej = czekanie::teraz();
+    ASSERT_TRUE(std::holds_alternative<Blad>(druga));
+    EXPECT_TRUE(std::get<Blad>(druga).odmowa_limitu);
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+    EXPECT_NEAR(std::chrono::duration<double>(limit_zapytan::przerwa()->koniec - chwila_drugiej).count(), 120.0, 1.0);
+    EXPECT_EQ(serwer.ile_zapytan(), 3u);
+}
+
+// Usługa blokuje token i mówi w komunikacie do kiedy (czas polski): przerwa trwa do tej chwili i kilka
+// sekund dłużej, nie 60 s, a godzina próby to ta chwila w czasie lokalnym.
+TEST_F(OdczytIlosci, PrzerwaDoChwiliPodanejPrzezUsluge) {
+    serwer.zablokuj_token(token_testowy, 150s);
+    const auto odmowa = czekanie::teraz();
+    const auto sciana = std::chrono::system_clock::now();
+    const auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    const std::string tekst = std::get<Blad>(wynik).tekst;
+    const std::string poczatek = "Query limit exceeded, token blocked until ";
+    ASSERT_TRUE(tekst.starts_with(poczatek)) << tekst;
+    EXPECT_TRUE(std::get<Blad>(wynik).odmowa_limitu);
+    const auto przerwa = limit_zapytan::przerwa();
+    ASSERT_TRUE(przerwa.has_value());
+    const double dlugosc = std::chrono::duration<double>(przerwa->koniec - odmowa).count();
+    std::printf("[ przerwa   ] %s: przerwa %.1f s\n", tekst.c_str(), dlugosc);
+    EXPECT_GE(dlugosc, 152.0);
+    EXPECT_LE(dlugosc, 158.0);
+    // Podana chwila (sekunda z komunikatu): jedna z dwóch sekund wokół teraz + 150 s; pasek stanu
+    // i powiadomienie pokazują ją w czasie lokalnym tej maszyny.
+    std::optional<std::chrono::sys_seconds> podana;
+    for (const auto o : {0s, 1s, -1s}) {
+        const auto kandydat = std::chrono::ceil<std::chrono::seconds>(sciana + 150s) + o;
+        if (tekst == fb::komunikat_blokady(kandydat)) {
+            podana = kandydat;
+        }
+    }
+    ASSERT_TRUE(podana.has_value()) << tekst;
+    const std::time_t t = std::chrono::system_clock::to_time_t(*podana);
+    std::tm lokalny{};
+    localtime_r(&t, &lokalny);
+    char godzina[16];
+    std::strftime(godzina, sizeof godzina, "%H:%M:%S", &lokalny);
+    EXPECT_EQ(limit_zapytan::godzina_proby(*przerwa), godzina);
+}
+
+// Odmowa bez error_message to też odmowa: przerwa w limicie i własny tekst kafelka, nie błąd połączenia;
+// tak samo w liczeniu i w liście statusów.
+TEST_F(OdczytIlosci, OdmowaBezKomunikatuZaczynaPrzerwe) {
+    const std::string tekst = "BaseLinker czasowo zablokował token za zbyt wiele zapytań";
+    serwer.dodaj(fb::odmowa_limitu_bez_komunikatu());
+    const auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+    EXPECT_EQ(std::get<Blad>(wynik).tekst, tekst);
+    EXPECT_TRUE(std::get<Blad>(wynik).odmowa_limitu);
+    EXPECT_TRUE(zadane_sny().empty()) << "odczekanie jak po błędzie połączenia";
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+    EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
+    EXPECT_EQ(dziennik.linie().back(), tekst);
+
+    limit_zapytan::wyczysc();
+    serwer.dodaj(fb::odmowa_limitu_bez_komunikatu());
+    EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces());
+    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+    EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
+    const auto w_przerwie = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    EXPECT_EQ(std::get<Blad>(w_przerwie).tekst, tekst);
+    EXPECT_EQ(serwer.ile_zapytan(), 2u);
+}
+
+// Jedno miejsce, jedno zapytanie na łączu: usługa zamyka utrzymywane połączenie zaraz po przeczytaniu co
+// drugiego zapytania, więc curl wysyła je jeszcze raz nowym połączeniem. Pętla liczy na jednym wątku,
+// okno pobiera listę statusów na drugim, limit 10 na minutę. Usługa nie dostaje w żadnych 60 s więcej niż
+// 10 zapytań, a każde, które dostała, miało miejsce w limicie.
+TEST_F(OdczytIlosci, PonowienieCurlZajmujeMiejsceWLimicie) {
+    Przesuwany_zegar zegar;
+    limit_zapytan::ustaw_limit(10);
+    std::mutex blokada;
+    std::set<int> porty;
+    int zapytan_petli = 0;
+    std::atomic<int> zamknietych{0};
+    serwer.ustaw_obsluge([&](const fb::Zapytanie& z) {
+        if (z.metoda == "getOrderStatusList") {
+            return fb::lista_statusow({{"17", fb::napis("Nowe")}});
+        }
+        std::lock_guard<std::mutex> lock(blokada);
+        // Zamknięte tylko połączenie, którym już coś poszło: takie curl ponawia.
+        const bool utrzymywane = !porty.insert(z.port_klienta).second;
+        if (utrzymywane && ++zapytan_petli % 2 == 0) {
+            ++zamknietych;
+            fb::Odpowiedz zamkniecie;
+            zamkniecie.zamknij_po_odczycie = true;
+            return zamkniecie;
+        }
+        return fb::strona_zamowien({});
+    });
+    std::atomic<bool> koniec{false};
+    std::atomic<int> miejsc_okna{0};
+    std::thread okno([&] {
+        while (!koniec) {
+            limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+            if (auto* miejsce = std::get_if<limit_zapytan::Miejsce>(&zgoda)) {
+                ++miejsc_okna;
+                odczyt_statusow::odczyt_statusow_proces(std::move(*miejsce));
+            }
+            std::this_thread::sleep_for(20ms);
+            zegar.przesun(7s);
+        }
+    });
+    limit_zapytan::poczatek_cyklu();
+    for (int i = 0; i < 40; ++i) {
+        odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    }
+    limit_zapytan::koniec_cyklu();
+    koniec = true;
+    okno.join();
+    const int miejsc = limit_zapytan::ostatni_cykl()->zapytania + miejsc_okna;
+    std::printf("[ ponowienia ] usługa dostała %zu zapytań, limit policzył %d miejsc (pętla %d, okno %d), "
+                "zamkniętych połączeń: %d, najwięcej w 60 s: %zu przy limicie 10\n",
+                serwer.ile_zapytan(), miejsc, limit_zapytan::ostatni_cykl()->zapytania, miejsc_okna.load(),
+                zamknietych.load(), serwer.najwiecej_w_minucie());
+    EXPECT_GE(zamknietych, 10);
+    EXPECT_EQ(serwer.ile_zapytan(), static_cast<std::size_t>(miejsc));
+    EXPECT_LE(serwer.najwiecej_w_minucie(), 10u);
 }
 
 }  // namespace

@@ -407,6 +407,10 @@ protected:
         zelvano::zbuduj_okno();
         jeden_cykl();
         w["limit: pasek stanu po odmowie"] = bez_godziny(zelvano::status_label_ilosc_5->text());
+        limit_zapytan::wyczysc();
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu_bez_komunikatu(); });
+        jeden_cykl();
+        w["limit: pasek stanu po odmowie bez komunikatu"] = bez_godziny(zelvano::status_label_ilosc_5->text());
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
         limit_zapytan::wyczysc();
@@ -656,6 +660,8 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"limit: linia po odpowiedzi ERROR", "BaseLinker: Invalid user token"},
         {"limit: pasek stanu po odmowie",
          "Token zablokowany: przekroczono limit zapytań na minutę – ponowna próba o gg:mm:ss"},
+        {"limit: pasek stanu po odmowie bez komunikatu",
+         "BaseLinker czasowo zablokował token za zbyt wiele zapytań – ponowna próba o gg:mm:ss"},
         // Połączenie, powiadomienia, pętla.
         {"pasek stanu po udanym cyklu", "OK"},
         {"kafelek: błąd połączenia", "Błąd połączenia"},

@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,15 +33,18 @@
 #include <vector>
 
 #include "config.h"
+#include "czekanie.h"
 #include "limit_zapytan.h"
 #include "dziennik.h"
 #include "falszywy_baselinker.h"
 #include "motyw.h"
+#include "odczyt_ilosci.h"
 #include "pomoce.h"
 #include "powiadomienie.h"
 #include "start_po_zalogowaniu.h"
 #include "ustawienia.h"
 #include "zapytanie_api.h"
+#include "zelvano.h"
 
 namespace {
 
@@ -1330,6 +1334,91 @@ TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
     EXPECT_EQ(zapisane_toasty().back().second, "Ustawienia zostały zapisane");
+}
+
+
+// Duże konto (cztery statusy po 2500 zamówień, 104 zapytania na cykl) przy limicie 100, na przesuwanym
+// zegarze: w połowie cyklu pętli użytkownik zapisuje limit 10. Od tej chwili w żadnej minucie usługa nie
+// dostaje więcej niż 10 zapytań, choć cykl, który trwa, zaczął się przy 100; własne sprawdzenie okna też
+// liczy już 10.
+TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
+    std::mutex blokada_zegara;
+    std::chrono::nanoseconds przespane{0};
+    czekanie::ustaw_zegar([&] {
+        std::lock_guard<std::mutex> lock(blokada_zegara);
+        return std::chrono::steady_clock::now() + przespane;
+    });
+    czekanie::ustaw_usypiacz([&](std::chrono::milliseconds czas) {
+        std::lock_guard<std::mutex> lock(blokada_zegara);
+        przespane += czas;
+    });
+    config::dodanie_pozycji(Klucz::token, "token-duzego-konta");
+    config::dodanie_pozycji(Klucz::limit_zapytan, "100");
+    fb::Zamowienia_konta zamowienia;
+    for (int n = 1; n <= 4; ++n) {
+        zamowienia[std::to_string(100 + n)] = fb::zamowienia_co_minute(2500, 1'700'000'000, 100000LL * n);
+    }
+    const fb::Obsluga konto = fb::konto(zamowienia, {{"101", fb::napis("Nowe")}});
+    serwer.ustaw_obsluge([konto](const fb::Zapytanie& z) {
+        fb::Odpowiedz o = konto(z);
+        o.opoznienie = std::chrono::milliseconds(15);  // cykl trwa naprawdę, zapis trafia w jego środek
+        return o;
+    });
+    limit_zapytan::ustaw_limit(100);
+
+    // Pętla jak w programie: cykl, odczyt limitu z pliku, czekanie odczekania.
+    std::atomic<bool> koniec{false};
+    std::thread petla([&koniec] {
+        while (!koniec) {
+            limit_zapytan::poczatek_cyklu();
+            for (int n = 1; n <= 4 && !koniec; ++n) {
+                odczyt_ilosci::odczyt_ilosci(std::to_string(100 + n));
+            }
+            limit_zapytan::koniec_cyklu();
+            zelvano::wczytaj_limit_zapytan();
+            czekanie::spij(std::chrono::seconds(5));
+        }
+    });
+    otworz();
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 30; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, 0));
+    ASSERT_EQ(ustawienia::limit_zapytan_label_1_combo->currentText(), "10");
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    const auto zapis = czekanie::teraz();
+    const std::size_t przed_zapisem = serwer.ile_zapytan();
+    EXPECT_EQ(zapisane(Klucz::limit_zapytan), "10");
+    EXPECT_LT(przed_zapisem, 100u) << "zapis nie trafił w pierwszy cykl";
+    EXPECT_TRUE(std::holds_alternative<limit_zapytan::Pelny>(limit_zapytan::zajmij(limit_zapytan::Kto::okno)))
+        << "okno liczy dalej stary limit";
+    // Dwie minuty zegara programu po zapisie.
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return czekanie::teraz() > zapis + std::chrono::minutes(2); },
+                                          std::chrono::seconds(60)));
+    koniec = true;
+    petla.join();
+    czekanie::ustaw_zegar(nullptr);
+    czekanie::ustaw_usypiacz(nullptr);
+
+    std::vector<std::chrono::steady_clock::time_point> po_zapisie;
+    for (const fb::Zapytanie& z : serwer.zapytania()) {
+        if (z.kiedy >= zapis) {
+            po_zapisie.push_back(z.kiedy);
+        }
+    }
+    std::size_t w_minucie_po_zapisie = 0;
+    std::size_t najwiecej = 0;
+    for (std::size_t i = 0; i < po_zapisie.size(); ++i) {
+        w_minucie_po_zapisie += po_zapisie[i] < zapis + std::chrono::seconds(60);
+        const auto ile = std::count_if(po_zapisie.begin(), po_zapisie.end(), [&](auto k) {
+            return k >= po_zapisie[i] && k < po_zapisie[i] + std::chrono::seconds(60);
+        });
+        najwiecej = std::max(najwiecej, static_cast<std::size_t>(ile));
+    }
+    std::printf("[ limit     ] przed zapisem %zu zapytań; w minucie po zapisie 10: %zu, najwięcej w 60 s po nim: %zu, "
+                "po nim razem %zu\n",
+                przed_zapisem, w_minucie_po_zapisie, najwiecej, po_zapisie.size());
+    EXPECT_LE(w_minucie_po_zapisie, 10u);
+    EXPECT_LE(najwiecej, 10u);
+    EXPECT_GE(po_zapisie.size(), 8u) << "pętla stanęła zamiast liczyć w nowym limicie";
 }
 
 }  // namespace

@@ -237,6 +237,78 @@ TEST(ZapytanieApi, NiedostepnyPunktKoncowy) {
     zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
 }
 
+// Utrzymywane połączenie, które usługa zamyka zaraz po przeczytaniu zapytania: curl wysłałby to samo
+// zapytanie drugi raz nowym połączeniem, a usługa policzyłaby oba. Drugie wysłanie idzie tylko za zgodą
+// ponowienia, pytanego raz na każde ponowne wysłanie; bez zgody (i bez ponowienia) zapytanie kończy się bez
+// odpowiedzi, a usługa dostaje tylko to, które przeczytała.
+TEST(ZapytanieApi, PonowneWyslaniePoZamknieciuPolaczeniaTylkoZaZgoda) {
+    const struct {
+        const char* opis;
+        std::optional<bool> zgoda;  // nic: bez ponowienia
+        std::size_t przyjetych;     // przez usługę, razem z pierwszym (otwierającym połączenie)
+        int pytan;
+        bool odpowiedz;
+    } przypadki[] = {
+        {"zgoda", true, 3, 1, true},
+        {"odmowa", false, 2, 1, false},
+        {"bez ponowienia", std::nullopt, 2, 0, false},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        fb::Serwer serwer;
+        serwer.wskaz();
+        fb::Odpowiedz zamkniecie;
+        zamkniecie.zamknij_po_odczycie = true;
+        serwer.dodaj({fb::surowa("pierwsza"), zamkniecie});
+        if (p.zgoda == true) {
+            serwer.dodaj(fb::surowa("po ponowieniu"));
+        }
+        auto polaczenie = zapytanie_api::nowe_polaczenie();
+        ASSERT_TRUE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms));
+        int pytan = 0;
+        zapytanie_api::Ponowienie ponowienie;
+        if (p.zgoda) {
+            ponowienie = [&pytan, zgoda = *p.zgoda] {
+                ++pytan;
+                return zgoda;
+            };
+        }
+        const auto r = zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders",
+                                             std::string_view(R"({"a":"1"})"), 2000ms, ponowienie);
+        EXPECT_EQ(pytan, p.pytan);
+        EXPECT_EQ(serwer.ile_zapytan(), p.przyjetych);
+        ASSERT_EQ(r.has_value(), p.odpowiedz);
+        if (r) {
+            EXPECT_EQ(*r, "po ponowieniu");
+            const auto zapytania = serwer.zapytania();
+            EXPECT_EQ(zapytania[1].tresc, zapytania[2].tresc);  // to samo zapytanie drugi raz
+            EXPECT_NE(zapytania[1].port_klienta, zapytania[2].port_klienta);
+        }
+        // Połączenie działa dalej: następne zapytanie idzie raz i dostaje odpowiedź.
+        serwer.wyczysc_zapis();
+        serwer.dodaj(fb::surowa("dalej"));
+        EXPECT_EQ(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms), "dalej");
+        EXPECT_EQ(serwer.ile_zapytan(), 1u);
+    }
+}
+
+// Pierwsze zapytanie nowego połączenia, które usługa zamyka po przeczytaniu, curl kończy bez ponowienia.
+TEST(ZapytanieApi, PierwszeZapytaniePolaczeniaNiePytaOPonowienie) {
+    fb::Serwer serwer;
+    serwer.wskaz();
+    fb::Odpowiedz zamkniecie;
+    zamkniecie.zamknij_po_odczycie = true;
+    serwer.dodaj(zamkniecie);
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    int pytan = 0;
+    EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms, [&pytan] {
+        ++pytan;
+        return true;
+    }));
+    EXPECT_EQ(pytan, 0);
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
+}
+
 }  // namespace
 
 namespace {

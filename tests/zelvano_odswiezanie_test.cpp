@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTest>
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -700,6 +701,23 @@ TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
     watek.join();
     EXPECT_EQ(przerw.load(), 1) << "mrugnięcie trwało dalej po zniknięciu belki";
     EXPECT_EQ(zelvano::status_label_1->palette().color(zelvano::status_label_1->backgroundRole()), tlo_innej);
+}
+
+
+// Usługa mówi w odmowie, do kiedy blokuje token (czas polski): pasek stanu podaje tę chwilę jako godzinę
+// następnej próby, w czasie lokalnym tej maszyny, a nie 60 s od odmowy.
+TEST_F(Odswiezanie, PasekStanuPoOdmowiePodajeChwileUslugi) {
+    const auto koniec = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() + 150s);
+    const std::string komunikat = fb::komunikat_blokady(koniec);
+    serwer.dodaj(fb::odmowa_limitu(koniec));
+    ASSERT_TRUE(cykl());
+    const std::time_t t = std::chrono::system_clock::to_time_t(koniec);
+    std::tm lokalny{};
+    localtime_r(&t, &lokalny);
+    char godzina[16];
+    std::strftime(godzina, sizeof godzina, "%H:%M:%S", &lokalny);
+    EXPECT_EQ(zelvano::status_label_ilosc_5->text().toStdString(), komunikat + " – ponowna próba o " + godzina);
+    EXPECT_EQ(serwer.ile_zapytan(), 1u);
 }
 
 }  // namespace

@@ -18,21 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(Odczekanie, CzasCzekaniaZTekstuUstawienia) {
-    const struct {
-        std::optional<std::string> tekst;
-        long long sekundy;
-    } przypadki[] = {
-        {"5", 5},       {"30", 30},     {"120", 120},  {"007", 7},
-        // Tego okno ustawień nie zapisuje; pętla czeka wtedy domyślne 5 s.
-        {std::nullopt, 5}, {"", 5},     {"abc", 5},    {"5.5", 5}, {" 30", 5},
-        {"-3", 5},      {"0", 5},       {"99999999999999999999", 5},
-    };
-    for (const auto& p : przypadki) {
-        EXPECT_EQ(zelvano::sekundy_odczekania(p.tekst), p.sekundy) << p.tekst.value_or("(brak)");
-    }
-}
-
 // Zdarzenia pętli w kolejności; po trzecim cyklu wątek pętli zostaje zatrzymany na zawsze.
 struct Przebieg {
     std::mutex blokada;

@@ -88,7 +88,9 @@ TEST_F(Limit_zapytan, TrzyMinutyCo5sBezOdmowyIWLimicie) {
     EXPECT_EQ(serwer.ile_odmow(), 0u);
     EXPECT_LE(najwiecej, 60u);
     EXPECT_GE(najwiecej, 50u) << "limit nie był wykorzystany";
-    EXPECT_EQ(ile(linie, std::string(fb::tekst_odmowy)), 0) << wypisz(linie);
+    for (const std::string& l : linie) {
+        EXPECT_EQ(l.find("Query limit exceeded"), std::string::npos) << l;
+    }
     // Kafelek 1 policzony w każdym cyklu: 110 zamówień (lista dat to jego liczba).
     ASSERT_GE(listy.size(), 10u) << wypisz(linie);
     for (const std::string& l : listy) {
@@ -100,21 +102,46 @@ TEST_F(Limit_zapytan, TrzyMinutyCo5sBezOdmowyIWLimicie) {
     EXPECT_EQ(*kod, 0);
 }
 
-// Token zablokowany już przed startem (np. przez inny program sprzedawcy) na 20 s: próba połączenia
-// dostaje odmowę i przez 60 s przerwy program nie wysyła nic więcej; potem liczy jak zwykle.
-TEST_F(Limit_zapytan, ZablokowanyTokenNaStarcieCzekaPrzerweIWracaDoLiczenia) {
+// Token zablokowany już przed startem (np. przez inny program sprzedawcy) na 150 s; usługa mówi w odmowie,
+// do kiedy (czas polski). Próba połączenia dostaje odmowę i do podanej chwili program nie wysyła nic więcej,
+// choć pętla idzie co 5 s; zaraz po niej (zapas kilku sekund i najwyżej jedno odczekanie) liczy jak zwykle.
+TEST_F(Limit_zapytan, BlokadaDoChwiliZKomunikatuUslugi) {
     ustawienia();
-    serwer.zablokuj_token(token, 20s);
+    // Blokada liczy się od tej chwili, nie od odmowy: start programu pod obciążeniem trwa kilka sekund.
+    const auto sciana = std::chrono::system_clock::now();
+    const auto zablokowano = Zegar::now();
+    serwer.zablokuj_token(token, 150s);
     Program program(ekran, katalog.sciezka, serwer.adres());
     ASSERT_TRUE(program.czekaj_na_okno_glowne(15s)) << program.bledy();
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 1; }, 10s));
-    const auto odmowa = serwer.zapytania().front().kiedy;
-    // 50 s po odmowie: wciąż jedno zapytanie (cykle idą co 5 s, ale nic nie wysyłają).
-    std::this_thread::sleep_until(odmowa + 50s);
+    // Odpowiedź próby połączenia w dzienniku programu: cała odmowa z chwilą końca blokady.
+    const auto linia = pomoce::czekaj_z_petla_qt(
+        [&] {
+            const auto linie = program.teksty();
+            return std::any_of(linie.begin(), linie.end(), [](const std::string& l) {
+                return l.find("Query limit exceeded, token blocked until ") != std::string::npos;
+            });
+        },
+        5s);
+    ASSERT_TRUE(linia) << wypisz(program.teksty());
+    std::string podana;
+    for (const std::string& l : program.teksty()) {
+        const auto od = l.find("token blocked until ");
+        if (od != std::string::npos) {
+            podana = l.substr(od + 20, 19);
+        }
+    }
+    // Podana chwila to koniec blokady podróbki: teraz + 150 s, w czasie polskim, z dokładnością do sekundy.
+    const auto koniec_blokady = std::chrono::ceil<std::chrono::seconds>(sciana + 150s);
+    EXPECT_TRUE(podana == fb::czas_polski(koniec_blokady) || podana == fb::czas_polski(koniec_blokady - 1s) ||
+                podana == fb::czas_polski(koniec_blokady + 1s))
+        << podana;
+
+    // Do podanej chwili nic nie wychodzi (sprawdzane tuż przed nią), a pętla idzie dalej co 5 s.
+    std::this_thread::sleep_until(zablokowano + 149s);
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
     EXPECT_EQ(serwer.ile_odmow(), 1u);
-    EXPECT_GE(ile(program.teksty(), "Pętla"), 5) << "pętla stoi zamiast iść co 5 s";
-    // Po przerwie (60 s od odmowy i najwyżej odczekanie) liczenie wraca.
+    EXPECT_GE(ile(program.teksty(), "Pętla"), 20) << "pętla stoi zamiast iść co 5 s";
     const bool policzone = pomoce::czekaj_z_petla_qt(
         [&] {
             const auto listy = listy_dat(program.teksty());
@@ -124,10 +151,12 @@ TEST_F(Limit_zapytan, ZablokowanyTokenNaStarcieCzekaPrzerweIWracaDoLiczenia) {
     ASSERT_TRUE(policzone) << wypisz(program.teksty());
     const auto zapytania = serwer.zapytania();
     ASSERT_GE(zapytania.size(), 2u);
-    const double przerwa = sekundy(odmowa, zapytania[1].kiedy);
-    std::printf("[ limit     ] zapytań w czasie blokady: 1, następne po %.1f s, odmów: %zu\n", przerwa, serwer.ile_odmow());
-    EXPECT_GE(przerwa, 60.0);
-    EXPECT_LE(przerwa, 70.0);  // przerwa, najwyżej jedno odczekanie i zapas na zajętą maszynę
+    const double nastepne = sekundy(zablokowano, zapytania[1].kiedy);
+    std::printf("[ limit     ] blokada do %s (150 s): zapytań w czasie blokady: %zu (próba połączenia z odmową), "
+                "następne po %.1f s od blokady, odmów: %zu\n",
+                podana.c_str(), static_cast<std::size_t>(1), nastepne, serwer.ile_odmow());
+    EXPECT_GE(nastepne, 150.0);
+    EXPECT_LE(nastepne, 165.0);  // zapas po blokadzie, najwyżej jedno odczekanie i zapas na zajętą maszynę
     EXPECT_EQ(serwer.ile_odmow(), 1u);
 }
 

@@ -196,6 +196,11 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
         }
         Odpowiedz odpowiedz;
         const std::size_t numer = obsluz(z, odpowiedz);
+        if (odpowiedz.zamknij_po_odczycie && req.ssl) {
+            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+            res.status = 503;  // nie dojdzie: połączenia już nie ma
+            return;
+        }
         if (!czekaj(odpowiedz.opoznienie)) {
             res.status = 503;
             return;
@@ -368,9 +373,14 @@ std::size_t Serwer::obsluz(const Zapytanie& przyjete, Odpowiedz& odpowiedz) {
             const std::string token = zapytanie.naglowek("X-BLToken").value_or("");
             const auto teraz = zapytanie.kiedy;
             auto blokada = zablokowane_.find(token);
+            // Koniec blokady na zegarze ściennym, jak go podaje usługa; zegar programu może być przesuwany.
+            const auto na_scianie = [teraz](std::chrono::steady_clock::time_point koniec) {
+                return std::chrono::system_clock::now() +
+                       std::chrono::duration_cast<std::chrono::system_clock::duration>(koniec - teraz);
+            };
             if (blokada != zablokowane_.end() && teraz < blokada->second) {
                 ++odmowy_;
-                odpowiedz = odmowa_limitu();
+                odpowiedz = odmowa_limitu(na_scianie(blokada->second));
                 return numer;
             }
             auto& chwile = przyjete_[token];
@@ -380,7 +390,7 @@ std::size_t Serwer::obsluz(const Zapytanie& przyjete, Odpowiedz& odpowiedz) {
             if (static_cast<int>(chwile.size()) >= limit_->na_minute) {
                 zablokowane_[token] = teraz + limit_->blokada;
                 ++odmowy_;
-                odpowiedz = odmowa_limitu();
+                odpowiedz = odmowa_limitu(na_scianie(zablokowane_[token]));
                 return numer;
             }
             chwile.push_back(teraz);
@@ -530,6 +540,37 @@ Odpowiedz blad(std::string_view komunikat) {
 
 Odpowiedz odmowa_limitu() {
     return surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":)" + napis(tekst_odmowy) + "}");
+}
+
+Odpowiedz odmowa_limitu(std::chrono::system_clock::time_point koniec) {
+    return surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":)" +
+                  napis(komunikat_blokady(koniec)) + "}");
+}
+
+Odpowiedz odmowa_limitu_bez_komunikatu() {
+    return surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN"})");
+}
+
+std::string komunikat_blokady(std::chrono::system_clock::time_point koniec) {
+    return "Query limit exceeded, token blocked until " +
+           czas_polski(std::chrono::ceil<std::chrono::seconds>(koniec));
+}
+
+std::string czas_polski(std::chrono::sys_seconds chwila) {
+    using namespace std::chrono;
+    const year rok = year_month_day(floor<days>(chwila)).year();
+    const sys_seconds lato_od = sys_days(rok / March / Sunday[last]) + 1h;
+    const sys_seconds lato_do = sys_days(rok / October / Sunday[last]) + 1h;
+    const sys_seconds polski = chwila + (chwila >= lato_od && chwila < lato_do ? 2h : 1h);
+    const sys_days dzien = floor<days>(polski);
+    const year_month_day data(dzien);
+    const hh_mm_ss<seconds> godzina(polski - dzien);
+    char tekst[32];
+    std::snprintf(tekst, sizeof tekst, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(data.year()),
+                  static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()),
+                  static_cast<int>(godzina.hours().count()), static_cast<int>(godzina.minutes().count()),
+                  static_cast<int>(godzina.seconds().count()));
+    return tekst;
 }
 
 namespace {

@@ -58,6 +58,10 @@ struct Odpowiedz {
     std::chrono::milliseconds opoznienie{0};
     // Wysyła nagłówki (z pełną długością treści) i połowę treści, po czym zrywa połączenie.
     bool zerwij = false;
+    // Zamyka połączenie zaraz po przeczytaniu (i zapisaniu) zapytania, bez żadnej odpowiedzi: jak usługa,
+    // która zamyka utrzymywane połączenie w chwili, gdy klient już wysłał. Klient, który wysłał tym
+    // połączeniem już wcześniej, curl wysyła wtedy to samo zapytanie drugi raz nowym połączeniem.
+    bool zamknij_po_odczycie = false;
     // Treść już spakowana tym kodowaniem: idzie bez zmian z nagłówkiem Content-Encoding, bez względu
     // na Accept-Encoding klienta. Bez tego podróbka pakuje sama według ustaw_kompresje.
     std::optional<Kompresja> spakowana;
@@ -94,7 +98,8 @@ using Obsluga = std::function<Odpowiedz(const Zapytanie&)>;
 
 // Limit zapytań usługi: najwyżej na_minute zapytań jednego tokenu w każdych kolejnych 60 s (zegarem
 // programu, czekanie::teraz, więc testy mogą go przesuwać). Zapytanie ponad limit blokuje token na czas
-// blokady; w tym czasie każde zapytanie z tym tokenem dostaje odmowę i się nie liczy.
+// blokady; w tym czasie każde zapytanie z tym tokenem dostaje odmowę i się nie liczy. Odmowa ma postać
+// usługi, z końcem blokady w error_message (odmowa_limitu z chwilą).
 struct Limit {
     int na_minute = 100;
     std::chrono::milliseconds blokada{std::chrono::minutes(5)};
@@ -211,9 +216,20 @@ struct Status {
     std::string name;
 };
 Odpowiedz lista_statusow(const std::vector<Status>& statusy);
-// Odmowa usługi za przekroczony limit: "ERROR" z error_code ERROR_BLOCKED_TOKEN.
+// Odmowa usługi za przekroczony limit: "ERROR" z error_code ERROR_BLOCKED_TOKEN i error_message
+// tekst_odmowy, bez chwili końca blokady.
 Odpowiedz odmowa_limitu();
 inline constexpr std::string_view tekst_odmowy = "Token zablokowany: przekroczono limit zapytań na minutę";
+// Odmowa w postaci usługi: error_message komunikat_blokady(koniec).
+Odpowiedz odmowa_limitu(std::chrono::system_clock::time_point koniec);
+// "Query limit exceeded, token blocked until 2026-12-17 14:05:30": koniec blokady czasem polskim
+// (czas_polski), zaokrąglony w górę do pełnej sekundy.
+std::string komunikat_blokady(std::chrono::system_clock::time_point koniec);
+// Chwila jako czas w Polsce, "YYYY-MM-DD HH:MM:SS" (CET, a od ostatniej niedzieli marca 01:00 UTC do
+// ostatniej niedzieli października 01:00 UTC CEST), ucięta do pełnej sekundy.
+std::string czas_polski(std::chrono::sys_seconds chwila);
+// Odmowa bez error_message (tylko status i error_code ERROR_BLOCKED_TOKEN).
+Odpowiedz odmowa_limitu_bez_komunikatu();
 
 // Konto jak prawdziwa usługa: dla każdego id statusu jego zamówienia (order_id i date_confirmed), strony
 // getOrders po 100 od date_confirmed_from włącznie, od najwcześniejszej daty (w jednej sekundzie w kolejności
