@@ -79,10 +79,10 @@ void zapis_token_on_press(QKeyEvent* zdarzenie);
 // Wybrany status dzieli się przy ostatnim " id>" (odczyt_statusow::status_z_wyboru); nazwa z pliku
 // pokazywana od otwarcia zapisuje się z powrotem cała, a id zostaje.
 // Klucz nieodczytany przy otwarciu, którego widżet wciąż pokazuje zastępstwo, nie jest zapisywany.
-// Gdy zapis zawiedzie, bo plik jest zajęty, dalszych zapisów nie próbuje (linia "Pominięto zapis
-// kolumny <klucz>" dla każdego); tak samo, gdy tabela nie ma wiersza. Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy
-// zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane, powiadomienie o nieudanym
-// zapisie, a okno zostaje otwarte. Przez cały zapis kursor oczekiwania.
+// Gdy zapis zawiedzie, bo plik jest zajęty albo tabela nie ma wiersza, dalszych zapisów nie próbuje
+// (linia "Pominięto zapis kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia
+// zostały zapisane" i, gdy zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane,
+// powiadomienie o nieudanym zapisie, a okno zostaje otwarte. Przez cały zapis kursor oczekiwania.
 void zapis_do_bazy(const std::optional<std::string>& zamknij = std::nullopt);
 
 }  // namespace ustawienia
