@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <memory>
@@ -74,6 +77,27 @@ Baza otworz() {
     return db;
 }
 
+// Plik ustawień, który czytać mogą inni (0644 ze starszej wersji, 0666 zrobiony ręcznie), traci prawa grupy
+// i innych, zanim trafi do niego token; prawa właściciela zostają, jakie były. Ścieżką, nie deskryptorem:
+// zamknięcie deskryptora zdjęłoby blokady SQLite (zob. otworz). Dowiązanie prowadzi do pliku, w którym
+// token się znajdzie, więc zawężany jest jego cel. false, gdy pliku nie da się zawęzić.
+bool tylko_dla_wlasciciela() {
+    struct stat st {};
+    if (::stat(plik_bazy, &st) != 0) {
+        return false;
+    }
+    if ((st.st_mode & 077) == 0) {
+        return true;
+    }
+    return ::chmod(plik_bazy, st.st_mode & 07700) == 0;
+}
+
+// Dowiązanie zelvano.db, którego cel nie istnieje: SQLite pliku nie utworzy, więc nic się nie zapisze.
+bool dowiazanie_bez_celu() {
+    struct stat st {};
+    return ::lstat(plik_bazy, &st) == 0 && S_ISLNK(st.st_mode) && ::stat(plik_bazy, &st) != 0 && errno == ENOENT;
+}
+
 // Zamyka połączenie; false, gdy SQLite nie mógł go zamknąć.
 bool zamknij(Baza& db) {
     sqlite3* surowe = db.release();
@@ -110,8 +134,9 @@ bool wykonaj(const Baza& db, const std::string& sql, std::optional<std::string_v
     if (!polecenie) {
         return false;
     }
-    if (parametr && sqlite3_bind_text(polecenie.get(), 1, parametr->data(), static_cast<int>(parametr->size()),
-                                      SQLITE_TRANSIENT) != SQLITE_OK) {
+    // Pusty widok bywa bez wskaźnika, a wskaźnik pusty SQLite wiąże jako NULL, nie pusty tekst.
+    if (parametr && sqlite3_bind_text(polecenie.get(), 1, parametr->empty() ? "" : parametr->data(),
+                                      static_cast<int>(parametr->size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         return false;
     }
     return do_konca(polecenie);
@@ -172,8 +197,15 @@ void tworzenie_bazy() {
                     wykonaj(db, "INSERT INTO ustawienia VALUES ('', 'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', "
                                 "'TAK', 'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK')") &&
                     wykonaj(db, "COMMIT") && zamknij(db);
-    // Tabela i jej wiersz powstają razem albo wcale.
-    dziennik::wypisz(ok ? "Utworzono baze konfiguracji prawidłowo" : "Baza już istnieje");
+    // Tabela i jej wiersz powstają razem albo wcale. Start woła to raz, więc o dowiązaniu bez celu jedna
+    // linia na start zamiast mylącego "Baza już istnieje".
+    if (ok) {
+        dziennik::wypisz("Utworzono baze konfiguracji prawidłowo");
+    } else if (dowiazanie_bez_celu()) {
+        dziennik::wypisz(dowiazanie_bez_celu_tekst);
+    } else {
+        dziennik::wypisz("Baza już istnieje");
+    }
 }
 
 Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
@@ -187,12 +219,16 @@ Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     } else {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
     }
-    const bool zmieniony = wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
+    // Token nie trafia do pliku, który mogą czytać inni.
+    const bool wolno = nazwa_kolumna != Klucz::token || tylko_dla_wlasciciela();
+    const bool wykonany = wolno && wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
     const int kod_bledu = sqlite3_errcode(db.get()) & 0xff;
-    // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia.
+    // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia: to też nieudany zapis.
     Zapis zapis;
-    zapis.zapisany = zmieniony && sqlite3_changes(db.get()) > 0;
-    zapis.plik_zajety = !zmieniony && (kod_bledu == SQLITE_BUSY || kod_bledu == SQLITE_LOCKED);
+    zapis.brak_wiersza = wykonany && sqlite3_changes(db.get()) == 0;
+    const bool zmieniony = wykonany && !zapis.brak_wiersza;
+    zapis.zapisany = zmieniony;
+    zapis.plik_zajety = wolno && !wykonany && (kod_bledu == SQLITE_BUSY || kod_bledu == SQLITE_LOCKED);
     if (zmieniony) {
         // Wartości tokena nie wypisujemy nigdy.
         dziennik::wypisz(nazwa_kolumna == Klucz::token ? std::string("Zapisano tresc")

@@ -378,6 +378,19 @@ std::chrono::seconds odswiezanie_co(const Cykl& cykl, long long odczekanie_s, in
     return std::chrono::seconds(std::llround(std::max(zwykle, w_limicie)));
 }
 
+std::chrono::milliseconds do_miejsca_okna() {
+    Stan& s = stan();
+    std::lock_guard<std::mutex> lock(s.blokada);
+    const Chwila teraz = czekanie::teraz();
+    if (const auto p = przerwa_w(s, teraz)) {
+        return std::max(std::chrono::ceil<std::chrono::milliseconds>(p->koniec - teraz), 1ms);
+    }
+    if (w_minucie(s, teraz) >= s.na_minute) {
+        return do_wolnego_miejsca(s, teraz);
+    }
+    return 0ms;
+}
+
 void wyczysc() {
     Stan& s = stan();
     std::lock_guard<std::mutex> lock(s.blokada);

@@ -141,6 +141,11 @@ std::optional<Cykl> ostatni_cykl();
 // (60 s * zapytania / (limit - zapas)). Zaokrąglone do pełnych sekund.
 std::chrono::seconds odswiezanie_co(const Cykl& cykl, long long odczekanie_s, int na_minute);
 
+// Za ile Kto::okno dostałoby miejsce: zero, gdy już teraz; przy pełnej minucie do zwolnienia najbliższego
+// miejsca (gdy trwają same niezakończone zapytania, krótka chwila do ponownego sprawdzenia), w przerwie po
+// odmowie do jej końca. Niczego nie zajmuje.
+std::chrono::milliseconds do_miejsca_okna();
+
 // Dla testów: zapomina zapytania, przerwę, cykle i wraca do limitu 60.
 void wyczysc();
 

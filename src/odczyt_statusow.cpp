@@ -77,7 +77,7 @@ std::vector<std::string> wybory_statusow(const simdjson::dom::object& odpowiedz)
         const std::string tekst_nazwy = tekst_wartosci(nazwa);
         const std::string tekst_id = tekst_wartosci(id);
         dziennik::wypisz(tekst_nazwy + " " + tekst_id);
-        wybory.push_back(tekst_nazwy + " id>" + tekst_id);
+        wybory.push_back(wybor_statusu(tekst_nazwy, tekst_id));
     }
     return wybory;
 }
@@ -141,6 +141,23 @@ Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
 }
 
 }  // namespace
+
+std::string wybor_statusu(std::string_view nazwa, std::string_view id) {
+    std::string wybor(nazwa);
+    wybor += separator_wyboru;
+    wybor += id;
+    return wybor;
+}
+
+std::optional<Status_z_wyboru> status_z_wyboru(std::string_view wybor) {
+    const std::size_t pozycja = wybor.rfind(separator_wyboru);
+    if (pozycja == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // Odstęp separatora zostaje przy nazwie.
+    return Status_z_wyboru{std::string(wybor.substr(0, pozycja + 1)),
+                           std::string(wybor.substr(pozycja + separator_wyboru.size()))};
+}
 
 std::optional<std::vector<std::string>> odczyt_statusow_proces() {
     limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::petla);

@@ -16,6 +16,23 @@ inline constexpr std::string_view tresc_bledu =
     "Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego tokena oraz upewnij się że "
     "API działa poprawnie";
 
+// Stałe teksty: cztery znaki między nazwą a id w wyborze statusu; bajt w bajt, bo wybór trafia do pliku
+// ustawień (nazwa z odstępem na końcu), a zapis odczytuje z niego id.
+inline constexpr std::string_view separator_wyboru = " id>";
+
+// Wybór statusu z nazwy i id: nazwa, " id>", id, bez ucieczek i bez obcinania ("Nowe", "17" -> "Nowe id>17").
+std::string wybor_statusu(std::string_view nazwa, std::string_view id);
+
+// Nazwa i id z wyboru statusu, jak je zapisuje okno ustawień.
+struct Status_z_wyboru {
+    std::string nazwa;  // tekst przed ostatnim " id>" razem z jego odstępem, więc kończy się odstępem
+    std::string id;     // tekst po ostatnim " id>"
+    bool operator==(const Status_z_wyboru&) const = default;
+};
+// Dzieli wybór przy ostatnim " id>", bo nazwa statusu może sama zawierać " id>", a id (liczba albo tekst
+// usługi) nie: "Zwrot id>pilny id>5" to nazwa "Zwrot id>pilny " i id "5". Nic, gdy " id>" w tekście nie ma.
+std::optional<Status_z_wyboru> status_z_wyboru(std::string_view wybor);
+
 // Pobiera listę statusów konta (getOrderStatusList) z tokenem z ustawień, na wątku wywołującym (jego własnym
 // utrzymywanym połączeniem), i czeka na odpowiedź. Oddaje wybory "nazwa id>id" w kolejności usługi, od
 // pierwszego statusu do pierwszego bez name albo id (lista może być pusta). Wypisuje całą odpowiedź jako

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "odczyt_statusow.h"
 #include "powiadomienie.h"
 #include "start_po_zalogowaniu.h"
+#include "token_api.h"
 #include "uklad.h"
 #include "zdarzenia.h"
 
@@ -54,7 +56,6 @@ namespace {
 // Stałe teksty okna ustawień w całym pliku (wybory, podpowiedzi, etykiety, tytuły, nazwy obiektów, linie
 // dziennika i powiadomień), bajt w bajt, z pisownią jak jest ("dzwiękiem"): zapisane pliki, czytelnicy
 // dziennika i testy polegają na każdej literze.
-constexpr std::string_view separator_id = "id>";
 constexpr const char* nieaktywne = "NIEAKTYWNE";
 
 QComboBox** listy_statusow[] = {&label_1_combo, &label_2_combo, &label_3_combo, &label_4_combo};
@@ -82,6 +83,14 @@ bool token_bez_zapisu = false;
 std::optional<std::string> blad_uslugi;
 constexpr const char* przed_bledem_uslugi = "BaseLinker: ";
 
+// Pobranie, któremu nie pozwolił limit zapytań, idzie jeszcze raz samo, gdy w limicie znów jest miejsce
+// (dziecko okna: ponawia tylko, dopóki okno jest otwarte).
+QTimer* ponowne_pobranie = nullptr;
+
+// Nazwa statusu kafelka z pliku, którą lista pokazuje od otwarcia, dopóki użytkownik nic nie wybrał. To nie
+// wybór statusu: nazwa z " id>" w środku (zapisana z takiego wyboru) nie może być na nowo dzielona.
+std::array<std::optional<QString>, 4> nazwy_z_pliku;
+
 void wyzeruj_uchwyty() {
     okno_ustawienia = nullptr;
     token_label_entry = nullptr;
@@ -98,6 +107,8 @@ void wyzeruj_uchwyty() {
     pauza_tokena = nullptr;
     token_bez_zapisu = false;
     blad_uslugi.reset();
+    ponowne_pobranie = nullptr;
+    nazwy_z_pliku = {};
 }
 
 // Kursor oczekiwania nad oknami programu na czas życia: wątek GUI stoi wtedy na pliku albo usłudze.
@@ -204,17 +215,40 @@ void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
 struct Pominiete {};
 using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
 
+// Najdłuższa przerwa między sprawdzeniami limitu przed ponownym pobraniem: limit liczy czas swoim zegarem,
+// więc zegar QTimer tylko co jakiś czas pyta, czy miejsce już jest.
+constexpr int najdluzej_do_sprawdzenia_ms = 500;
+
+void zaplanuj_ponowne_pobranie() {
+    if (!ponowne_pobranie) {
+        return;
+    }
+    const long long za = limit_zapytan::do_miejsca_okna().count();
+    ponowne_pobranie->start(static_cast<int>(std::clamp<long long>(za, 1, najdluzej_do_sprawdzenia_ms)));
+}
+
 // Pobranie listy statusów na wątku GUI, który na limit zapytań nie czeka nigdy: bez miejsca w limicie
-// albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego.
-Pobranie pobierz_statusy() {
+// albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego (ponowna próba
+// po cichu, bez powiadomienia). Takie pobranie idzie jeszcze raz samo, gdy w limicie będzie miejsce.
+Pobranie pobierz_statusy(bool po_cichu = false) {
     limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
     if (const auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
-        powiadomienie::pokaz(tytul_limitu, QString::fromUtf8(tresc_przerwy) + QString::fromStdString(limit_zapytan::godzina_proby(*przerwa)));
+        if (!po_cichu) {
+            powiadomienie::pokaz(tytul_limitu, QString::fromUtf8(tresc_przerwy) +
+                                                   QString::fromStdString(limit_zapytan::godzina_proby(*przerwa)));
+        }
+        zaplanuj_ponowne_pobranie();
         return Pominiete{};
     }
     if (std::holds_alternative<limit_zapytan::Pelny>(zgoda)) {
-        powiadomienie::pokaz(tytul_limitu, tresc_pelnego_limitu);
+        if (!po_cichu) {
+            powiadomienie::pokaz(tytul_limitu, tresc_pelnego_limitu);
+        }
+        zaplanuj_ponowne_pobranie();
         return Pominiete{};
+    }
+    if (ponowne_pobranie) {
+        ponowne_pobranie->stop();
     }
     Kursor_oczekiwania kursor;
     odczyt_statusow::Wynik wynik = odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
@@ -240,17 +274,6 @@ std::string opis_wyniku(const Pobranie& pobranie) {
     }
     linia += "]";
     return linia;
-}
-
-std::vector<std::string> podziel(const std::string& napis, std::string_view separator) {
-    std::vector<std::string> kawalki;
-    size_t poczatek = 0;
-    for (size_t pozycja; (pozycja = napis.find(separator, poczatek)) != std::string::npos;
-         poczatek = pozycja + separator.size()) {
-        kawalki.push_back(napis.substr(poczatek, pozycja - poczatek));
-    }
-    kawalki.push_back(napis.substr(poczatek));
-    return kawalki;
 }
 
 // Wartość klucza do widżetu; gdy odczyt zawiedzie, zastępstwo, a klucz trafia do nieodczytanych.
@@ -285,7 +308,8 @@ struct Zapisy {
         }
         const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
         wszystko = wszystko && zapis.zapisany;
-        zajety = zapis.plik_zajety;
+        // Tabela bez wiersza jak zajęty plik: każdy dalszy zapis skończyłby się tak samo.
+        zajety = zapis.plik_zajety || zapis.brak_wiersza;
         return zapis.zapisany;
     }
     void pominiety(config::Klucz klucz) {
@@ -313,7 +337,9 @@ void zapisz_token(Zapisy& zapisy) {
         return;
     }
     const bool pominiety = zapisy.zajety;
-    zapisy.zapisz(config::Klucz::token, biezacy.toStdString());
+    // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
+    // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
+    zapisy.zapisz(config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
     if (!pominiety) {
         dziennik::wypisz("token zapisany poprawnie");
     }
@@ -328,18 +354,21 @@ void zapisz_status(int n, Zapisy& zapisy) {
     }
     const bool pominiety_kafelek = zapisy.zajety;
     const std::string biezacy = biezacy_tekst.toStdString();
-    const std::vector<std::string> kawalki = podziel(biezacy, separator_id);
-    zapisy.zapisz(config::klucz_status(n), kawalki[0]);
+    // Nazwa z pliku pokazywana od otwarcia zapisuje się z powrotem cała, z id bez zmian.
+    const bool nazwa_z_pliku = nazwy_z_pliku[n - 1] == biezacy_tekst;
+    const std::optional<odczyt_statusow::Status_z_wyboru> status =
+        nazwa_z_pliku ? std::nullopt : odczyt_statusow::status_z_wyboru(biezacy);
+    zapisy.zapisz(config::klucz_status(n), status ? status->nazwa : biezacy);
     if (biezacy == nieaktywne) {
         zapisy.zapisz(config::klucz_status_id(n), "0");
     }
-    if (kawalki.size() >= 2) {
-        zapisy.zapisz(config::klucz_status_id(n), kawalki[1]);
+    if (status) {
+        zapisy.zapisz(config::klucz_status_id(n), status->id);
     }
     if (pominiety_kafelek) {
         return;
     }
-    if (kawalki.size() >= 2) {
+    if (status) {
         dziennik::wypisz("status " + std::to_string(n) + " zapisany poprawnie");
     } else if (n == 1) {
         dziennik::wypisz("Błąd zapisu status 1 lub NIEAKTYWNE");
@@ -406,6 +435,8 @@ struct Ramki {
     QGroupBox* przyciski = nullptr;
 };
 
+void ponow_pobranie();
+
 // Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
 // wskazują odtąd na nie; gdy zniknie, znów są puste.
 QWidget* zbuduj_okno() {
@@ -417,6 +448,9 @@ QWidget* zbuduj_okno() {
     okno->setAttribute(Qt::WA_QuitOnClose, false);
     wyzeruj_uchwyty();
     okno_ustawienia = okno;
+    ponowne_pobranie = new QTimer(okno);
+    ponowne_pobranie->setSingleShot(true);
+    QObject::connect(ponowne_pobranie, &QTimer::timeout, [] { ponow_pobranie(); });
     QObject::connect(okno, &QObject::destroyed, [okno] {
         if (okno_ustawienia == okno) {
             wyzeruj_uchwyty();
@@ -533,7 +567,9 @@ void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow)
     nowa_etykieta(QString("Status %1").arg(n), QString("label_%1").arg(n), ramka, 1, 1);
     QComboBox* status = nowa_lista(QString("label_%1_combo").arg(n), ramka, wybory_statusow, szerokosc_listy, 2, 1);
     *listy_statusow[n - 1] = status;
-    ustaw_biezacy(status, zapisane(config::klucz_status(n), zastepczy_status));
+    const QString nazwa = zapisane(config::klucz_status(n), zastepczy_status);
+    ustaw_biezacy(status, nazwa);
+    nazwy_z_pliku[n - 1] = nazwa;
     motyw::ustaw_podpowiedz(status, podpowiedzi_statusow[n - 1], motyw::Rola::drugorzedny);
 
     nowa_etykieta("Informuj dzwiękiem", QString("label_%1_notyfikacja").arg(n), ramka, 1, 2);
@@ -557,15 +593,8 @@ Przyciski zbuduj_przyciski(QGroupBox* frame_button) {
                      nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
 }
 
-// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
-// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
-void po_przerwie_w_pisaniu() {
-    if (token_bez_zapisu) {
-        token_bez_zapisu = false;
-        Zapisy zapisy;
-        zapisz_token(zapisy);
-    }
-    const Pobranie pobranie = pobierz_statusy();
+// Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.
+void zamien_wybory_statusow(const Pobranie& pobranie) {
     if (std::holds_alternative<Pominiete>(pobranie)) {
         return;  // wybory zostają, jakie były
     }
@@ -576,6 +605,25 @@ void po_przerwie_w_pisaniu() {
             zamien_wybory(*lista, nowe);
         }
     }
+}
+
+// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
+// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
+void po_przerwie_w_pisaniu() {
+    if (token_bez_zapisu) {
+        token_bez_zapisu = false;
+        Zapisy zapisy;
+        zapisz_token(zapisy);
+    }
+    zamien_wybory_statusow(pobierz_statusy());
+}
+
+// Ponowne pobranie po odmowie limitu. Gdy użytkownik właśnie pisze token, pobierze go przerwa w pisaniu.
+void ponow_pobranie() {
+    if (!okno_ustawienia || (pauza_tokena && pauza_tokena->isActive())) {
+        return;
+    }
+    zamien_wybory_statusow(pobierz_statusy(true));
 }
 
 // Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
@@ -603,6 +651,7 @@ void polacz(QWidget* okno, const Przyciski& przyciski) {
     zmiana_uzytkownika(pelny_ekran_po_zalogowaniu_combo, config::Klucz::pelny_ekran_po_zalogowaniu);
     for (int n = 1; n <= 4; ++n) {
         zmiana_uzytkownika(*listy_statusow[n - 1], config::klucz_status(n));
+        QObject::connect(*listy_statusow[n - 1], &QComboBox::activated, [n] { nazwy_z_pliku[n - 1].reset(); });
         zmiana_uzytkownika(*listy_dzwieku[n - 1], config::klucz_status_sound(n));
     }
     QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);

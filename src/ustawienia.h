@@ -75,22 +75,26 @@ inline constexpr int przerwa_w_pisaniu_ms = 700;
 // Przez całe otwarcie kursor oczekiwania nad oknami programu. Nie zwraca błędów.
 void ustawienia_proces();
 
-// Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token (linia "token zapisany
-// poprawnie"; nie zapisuje, gdy tokenu nie odczytano, a pole pokazuje zastępstwo) i odlicza od nowa
-// przerwę w pisaniu; po niej jedno pobranie listy statusów z całym tokenem wymienia wybory czterech list
-// statusów. Pobranie, któremu nie pozwolił limit zapytań, zostawia wybory bez zmian.
+// Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token bez odstępów, tabulatorów
+// i znaków końca linii na końcach (linia "token zapisany poprawnie"; nie zapisuje, gdy tokenu nie
+// odczytano, a pole pokazuje zastępstwo) i odlicza od nowa przerwę w pisaniu; po niej jedno pobranie listy
+// statusów z całym tokenem wymienia wybory czterech list statusów. Pobranie (także przy otwarciu), któremu
+// nie pozwolił limit zapytań, zostawia wybory bez zmian i idzie samo jeszcze raz, bez powiadomienia, gdy
+// w limicie znów jest miejsce (po końcu przerwy po odmowie), dopóki okno jest otwarte.
 void zapis_token_on_press(QKeyEvent* zdarzenie);
 
 // Zapis: token, nazwa i id każdego kafelka, cztery flagi dźwięku, odczekanie, limit_zapytan,
 // uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, po kolei; gdy wszystkie trafiły do pliku, na
 // koniec start po zalogowaniu według obu list (start_po_zalogowaniu::ustaw, jego linia w dzienniku; gdy
 // zawiedzie, powiadomienie "Błąd zapisu" z tą linią, a okno zostaje otwarte).
+// Wybrany status dzieli się przy ostatnim " id>" (odczyt_statusow::status_z_wyboru); nazwa z pliku
+// pokazywana od otwarcia zapisuje się z powrotem cała, a id zostaje.
 // Klucz nieodczytany przy otwarciu, którego widżet wciąż pokazuje zastępstwo, nie jest zapisywany.
-// Gdy zapis zawiedzie, bo plik jest zajęty, dalszych zapisów nie próbuje (linia "Pominięto zapis
-// kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy
-// zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane, powiadomienie o nieudanym
-// zapisie, a okno zostaje otwarte. Zapisany limit_zapytan działa od razu (limit_zapytan::ustaw_limit),
-// od następnego zapytania pętli i okna. Przez cały zapis kursor oczekiwania.
+// Gdy zapis zawiedzie, bo plik jest zajęty albo tabela nie ma wiersza, dalszych zapisów nie próbuje
+// (linia "Pominięto zapis kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia
+// zostały zapisane" i, gdy zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane,
+// powiadomienie o nieudanym zapisie, a okno zostaje otwarte. Zapisany limit_zapytan działa od razu
+// (limit_zapytan::ustaw_limit), od następnego zapytania pętli i okna. Przez cały zapis kursor oczekiwania.
 void zapis_do_bazy(const std::optional<std::string>& zamknij = std::nullopt);
 
 }  // namespace ustawienia

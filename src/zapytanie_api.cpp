@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "token_api.h"
 #include "zastepstwo.h"
 
 namespace zapytanie_api {
@@ -101,9 +102,10 @@ int przed_wyslaniem(void* dane, char*, char*, int, int) {
     return ponowienie && ponowienie() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
-// Znak końca linii w tokenie dopisałby do zapytania własne nagłówki; zero ucięłoby go po cichu.
+// Znak końca linii w tokenie dopisałby do zapytania własne nagłówki, zero ucięłoby go po cichu, a każdy
+// inny znak sterujący i tak dałby token, którego usługa nie zna.
 bool bezpieczny_naglowek(std::string_view wartosc) {
-    return wartosc.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return !token_api::ma_znak_sterujacy(wartosc);
 }
 
 }  // namespace
@@ -174,7 +176,8 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     if (!polaczenie || !polaczenie->uchwyt) {
         return std::nullopt;
     }
-    const std::string wartosc_tokenu = token.value_or("");
+    // Odstępy na końcach (np. znak nowej linii z wklejenia) nie są częścią tokenu.
+    const std::string wartosc_tokenu(token_api::bez_odstepow(token.value_or("")));
     if (!bezpieczny_naglowek(wartosc_tokenu)) {
         return std::nullopt;
     }

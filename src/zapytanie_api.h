@@ -51,10 +51,12 @@ using Ponowienie = std::function<bool()>;
 
 // Wysyła metodę (z parametrami JSON, jeśli są) i oddaje rozpakowaną treść odpowiedzi bez względu
 // na kod HTTP. Każde wysłanie na łącze poza pierwszym (ponowienie curl po padniętym utrzymywanym
-// połączeniu) idzie tylko, gdy ponowienie na nie pozwoli; puste ponowienie nie pozwala nigdy. Nic, gdy nie było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu,
-// zerwane połączenie, uszkodzona spakowana treść, odpowiedź większa niż limit_tresci albo token ze znakiem CR, LF lub NUL
-// (taki nagłówek dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
-// Token trafia wyłącznie do nagłówka X-BLToken; brak tokenu to nagłówek z pustą wartością.
+// połączeniu) idzie tylko, gdy ponowienie na nie pozwoli; puste ponowienie nie pozwala nigdy. Nic, gdy nie
+// było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu, zerwane połączenie,
+// uszkodzona spakowana treść, odpowiedź większa niż limit_tresci albo token ze znakiem sterującym w środku
+// (CR albo LF dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
+// Token trafia wyłącznie do nagłówka X-BLToken, bez odstępów na końcach (token_api::bez_odstepow); brak
+// tokenu to nagłówek z pustą wartością.
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
                                   std::string_view metoda, std::optional<std::string_view> parametry,
                                   std::chrono::milliseconds limit_czasu, const Ponowienie& ponowienie = {});

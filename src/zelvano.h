@@ -51,12 +51,17 @@ void start();
 // Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
 // kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Kafelek bez statusu (zapisane
 // id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat; id, którego nie dało się
-// odczytać, idzie do odczyt_ilosci jak dotąd (bez zapytania, "Błąd połączenia"). Gdy kafelek 1 się policzył:
-// wypisuje listę jego dat "[a, b, c]", wpisuje liczby (albo tekst błędu kafelka) i "OK" na pasku stanu,
-// a każdy kafelek, którego liczba wzrosła względem poprzedniej liczby na ekranie, mruga belką i, przy
-// fladze dźwięku dokładnie "TAK", gra data/noty.wav w tle. Gdy nie: liczby puste, na pasku stanu tekst
-// błędu kafelka 1, bez mrugnięć i dźwięków. Na koniec belki dostają nazwy statusów odczytane od nowa
-// (nieczytelna zostawia dotychczasową). Nie rzuca; wątek mrugnięcia, którego nie da się uruchomić, pomija.
+// odczytać, idzie do odczyt_ilosci jak dotąd (bez zapytania, "Błąd połączenia"). O cyklu rozstrzyga kafelek
+// wiodący: pierwszy ze statusem (zwykle kafelek 1). Bez tokenu (pusty po zdjęciu odstępów z końców) albo
+// z tokenem ze znakiem sterującym w środku kafelki ze statusem nie pytają usługi, tylko dostają tekst, co
+// zrobić. Lista dat "[a, b, c]" w dzienniku jest zawsze kafelka 1, gdy ten się policzył. Gdy kafelek wiodący
+// się policzył: liczby (albo tekst błędu kafelka) i "OK" na pasku stanu, a każdy kafelek, którego liczba
+// wzrosła względem poprzedniej liczby na ekranie, mruga belką i, przy fladze dźwięku dokładnie "TAK", gra
+// data/noty.wav w tle. Gdy nie: liczby puste, na pasku stanu tekst błędu kafelka wiodącego (po odmowie za
+// limit z godziną następnej próby), bez mrugnięć i dźwięków. Bez kafelka ze statusem: zera i na pasku stanu
+// podpowiedź z "Opcje → Ustawienia" (najpierw o tokenie, potem o statusach). Na koniec belki dostają nazwy
+// statusów odczytane od nowa (nieczytelna zostawia dotychczasową). Nie rzuca; wątek mrugnięcia, którego nie
+// da się uruchomić, pomija.
 void update_dane();
 // Mruga belką: 4 razy kolor_mrugniecia i z powrotem kolor_belki, po 200 ms (przez czekanie::spij), na
 // wątku wywołującym; zmiany koloru robi wątek GUI. Kończy się wcześniej i cicho, gdy belki już nie ma

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -20,6 +21,7 @@
 #include "liczby.h"
 #include "motyw.h"
 #include "odczyt_ilosci.h"
+#include "token_api.h"
 #include "watek_gui.h"
 #include "zelvano.h"
 
@@ -91,6 +93,152 @@ void powiadom_o_wzroscie(int n) {
     }
 }
 
+// Stałe teksty: podpowiedzi paska stanu, gdy nic nie zostało policzone; bajt w bajt, bo sprawdza je tabela
+// stałych tekstów, a nazwy menu są te, które widzi użytkownik.
+constexpr const char* tekst_bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opcje → Ustawienia";
+constexpr const char* tekst_bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
+
+// Token na ten cykl: pusty (po zdjęciu odstępów z końców) to brak tokenu, ze znakiem sterującym w środku
+// to token, którego się nie wysyła. Nieodczytany zostaje licznikowi (kończy się jak błąd połączenia).
+enum class Token { dobry, brak, ze_znakiem_sterujacym };
+
+Token stan_tokenu() {
+    const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
+    if (!token) {
+        return Token::dobry;
+    }
+    const std::string_view bez_odstepow = token_api::bez_odstepow(*token);
+    if (bez_odstepow.empty()) {
+        return Token::brak;
+    }
+    return token_api::ma_znak_sterujacy(bez_odstepow) ? Token::ze_znakiem_sterujacym : Token::dobry;
+}
+
+// Wyniki cyklu i kafelek, który rozstrzyga o cyklu: pierwszy ze statusem (zwykle kafelek 1). Gdy żaden
+// nie ma statusu, nie ma go wcale, a token mówi, co pokazać zamiast "OK".
+struct Cykl {
+    Wyniki wyniki;
+    std::optional<int> wiodacy;
+    Token token = Token::dobry;
+};
+
+// Wszystkie cztery liczenia, zanim cokolwiek na pulpicie się zmieni. Kafelek bez statusu ma 0 bez pytania,
+// także po odmowie: jego liczba nie zależy od usługi. Bez tokenu albo z tokenem, którego nie da się
+// wysłać, kafelki ze statusem dostają tekst, co zrobić, bez pytania. Odmowa usługi za przekroczony limit
+// kończy liczenie cyklu: kafelki jeszcze niepytane dostają ten sam tekst bez pytania, bo każde kolejne
+// zapytanie przedłużałoby blokadę tokena.
+Cykl policz_kafelki() {
+    Cykl cykl;
+    const odczyt_ilosci::Blad* odmowa = nullptr;
+    for (int n = 1; n <= 4; ++n) {
+        odczyt_ilosci::Wynik& wynik = cykl.wyniki[n - 1];
+        const std::optional<std::string> status_id = config::odczyt_bazy(config::klucz_status_id(n));
+        if (bez_statusu(status_id)) {
+            wynik = odczyt_ilosci::Ilosc{};
+            continue;
+        }
+        if (!cykl.wiodacy) {
+            // Token czytany dopiero tu: cykl bez kafelka ze statusem nie potrzebuje go do liczenia.
+            cykl.wiodacy = n;
+            cykl.token = stan_tokenu();
+        }
+        if (cykl.token == Token::brak) {
+            wynik = odczyt_ilosci::Blad{tekst_bez_tokenu};
+        } else if (cykl.token == Token::ze_znakiem_sterujacym) {
+            wynik = odczyt_ilosci::Blad{token_api::tekst_znaku_sterujacego};
+        } else if (odmowa) {
+            wynik = *odmowa;
+        } else {
+            wynik = odczyt_ilosci::odczyt_ilosci(status_id);
+            const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
+            if (blad && blad->odmowa_limitu) {
+                odmowa = blad;
+            }
+        }
+    }
+    if (!cykl.wiodacy) {
+        cykl.token = stan_tokenu();
+    }
+    return cykl;
+}
+
+// Daty wejścia w status zamówień kafelka 1, gdy się policzył (także kafelka bez statusu: pusta lista).
+void wypisz_daty_kafelka_1(const odczyt_ilosci::Wynik& wynik_1) {
+    if (const auto* ilosc = std::get_if<odczyt_ilosci::Ilosc>(&wynik_1)) {
+        dziennik::wypisz(lista_dat(ilosc->daty_w_statusie));
+    }
+}
+
+// Liczby kafelków i tekst paska stanu naraz, na wątku GUI.
+void ustaw_pulpit(const std::array<QString, 4>& liczby, const QString& pasek) {
+    watek_gui::wykonaj([&liczby, &pasek] {
+        for (int n = 1; n <= 4; ++n) {
+            ustaw_liczbe(n, liczby[n - 1]);
+        }
+        status_label_ilosc_5->setText(pasek);
+    });
+}
+
+// Udany cykl: poprzednie wartości to obecne teksty etykiet liczb; wzrost powiadamia, potem nowe liczby
+// (albo tekst błędu kafelka) i "OK".
+void pokaz_udany_cykl(const Wyniki& wyniki) {
+    const std::array<QString, 4> poprzednie = watek_gui::wykonaj_z_wynikiem([] {
+        std::array<QString, 4> teksty;
+        for (int n = 1; n <= 4; ++n) {
+            teksty[n - 1] = status_label_ilosc(n)->text();
+        }
+        return teksty;
+    });
+    std::array<QString, 4> nowe;
+    for (int n = 1; n <= 4; ++n) {
+        if (wzrost(poprzednie[n - 1], wyniki[n - 1])) {
+            powiadom_o_wzroscie(n);
+        }
+        nowe[n - 1] = tekst_wyniku(wyniki[n - 1]);
+    }
+    ustaw_pulpit(nowe, tekst_ok);
+}
+
+// Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka wiodącego, bez powiadomień; po
+// odmowie za limit także chwila następnej próby.
+void pokaz_nieudany_cykl(const odczyt_ilosci::Blad& blad) {
+    QString pasek = QString::fromStdString(blad.tekst);
+    if (blad.odmowa_limitu) {
+        if (const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa()) {
+            pasek += QString::fromUtf8(" – ponowna próba o ") +
+                     QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
+        }
+    }
+    ustaw_pulpit({}, pasek);
+}
+
+// Żaden kafelek nie ma statusu: zera bez pytania usługi, a pasek mówi, co ustawić (najpierw token).
+void pokaz_bez_liczenia(const Cykl& cykl) {
+    std::array<QString, 4> zera;
+    for (int n = 1; n <= 4; ++n) {
+        zera[n - 1] = tekst_wyniku(cykl.wyniki[n - 1]);
+    }
+    const char* podpowiedz = cykl.token == Token::brak                    ? tekst_bez_tokenu
+                             : cykl.token == Token::ze_znakiem_sterujacym ? token_api::tekst_znaku_sterujacego
+                                                                          : tekst_bez_statusow;
+    ustaw_pulpit(zera, QString::fromUtf8(podpowiedz));
+}
+
+// Na koniec nazwy statusów na belkach, odczytane od nowa; nieczytelna nazwa zostawia dotychczasową.
+void odswiez_nazwy() {
+    std::array<std::optional<std::string>, 4> nazwy;
+    for (int n = 1; n <= 4; ++n) {
+        nazwy[n - 1] = config::odczyt_bazy(config::klucz_status(n));
+    }
+    watek_gui::wykonaj([&nazwy] {
+        for (int n = 1; n <= 4; ++n) {
+            if (nazwy[n - 1]) {
+                status_label(n)->setText(QString::fromStdString(*nazwy[n - 1]));
+            }
+        }
+    });
+}
+
 }  // namespace
 
 void mrugnanie_belka(QLabel* label) {
@@ -132,88 +280,16 @@ void mrugnanie_belka(QLabel* label) {
 }
 
 void update_dane() {
-    // 1. Wszystkie cztery liczenia, zanim cokolwiek na pulpicie się zmieni.
-    // Odmowa usługi za przekroczony limit kończy liczenie cyklu: kafelki jeszcze niepytane dostają ten
-    // sam tekst bez pytania, bo każde kolejne zapytanie przedłużałoby blokadę tokena.
-    Wyniki wyniki;
-    const odczyt_ilosci::Blad* odmowa = nullptr;
-    // Kafelek bez statusu ma 0 bez pytania, także po odmowie: jego liczba nie zależy od usługi.
-    for (int n = 1; n <= 4; ++n) {
-        const std::optional<std::string> status_id = config::odczyt_bazy(config::klucz_status_id(n));
-        if (bez_statusu(status_id)) {
-            wyniki[n - 1] = odczyt_ilosci::Ilosc{};
-            continue;
-        }
-        if (odmowa) {
-            wyniki[n - 1] = *odmowa;
-            continue;
-        }
-        wyniki[n - 1] = odczyt_ilosci::odczyt_ilosci(status_id);
-        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wyniki[n - 1]);
-        if (blad && blad->odmowa_limitu) {
-            odmowa = blad;
-        }
-    }
-
-    // 2. Daty wejścia w status zamówień kafelka 1.
-    const auto* ilosc_1 = std::get_if<odczyt_ilosci::Ilosc>(&wyniki[0]);
-    if (ilosc_1) {
-        dziennik::wypisz(lista_dat(ilosc_1->daty_w_statusie));
-    }
-
-    // 3. Cykl udany, gdy kafelek 1 się policzył.
-    if (ilosc_1) {
-        // 4. Poprzednie wartości to obecne teksty etykiet liczb.
-        const std::array<QString, 4> poprzednie = watek_gui::wykonaj_z_wynikiem([] {
-            std::array<QString, 4> teksty;
-            for (int n = 1; n <= 4; ++n) {
-                teksty[n - 1] = status_label_ilosc(n)->text();
-            }
-            return teksty;
-        });
-        std::array<QString, 4> nowe;
-        for (int n = 1; n <= 4; ++n) {
-            if (wzrost(poprzednie[n - 1], wyniki[n - 1])) {
-                powiadom_o_wzroscie(n);
-            }
-            nowe[n - 1] = tekst_wyniku(wyniki[n - 1]);
-        }
-        watek_gui::wykonaj([&nowe] {
-            for (int n = 1; n <= 4; ++n) {
-                ustaw_liczbe(n, nowe[n - 1]);
-            }
-            status_label_ilosc_5->setText(tekst_ok);
-        });
+    const Cykl cykl = policz_kafelki();
+    wypisz_daty_kafelka_1(cykl.wyniki[0]);
+    if (!cykl.wiodacy) {
+        pokaz_bez_liczenia(cykl);
+    } else if (std::holds_alternative<odczyt_ilosci::Ilosc>(cykl.wyniki[*cykl.wiodacy - 1])) {
+        pokaz_udany_cykl(cykl.wyniki);
     } else {
-        // 5. Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka 1, bez powiadomień;
-        // po odmowie za limit także chwila następnej próby.
-        QString blad = tekst_wyniku(wyniki[0]);
-        if (std::get<odczyt_ilosci::Blad>(wyniki[0]).odmowa_limitu) {
-            if (const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa()) {
-                blad += QString::fromUtf8(" – ponowna próba o ") +
-                        QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
-            }
-        }
-        watek_gui::wykonaj([&blad] {
-            for (int n = 1; n <= 4; ++n) {
-                status_label_ilosc(n)->setText(QString());
-            }
-            status_label_ilosc_5->setText(blad);
-        });
+        pokaz_nieudany_cykl(std::get<odczyt_ilosci::Blad>(cykl.wyniki[*cykl.wiodacy - 1]));
     }
-
-    // 6. Na koniec nazwy statusów na belkach, odczytane od nowa; nieczytelna nazwa zostawia dotychczasową.
-    std::array<std::optional<std::string>, 4> nazwy;
-    for (int n = 1; n <= 4; ++n) {
-        nazwy[n - 1] = config::odczyt_bazy(config::klucz_status(n));
-    }
-    watek_gui::wykonaj([&nazwy] {
-        for (int n = 1; n <= 4; ++n) {
-            if (nazwy[n - 1]) {
-                status_label(n)->setText(QString::fromStdString(*nazwy[n - 1]));
-            }
-        }
-    });
+    odswiez_nazwy();
 }
 
 }  // namespace zelvano

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -372,9 +373,65 @@ TEST_F(Magazyn, ZapisMowiCzyWartoscZostalaZapisana) {
     ASSERT_EQ(sqlite3_exec(db, "DELETE FROM ustawienia", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     dziennik.wyczysc();
-    EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "c"));
-    // Linie bez zmian: UPDATE bez wiersza nie jest błędem polecenia.
-    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Zapisano tresc c"));
+    // UPDATE bez wiersza nie jest błędem polecenia, ale nic nie zapisuje: linia błędu, nie "Zapisano tresc".
+    const config::Zapis bez_wiersza = config::dodanie_pozycji(Klucz::status_1, "c");
+    EXPECT_FALSE(bez_wiersza.zapisany);
+    EXPECT_TRUE(bez_wiersza.brak_wiersza);
+    EXPECT_FALSE(bez_wiersza.plik_zajety);
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna status_1 istnieje", "Problem z zapisaniem treści kolumny"));
+    dziennik.wyczysc();
+    EXPECT_FALSE(config::dodanie_pozycji(Klucz::token, "tajny"));
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Kolumna token istnieje", "Problem z zapisaniem treści kolumny"));
+}
+
+// Plik ze starszej wersji (0644) albo zrobiony ręcznie (0666, 0640) traci prawa grupy i innych, zanim trafi
+// do niego token; prawa właściciela zostają. Zapis innego klucza praw nie rusza.
+TEST_F(Magazyn, ZapisTokenuZawezaPrawaPlikuDoWlasciciela) {
+    struct Przypadek {
+        int przed;
+        int po_innym_kluczu;
+        int po_tokenie;
+    };
+    const Przypadek przypadki[] = {
+        {0644, 0644, 0600},
+        {0666, 0666, 0600},
+        {0640, 0640, 0600},
+        {0604, 0604, 0600},
+        {0600, 0600, 0600},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.przed);
+        std::remove("zelvano.db");
+        przygotuj();
+        ASSERT_EQ(::chmod("zelvano.db", static_cast<mode_t>(p.przed)), 0);
+        EXPECT_TRUE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
+        EXPECT_EQ(uprawnienia(), p.po_innym_kluczu);
+        EXPECT_TRUE(config::dodanie_pozycji(Klucz::token, "tajny"));
+        EXPECT_EQ(uprawnienia(), p.po_tokenie);
+        EXPECT_EQ(config::odczyt_bazy(Klucz::token), "tajny");
+    }
+}
+
+// Dowiązanie zelvano.db do pliku, którego nie ma: start mówi o tym jedną własną linią zamiast "Baza już
+// istnieje", a zapis i odczyt zawodzą swoimi liniami (dowiązanie zostaje, celu nikt nie tworzy).
+TEST_F(Magazyn, DowiazanieBezCeluMowiOTymNaStarcie) {
+    ASSERT_EQ(::symlink("gdzie-indziej/zelvano.db", "zelvano.db"), 0);
+    config::tworzenie_bazy();
+    EXPECT_THAT(dziennik.linie(), ElementsAre(config::dowiazanie_bez_celu_tekst));
+    dziennik.wyczysc();
+    EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), std::nullopt);
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Tabela status_1 istnieje", "Nie mogę ofczytać kolumny status_1"));
+    struct stat st {};
+    EXPECT_EQ(::lstat("zelvano.db", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // Dowiązanie do istniejącego pliku działa jak plik.
+    std::remove("zelvano.db");
+    std::ofstream("cel.db").close();
+    ASSERT_EQ(::symlink("cel.db", "zelvano.db"), 0);
+    dziennik.wyczysc();
+    config::tworzenie_bazy();
+    EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo"));
 }
 
 }  // namespace

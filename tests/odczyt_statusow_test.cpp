@@ -465,3 +465,32 @@ TEST_F(StatusyZOknemTest, ZWatkuStartowegoPowiadomieniePojawiaSiePoObsludzeZdarz
 }
 
 }  // namespace
+
+namespace {
+
+// Wybór statusu i jego rozbiór przy zapisie: nazwa (z " id>" w środku, pusta, z odstępami) wraca z odstępem
+// na końcu, id bez zmian. Tekst bez " id>" (także "id>" bez odstępu przed nim) nie jest wyborem.
+TEST(WyborStatusu, RozbiorOddajeNazweZOdstepemIIdPoOstatnimId) {
+    struct Przypadek {
+        const char* nazwa;
+        const char* id;
+    };
+    const Przypadek przypadki[] = {
+        {"Nowe", "17"},   {"Zwrot id>pilny", "5"}, {"a id>b id>", "7"}, {"", "3"},
+        {"id>", "8"},     {" Nowe ", " 9 "},       {"Wysłane", ""},     {"x", "abc"},
+    };
+    for (const auto& p : przypadki) {
+        const std::string wybor = odczyt_statusow::wybor_statusu(p.nazwa, p.id);
+        SCOPED_TRACE(wybor);
+        EXPECT_EQ(wybor, std::string(p.nazwa) + " id>" + p.id);
+        const auto status = odczyt_statusow::status_z_wyboru(wybor);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->nazwa, std::string(p.nazwa) + " ");
+        EXPECT_EQ(status->id, p.id);
+    }
+    for (const char* tekst : {"NIEAKTYWNE", "", "Nowe ", "abcid>5", "id>5", "Nowe id"}) {
+        EXPECT_EQ(odczyt_statusow::status_z_wyboru(tekst), std::nullopt) << tekst;
+    }
+}
+
+}  // namespace

@@ -133,6 +133,9 @@ protected:
         };
         // Katalog w miejscu pliku: pliku nie da się otworzyć. ("Błąd zapisu tokena" okna ustawień pisze tylko
         // zapis bez pola tokena, czego z okna nie da się zrobić: nie ma go w tabeli.)
+        std::filesystem::create_symlink("nie-ma/zelvano.db", "zelvano.db");
+        w["magazyn: dowiązanie bez celu, tworzenie_bazy"] = linie([] { config::tworzenie_bazy(); });
+        std::filesystem::remove("zelvano.db");
         std::filesystem::create_directory("zelvano.db");
         w["magazyn: nie da się otworzyć, odczyt"] = linie([] { config::odczyt_bazy(Klucz::token); });
         w["magazyn: nie da się otworzyć, dodanie_pozycji"] = linie([] { config::dodanie_pozycji(Klucz::token, "x"); });
@@ -403,6 +406,7 @@ protected:
         // Odmowa usługi za limit w cyklu: pasek stanu z godziną następnej próby. Kafelek bez statusu nie pyta
         // usługi, więc kafelek 1 dostaje status.
         config::dodanie_pozycji(config::Klucz::status_1_id, "101");
+        config::dodanie_pozycji(config::Klucz::token, "tok");
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu(); });
         zelvano::zbuduj_okno();
         jeden_cykl();
@@ -432,8 +436,18 @@ protected:
     // Liczenie i lista statusów wobec adresu bez usługi, powiadomienie na ekranie, pasek stanu po cyklu.
     void polaczenie(Widziane& w) {
         config::tworzenie_bazy();
-        config::dodanie_pozycji(Klucz::status_1_id, "17");
         zelvano::zbuduj_okno();
+        // Nic do policzenia: bez tokenu, bez statusów, z tokenem, którego nie da się wysłać.
+        jeden_cykl();
+        w["pasek stanu bez tokenu"] = zelvano::status_label_ilosc_5->text();
+        config::dodanie_pozycji(Klucz::token, "tok");
+        jeden_cykl();
+        w["pasek stanu bez statusów"] = zelvano::status_label_ilosc_5->text();
+        config::dodanie_pozycji(Klucz::status_1_id, "17");
+        config::dodanie_pozycji(Klucz::token, "to\nk");
+        jeden_cykl();
+        w["pasek stanu z tokenem ze znakiem sterującym"] = zelvano::status_label_ilosc_5->text();
+        config::dodanie_pozycji(Klucz::token, "tok");
         jeden_cykl();
         w["pasek stanu po udanym cyklu"] = zelvano::status_label_ilosc_5->text();
 
@@ -519,6 +533,9 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
     const QString o_dzwieku = "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden";
     const std::pair<std::string, QString> oczekiwane[] = {
         // Plik ustawień i linie dziennika magazynu.
+        {"magazyn: dowiązanie bez celu, tworzenie_bazy",
+         "Plik ustawień zelvano.db jest dowiązaniem do pliku, którego nie ma: ustawień nie da się odczytać ani "
+         "zapisać"},
         {"magazyn: nie da się otworzyć, odczyt", "Nie mogę ofczytać kolumny token"},
         {"magazyn: nie da się otworzyć, dodanie_pozycji", "Tabela token istnieje"},
         {"magazyn: nie da się otworzyć, dodanie_kolejnych", "Błąd połączenia z bazą"},
@@ -664,6 +681,10 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "BaseLinker czasowo zablokował token za zbyt wiele zapytań – ponowna próba o gg:mm:ss"},
         // Połączenie, powiadomienia, pętla.
         {"pasek stanu po udanym cyklu", "OK"},
+        {"pasek stanu bez tokenu", "Brak tokena BaseLinker: wpisz go w Opcje → Ustawienia"},
+        {"pasek stanu bez statusów", "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia"},
+        {"pasek stanu z tokenem ze znakiem sterującym",
+         "Token zawiera niedozwolony znak: wpisz go ponownie w Opcje → Ustawienia"},
         {"kafelek: błąd połączenia", "Błąd połączenia"},
         {"lista statusów: powiadomienie o błędzie",
          "Błąd połączenia / Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego "

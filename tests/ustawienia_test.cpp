@@ -156,6 +156,7 @@ protected:
 
     void TearDown() override {
         delete ustawienia::okno_ustawienia;
+        czekanie::ustaw_zegar(nullptr);
         powiadomienie::ustaw_pokazywacz(nullptr);
         for (const std::string& linia : dziennik.linie()) {
             EXPECT_EQ(linia.find(tajny), std::string::npos) << linia;
@@ -206,6 +207,7 @@ protected:
     fb::Serwer serwer;
     std::mutex blokada;
     std::vector<std::pair<QString, QString>> toasty;
+    std::atomic<long long> przesuniecie_s{0};  // zastępczy zegar limitu zapytań: tyle sekund naprzód
 };
 
 TEST_F(Ustawienia, SwiezyPlikPokazujeDomyslneAZapisDajeIdZeroICztery) {
@@ -601,22 +603,47 @@ TEST_F(Ustawienia, ZapiszIZamknijZostawiaPrawdziwePowiadomienie) {
     EXPECT_TRUE(pokazane());
 }
 
-TEST_F(Ustawienia, NazwaZIdWSrodkuJestCietaPrzyPierwszymId) {
+// Nazwa statusu z "id>" w środku zachowuje swoje id: id to tekst po ostatnim " id>". Tak zapisana nazwa,
+// pokazywana przy następnym otwarciu, zapisuje się z powrotem cała, a id zostaje.
+TEST_F(Ustawienia, NazwaZIdWSrodkuZachowujeSwojeId) {
     serwer.ustaw_obsluge([](const fb::Zapytanie&) {
-        return fb::lista_statusow({{"5", fb::napis("Zwrot id>pilny")}, {"6", fb::napis("Nowe")}});
+        return fb::lista_statusow(
+            {{"5", fb::napis("Zwrot id>pilny")}, {"6", fb::napis("Nowe")}, {"7", fb::napis("a id>b id>")}});
     });
     otworz();
-    ASSERT_EQ(wybory(lista_statusu(3)), QStringList({"Zwrot id>pilny id>5", "Nowe id>6"}));
+    ASSERT_EQ(wybory(lista_statusu(3)), QStringList({"Zwrot id>pilny id>5", "Nowe id>6", "a id>b id> id>7"}));
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 2));
     ASSERT_TRUE(wybierz_mysza(lista_statusu(3), 0));
     ASSERT_TRUE(wybierz_mysza(lista_statusu(4), 1));
     dziennik.wyczysc();
-    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
-    EXPECT_EQ(zapisane(Klucz::status_3), "Zwrot ");
-    EXPECT_EQ(zapisane(Klucz::status_3_id), "pilny ");
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "a id>b id> ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "7");
+    EXPECT_EQ(zapisane(Klucz::status_3), "Zwrot id>pilny ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "5");
     EXPECT_EQ(zapisane(Klucz::status_4), "Nowe ");
     EXPECT_EQ(zapisane(Klucz::status_4_id), "6");
+    for (const char* linia : {"status 2 zapisany poprawnie", "status 3 zapisany poprawnie", "status 4 zapisany poprawnie"}) {
+        EXPECT_TRUE(w_dzienniku(linia)) << linia;
+    }
+
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::okno_ustawienia == nullptr; }));
+    otworz();
+    EXPECT_EQ(lista_statusu(3)->currentText(), "Zwrot id>pilny ");
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "a id>b id> ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "7");
+    EXPECT_EQ(zapisane(Klucz::status_3), "Zwrot id>pilny ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "5");
+    EXPECT_TRUE(w_dzienniku("Błąd zapisu status 3"));
+    // Wybrana na nowo ta sama pozycja to znów wybór statusu.
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(3), 0));
+    dziennik.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_3), "Zwrot id>pilny ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "5");
     EXPECT_TRUE(w_dzienniku("status 3 zapisany poprawnie"));
-    EXPECT_TRUE(w_dzienniku("status 4 zapisany poprawnie"));
 }
 
 TEST_F(Ustawienia, ListaPokazujeTekstSpozaWyborowINiePozwalaPisac) {
@@ -1222,6 +1249,113 @@ TEST_F(Ustawienia, PisanieTokenaPobieraListeRazPoPrzerwie) {
     ASSERT_TRUE(czekaj_na_pobrania(1));
     EXPECT_EQ(zapisane(Klucz::token), "wklejony");
     EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), "wklejony");
+}
+
+// Token wklejony z klawiatury (Ctrl+V) ze znakiem nowej linii albo odstępami na końcach, jak kopia ze
+// strony: w pliku i w zapytaniu bez nich.
+TEST_F(Ustawienia, WklejonyTokenBezOdstepowNaKoncach) {
+    otworz();
+    for (const QString& wklejony : {QString("ABC-123\n"), QString("  ABC-124\r\n"), QString("\tABC-125 ")}) {
+        SCOPED_TRACE(wklejony.toStdString());
+        const std::string oczekiwany = wklejony.trimmed().toStdString();
+        serwer.wyczysc_zapis();
+        ustawienia::token_label_entry->setFocus();
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
+        klawisz(Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(wklejony);
+        klawisz(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(czekaj_na_pobrania(1));
+        std::printf("wklejone \"%s\": pole \"%s\", zapisany token \"%s\"\n", QString(wklejony).replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").toStdString().c_str(),
+                    QString(ustawienia::token_label_entry->text()).replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").toStdString().c_str(),
+                    zapisane(Klucz::token).c_str());
+        EXPECT_EQ(zapisane(Klucz::token), oczekiwany);
+        EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), oczekiwany);
+        // Zapis przyciskiem tak samo.
+        QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+        EXPECT_EQ(zapisane(Klucz::token), oczekiwany);
+    }
+}
+
+// Tabela bez wiersza: zapis nie trafia nigdzie. Linia błędu zamiast "Zapisano tresc", dalsze zapisy
+// pominięte jak przy zajętym pliku, powiadomienie o nieudanym zapisie, okno zostaje otwarte.
+TEST_F(Ustawienia, TabelaBezWierszaZapisMowiOBledzie) {
+    otworz();
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 1));
+    ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1 text, status_1_id text, "
+                                          "status_sound_1 text, status_2 text, status_2_id text, status_sound_2 text, "
+                                          "status_3 text, status_3_id text, status_sound_3 text, status_4 text, "
+                                          "status_4_id text, status_sound_4 text, odczekanie text, limit_zapytan text)"),
+              "");
+    dziennik.wyczysc();
+    toasty.clear();
+    QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
+    const auto linie = dziennik.linie();
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), 1);
+    for (const std::string& linia : linie) {
+        EXPECT_FALSE(linia.starts_with("Zapisano tresc")) << linia;
+    }
+    for (const char* klucz : {"status_1", "status_2", "status_2_id", "status_sound_4", "odczekanie", "limit_zapytan"}) {
+        EXPECT_TRUE(w_dzienniku(std::string("Pominięto zapis kolumny ") + klucz)) << klucz;
+    }
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
+    ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+    EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+}
+
+// Pobranie, któremu nie pozwolił limit zapytań (pełna minuta albo przerwa po odmowie), idzie samo jeszcze
+// raz, gdy w limicie znów jest miejsce, dopóki okno jest otwarte: listy dostają statusy konta nowego tokenu.
+// Czas limitu na zastępczym zegarze; ponowna próba bez drugiego powiadomienia.
+TEST_F(Ustawienia, OdrzuconePobranieIdzieSamoGdyJestMiejsce) {
+    czekanie::ustaw_zegar([this] { return czekanie::Zegar::now() + std::chrono::seconds(przesuniecie_s.load()); });
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
+        if (z.naglowek("X-BLToken") == std::optional<std::string>("a")) {
+            return statusy_konta();
+        }
+        return fb::lista_statusow({{"1", fb::napis("Stare konto")}});
+    });
+    struct Przypadek {
+        const char* opis;
+        bool przerwa;
+    };
+    for (const Przypadek& p : {Przypadek{"pełna minuta", false}, Przypadek{"przerwa po odmowie", true}}) {
+        SCOPED_TRACE(p.opis);
+        limit_zapytan::wyczysc();
+        config::dodanie_pozycji(Klucz::token, "stary");
+        otworz();
+        ASSERT_EQ(wybory(lista_statusu(1)), QStringList({"Stare konto id>1"}));
+        if (p.przerwa) {
+            limit_zapytan::odmowa("zablokowany");
+        } else {
+            limit_zapytan::ustaw_limit(10);
+            for (int i = 0; i < 9; ++i) {
+                ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(limit_zapytan::zajmij(limit_zapytan::Kto::okno)));
+            }
+        }
+        serwer.wyczysc_zapis();
+        toasty.clear();
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
+        QTest::keyClick(ustawienia::token_label_entry, Qt::Key_A);
+        ASSERT_EQ(zapisane(Klucz::token), "a");
+        EXPECT_FALSE(czekaj_na_pobrania(1));
+        ASSERT_EQ(zapisane_toasty().size(), 1u);
+        EXPECT_EQ(wybory(lista_statusu(1)), QStringList({"Stare konto id>1"}));
+        // Do końca minuty (przerwy) nic nie idzie.
+        przesuniecie_s += 30;
+        EXPECT_FALSE(czekaj_na_pobrania(1));
+        przesuniecie_s += 31;
+        ASSERT_TRUE(czekaj_na_pobrania(1));
+        EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), "a");
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(wybory(lista_statusu(n)), wybory_konta) << n;
+        }
+        EXPECT_EQ(zapisane_toasty().size(), 1u);
+        delete ustawienia::okno_ustawienia;
+    }
 }
 
 // Okno nie czeka na limit zapytań: bez miejsca w limicie albo w przerwie po odmowie zapytanie nie idzie,

@@ -76,15 +76,35 @@ TEST(ZapytanieApi, BrakTokenuToPustyNaglowek) {
     }
 }
 
-TEST(ZapytanieApi, TokenZeZnakiemKoncaLiniiNieJestWysylany) {
+// Znak sterujący w środku tokenu: zapytanie nie idzie (CR i LF dopisałyby cudze nagłówki).
+TEST(ZapytanieApi, TokenZeZnakiemSterujacymWSrodkuNieJestWysylany) {
     fb::Serwer serwer;
     serwer.wskaz();
     auto polaczenie = zapytanie_api::nowe_polaczenie();
     for (std::string token : {std::string("a\r\nX-Inny: 1"), std::string("a\nb"), std::string("a\rb"),
-                              std::string("a\0b", 3)}) {
+                              std::string("a\0b", 3), std::string("a\tb"), std::string("a\x01" "b"),
+                              std::string("a\x7f" "b"), std::string(" a\nb\n")}) {
         EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, 2000ms));
     }
     EXPECT_EQ(serwer.ile_zapytan(), 0u);
+}
+
+// Odstępy na końcach tokenu (wklejenie ze strony) nie idą do nagłówka; sam odstęp to brak tokenu.
+TEST(ZapytanieApi, TokenIdzieBezOdstepowNaKoncach) {
+    fb::Serwer serwer;
+    serwer.wskaz();
+    auto polaczenie = zapytanie_api::nowe_polaczenie();
+    const std::pair<std::string, std::optional<std::string>> przypadki[] = {
+        {"ABC-123\n", "ABC-123"},           {"ABC-123\r\n", "ABC-123"},    {" \tABC-123 \t", "ABC-123"},
+        {"\nABC 123\n", "ABC 123"},         {"zażółć\n", "zażółć"},        {" \r\n\t", std::nullopt},
+    };
+    for (const auto& [token, w_naglowku] : przypadki) {
+        SCOPED_TRACE(token);
+        serwer.wyczysc_zapis();
+        ASSERT_TRUE(zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, 2000ms));
+        ASSERT_EQ(serwer.ile_zapytan(), 1u);
+        EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), w_naglowku);
+    }
 }
 
 struct Przypadek_braku_odpowiedzi {

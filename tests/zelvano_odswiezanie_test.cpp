@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTime>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,6 +41,12 @@ namespace fb = falszywy_baselinker;
 using namespace std::chrono_literals;
 
 const QColor zolty("#ffdb4f");
+constexpr const char* token = "token-odswiezania";
+
+// Podpowiedzi paska stanu, gdy nic nie zostało policzone (tabela stałych tekstów: teksty_test.cpp).
+const QString bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opcje → Ustawienia";
+const QString bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
+const QString zly_token = "Token zawiera niedozwolony znak: wpisz go ponownie w Opcje → Ustawienia";
 const QColor zielony("#00d10a");
 
 // Odpowiedź usługi dla jednego statusu w cyklu.
@@ -94,6 +101,7 @@ protected:
         katalog.skopiuj_dane();
         config::tworzenie_bazy();
         config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+        config::dodanie_pozycji(config::Klucz::token, token);
         for (int n = 1; n <= 4; ++n) {
             config::dodanie_pozycji(config::klucz_status_id(n), std::to_string(100 + n));
             config::dodanie_pozycji(config::klucz_status(n), "Status " + std::to_string(n));
@@ -474,12 +482,14 @@ TEST_F(Odswiezanie, KafelkiBezStatusuNiePytajaUslugi) {
         std::array<const char*, 4> liczby;
         std::vector<std::string> liczone;  // status_id pierwszych stron
         std::size_t zapytan;
+        QString pasek = "OK";
     };
     const std::vector<Przypadek> przypadki = {
-        {"nowy plik: cztery puste id", {"", "", "", ""}, {"0", "0", "0", "0"}, {}, 0},
+        {"nowy plik: cztery puste id", {"", "", "", ""}, {"0", "0", "0", "0"}, {}, 0, bez_statusow},
         {"kafelki 2-4 NIEAKTYWNE", {"101", "0", "0", "0"}, {"3", "0", "0", "0"}, {"101"}, 2},
         {"kafelek 1 bez statusu, reszta liczona", {"0", "102", "", "104"}, {"0", "5", "0", "7"}, {"102", "104"}, 4},
         {"id z odstępem to nadal status", {" 0", "00", "0", "0"}, {"0", "0", "0", "0"}, {" 0", "00"}, 2},
+        {"wszystkie NIEAKTYWNE", {"0", "0", "0", "0"}, {"0", "0", "0", "0"}, {}, 0, bez_statusow},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -502,7 +512,7 @@ TEST_F(Odswiezanie, KafelkiBezStatusuNiePytajaUslugi) {
             std::lock_guard<std::mutex> lock(blokada);
             EXPECT_EQ(liczone_id, p.liczone);
         }
-        EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{p.liczby[0], p.liczby[1], p.liczby[2], p.liczby[3], "OK"}));
+        EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{p.liczby[0], p.liczby[1], p.liczby[2], p.liczby[3], p.pasek}));
         std::vector<std::string> listy;
         for (const auto& linia : dziennik.linie()) {
             if (!linia.empty() && linia.front() == '[') {
@@ -513,6 +523,86 @@ TEST_F(Odswiezanie, KafelkiBezStatusuNiePytajaUslugi) {
         if (std::string(p.id[0]).empty() || std::string(p.id[0]) == "0") {
             EXPECT_EQ(listy, std::vector<std::string>{"[]"});
         }
+    }
+}
+
+// Kafelek 1 bez statusu: pierwszy kafelek ze statusem rozstrzyga o cyklu tak jak zwykle kafelek 1. Jego błąd
+// czyści liczby i staje na pasku stanu (po odmowie z godziną następnej próby), błąd dalszego kafelka nie.
+// Linia dat w dzienniku zostaje kafelka 1 (bez statusu: pusta lista).
+TEST_F(Odswiezanie, PierwszyKafelekZeStatusemRozstrzygaGdyKafelek1BezStatusu) {
+    config::dodanie_pozycji(config::klucz_status_id(1), "0");
+    const QString odmowa = QString::fromStdString(std::string(fb::tekst_odmowy));
+    przebiegnij({
+        {"udany cykl", {}, wszystkie(ile(1), ile(2), ile(2), ile(2)), {"0", "2", "2", "2"}, "OK", {}, 0},
+        {"kafelek 2 z błędem usługi", {}, wszystkie(ile(1), blad_uslugi("Zły token"), ile(3), ile(3)),
+         {"", "", "", ""}, "Zły token", {}, 0},
+        {"kafelek 2 bez połączenia", {}, wszystkie(ile(1), brak_polaczenia(), ile(3), ile(3)), {"", "", "", ""},
+         "Błąd połączenia", {}, 0},
+        {"po błędzie bez powiadomień", {}, wszystkie(ile(1), ile(4), ile(4), ile(4)), {"0", "4", "4", "4"}, "OK", {},
+         0},
+        {"błąd kafelka 3 nie rozstrzyga", {}, wszystkie(ile(1), ile(5), blad_uslugi("inny"), ile(5)),
+         {"0", "5", "inny", "5"}, "OK", {2, 4}, 2},
+        {"kafelki 1 i 2 bez statusu: rozstrzyga kafelek 3", {{config::klucz_status_id(2), ""}},
+         wszystkie(ile(1), ile(9), blad_uslugi("Status nie istnieje"), ile(5)), {"", "", "", ""},
+         "Status nie istnieje", {}, 0},
+    });
+    const auto linie = dziennik.linie();
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), "[]"), 1) << "linia dat kafelka 1 bez statusu";
+
+    // Odmowa za limit na kafelku wiodącym: pasek stanu z godziną następnej próby przez całą przerwę.
+    config::dodanie_pozycji(config::klucz_status_id(2), "102");
+    odpowiedzi = wszystkie(ile(1), odmowa_limitu(), ile(3), ile(3));
+    ASSERT_TRUE(cykl());
+    for (int proba = 0; proba < 2; ++proba) {
+        SCOPED_TRACE(proba == 0 ? "odmowa" : "cykl w przerwie");
+        const QString pasek = zelvano::status_label_ilosc(5)->text();
+        const QString poczatek = odmowa + QString::fromUtf8(" – ponowna próba o ");
+        ASSERT_TRUE(pasek.startsWith(poczatek)) << pasek.toStdString();
+        EXPECT_TRUE(QTime::fromString(pasek.mid(poczatek.size()), "HH:mm:ss").isValid()) << pasek.toStdString();
+        EXPECT_EQ(zelvano::status_label_ilosc(2)->text(), "");
+        serwer.wyczysc_zapis();
+        ASSERT_TRUE(cykl());
+        EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    }
+}
+
+// Bez tokenu (zapisany pusty tekst, także same odstępy) i z tokenem, którego nie da się wysłać (znak sterujący
+// w środku), nic nie jest liczone: żadnego zapytania, a pasek stanu mówi, co zrobić. Bez kafelka ze statusem
+// też: zera i podpowiedź, najpierw o tokenie. Token z odstępami na końcach liczy się normalnie.
+TEST_F(Odswiezanie, BezTokenuAlboStatusowPasekMowiCoZrobic) {
+    struct Przypadek {
+        const char* opis;
+        std::string token;
+        std::array<const char*, 4> id;
+        std::array<QString, 5> pulpit;
+        std::size_t zapytan;
+    };
+    const std::vector<Przypadek> przypadki = {
+        {"nowy użytkownik: bez tokenu i statusów", "", {"", "", "", ""}, {"0", "0", "0", "0", bez_tokenu}, 0},
+        {"bez tokenu, ze statusami", "", {"101", "0", "103", "0"}, {"", "", "", "", bez_tokenu}, 0},
+        {"token z samych odstępów", " \r\n\t", {"101", "102", "103", "104"}, {"", "", "", "", bez_tokenu}, 0},
+        {"token bez statusów", "tok", {"0", "", "0", "0"}, {"0", "0", "0", "0", bez_statusow}, 0},
+        {"token ze znakiem sterującym", "ab\x01" "cd", {"0", "102", "", "0"}, {"", "", "", "", zly_token}, 0},
+        {"token z końcem linii w środku", "ab\ncd\n", {"101", "0", "0", "0"}, {"", "", "", "", zly_token}, 0},
+        {"token wklejony z końcem linii", "tok\n", {"101", "0", "103", "0"}, {"3", "0", "5", "0", "OK"}, 4},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        config::dodanie_pozycji(config::Klucz::token, p.token);
+        for (int n = 1; n <= 4; ++n) {
+            config::dodanie_pozycji(config::klucz_status_id(n), p.id[n - 1]);
+        }
+        {
+            std::lock_guard<std::mutex> lock(blokada);
+            odpowiedzi = wszystkie(ile(3), ile(4), ile(5), ile(6));
+        }
+        serwer.wyczysc_zapis();
+        ASSERT_TRUE(cykl());
+        EXPECT_EQ(serwer.ile_zapytan(), p.zapytan);
+        for (const auto& z : serwer.zapytania()) {
+            EXPECT_EQ(z.naglowek("X-BLToken"), "tok");
+        }
+        EXPECT_EQ(stan_pulpitu(), p.pulpit);
     }
 }
 
@@ -542,7 +632,7 @@ TEST_F(Odswiezanie, NieczytelneNazwyIFlagiZostawiajaNazwyBezDzwieku) {
     ASSERT_EQ(zelvano::status_label_ilosc_1->text(), "1");
     ASSERT_EQ(pomoce::plik_ustawien_z_sql("CREATE TABLE ustawienia (token text, status_1_id text, status_2_id text, "
                                           "status_3_id text, status_4_id text, odczekanie text);"
-                                          "INSERT INTO ustawienia VALUES ('', '101', '102', '103', '104', '5')"),
+                                          "INSERT INTO ustawienia VALUES ('token-odswiezania', '101', '102', '103', '104', '5')"),
               "");
     {
         std::lock_guard<std::mutex> lock(blokada);

@@ -28,7 +28,9 @@ std::string opis_bledu(const std::string& co, int numer) {
     return co + ": " + std::strerror(numer);
 }
 
-// Katalog i brakujące nadrzędne z prawami 0700 (jak katalogi XDG).
+// Katalog i brakujące nadrzędne z prawami 0700 (jak katalogi XDG). Istniejący katalog programu, do którego
+// zaglądać mogą grupa albo inni, traci ich prawa: leży w nim plik ustawień z tokenem. Gdy się nie da (katalog
+// cudzy), start idzie dalej, bo sam plik ustawień zawęża swoje prawa przed zapisem tokenu.
 bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
     fs::path biezacy;
     for (const auto& czesc : katalog) {
@@ -42,6 +44,9 @@ bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
     if (::stat(katalog.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         blad = "Nie można utworzyć katalogu " + katalog.string();
         return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        ::chmod(katalog.c_str(), st.st_mode & 07700);
     }
     return true;
 }
@@ -144,10 +149,12 @@ std::optional<std::string> przygotuj_katalog(const fs::path& katalog, const fs::
     }
     const fs::path dowiazanie = katalog / "data";
     // Gotowe, gdy data/ wskazuje na pliki instalacji albo jest własnym katalogiem użytkownika (ten zostaje).
+    // Zwykły plik o tej nazwie nie jest katalogiem danych: program nie znalazłby w nim dźwięku ani ikony,
+    // więc jest wymieniany jak dowiązanie w złe miejsce.
     const auto gotowe = [&] {
         std::error_code e;
         const fs::file_status stan = fs::symlink_status(dowiazanie, e);
-        return fs::is_symlink(stan) ? fs::read_symlink(dowiazanie, e) == dane : fs::exists(stan);
+        return fs::is_symlink(stan) ? fs::read_symlink(dowiazanie, e) == dane : fs::is_directory(stan);
     };
     if (gotowe()) {
         return std::nullopt;

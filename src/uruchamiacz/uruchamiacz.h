@@ -51,8 +51,10 @@ Instalacja instalacja_obok(const std::filesystem::path& uruchamiacz);
 std::optional<std::filesystem::path> katalog_uzytkownika(const char* xdg_data_home, const char* home);
 
 // Tworzy katalog (brakujące nadrzędne też) z prawami 0700 i ustawia data/ jako dowiązanie do plików
-// instalacji; dowiązanie wskazujące gdzie indziej (np. po przeniesieniu instalacji) jest wymieniane.
-// Istniejących praw katalogu ani własnego katalogu data/ użytkownika nie zmienia. Wywołania naraz (inne
+// instalacji; dowiązanie wskazujące gdzie indziej (np. po przeniesieniu instalacji) i zwykły plik o nazwie
+// data są wymieniane. Istniejący katalog, do którego mają prawa grupa albo inni, traci je (prawa właściciela
+// zostają; gdy zawężenie się nie uda, nic poza tym); praw istniejących katalogów nadrzędnych ani własnego
+// katalogu data/ użytkownika nie zmienia. Wywołania naraz (inne
 // procesy, wątki) sobie nie przeszkadzają: data/ wskazujące na pliki instalacji jest sukcesem, także gdy
 // ustawił je kto inny. Nic albo tekst błędu.
 std::optional<std::string> przygotuj_katalog(const std::filesystem::path& katalog,

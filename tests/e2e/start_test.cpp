@@ -99,7 +99,8 @@ TEST_F(Start, ZapisanyCzasOdswiezaniaPrzetrwaStart) {
 // a chwile zapytań getOrders pokazują, kiedy praca cyklu się zaczęła i skończyła (cztery kafelki ze
 // statusami: 4 zapytania na cykl).
 TEST_F(Start, JednaPetlaNaCyklPoOdczekaniu) {
-    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"},
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, "token-startu"},
+                                           {config::Klucz::status_1_id, "101"},
                                            {config::Klucz::status_2_id, "102"},
                                            {config::Klucz::status_3_id, "103"},
                                            {config::Klucz::status_4_id, "104"}}));
@@ -213,6 +214,7 @@ TEST_F(Start, KafelkiBezStatusuNiePytajaUslugi) {
     // Jeden kafelek ze statusem, trzy "NIEAKTYWNE": zapis jak z okna ustawień, w trakcie pracy programu.
     {
         pomoce::Zapis_dziennika cisza;
+        ASSERT_TRUE(config::dodanie_pozycji(config::Klucz::token, "token-startu"));
         ASSERT_TRUE(config::dodanie_pozycji(config::Klucz::status_1_id, "101"));
         for (int n = 2; n <= 4; ++n) {
             ASSERT_TRUE(config::dodanie_pozycji(config::klucz_status_id(n), "0"));

@@ -51,7 +51,7 @@ TEST_P(Zamkniecie, KonczyProcesOdRazuKodem0) {
     }
     if (sposob.chwila == Chwila::odswiezanie) {
         // Kafelek bez statusu nie pyta usługi: cykl liczy tylko kafelek 1.
-        ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"}}));
+        ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, "token-zamkniecia"}, {config::Klucz::status_1_id, "101"}}));
         serwer->ustaw_obsluge([](const fb::Zapytanie& z) {
             if (z.metoda != "getOrders") {
                 return fb::lista_statusow({});
@@ -159,7 +159,8 @@ TEST(Zamkniecie_w_mrugnieciu, KonczyProcesKodem0BezLiniiPoZamknieciu) {
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
     pomoce::Katalog_roboczy katalog;
     katalog.skopiuj_dane();
-    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::status_1_id, "101"},
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, "token-zamkniecia"},
+                                           {config::Klucz::status_1_id, "101"},
                                            {config::Klucz::status_2_id, "102"},
                                            {config::Klucz::status_3_id, "103"},
                                            {config::Klucz::status_4_id, "104"}}));

@@ -98,18 +98,59 @@ TEST(Uruchamiacz, PierwszyStartTworzyKatalogi0700ZDowiazaniemDoDanych) {
     EXPECT_EQ(fs::read_symlink(katalog / "data"), dane);
 }
 
-TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneIPrawaZostaja) {
+// Istniejący katalog programu, do którego zaglądać mogą grupa albo inni, traci ich prawa (leży w nim plik
+// ustawień z tokenem); prawa właściciela i katalogów nadrzędnych zostają.
+TEST(Uruchamiacz, IstniejacyKatalogTraciPrawaGrupyIInnych) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path nadrzedny = tmp.sciezka / "share";
+    const fs::path katalog = nadrzedny / "zelvano";
+    fs::create_directories(katalog);
+    fs::permissions(nadrzedny, fs::perms(0755));
+    for (const unsigned przed : {0755u, 0777u, 0750u, 0705u, 0700u}) {
+        SCOPED_TRACE(przed);
+        fs::permissions(katalog, fs::perms(przed));
+        EXPECT_EQ(uruchamiacz::przygotuj_katalog(katalog, "/usr/share/zelvano"), std::nullopt);
+        EXPECT_EQ(prawa(katalog), 0700u);
+        EXPECT_EQ(prawa(nadrzedny), 0755u);
+    }
+    fs::permissions(katalog, fs::perms(0755));
+    auto zajecie = uruchamiacz::zajmij_katalog(katalog, "/usr/share/zelvano");
+    ASSERT_TRUE(std::holds_alternative<uruchamiacz::Blokada>(zajecie));
+    ::close(std::get<uruchamiacz::Blokada>(zajecie).fd);
+    EXPECT_EQ(prawa(katalog), 0700u);
+}
+
+// Zwykły plik o nazwie data to nie katalog danych (program nie znalazłby dźwięku ani ikony): wymieniany
+// na dowiązanie jak dowiązanie w złe miejsce.
+TEST(Uruchamiacz, ZwyklyPlikDataWymienianyNaDowiazanie) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path katalog = tmp.sciezka / "zelvano";
+    const fs::path dane = tmp.sciezka / "usr" / "share" / "zelvano";
+    fs::create_directories(dane);
+    std::ofstream(dane / "noty.wav") << "dźwięk";
+    fs::create_directory(katalog);
+    std::ofstream(katalog / "data") << "nie katalog";
+    EXPECT_EQ(uruchamiacz::przygotuj_katalog(katalog, dane), std::nullopt);
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(katalog / "data")));
+    EXPECT_EQ(fs::read_symlink(katalog / "data"), dane);
+    EXPECT_TRUE(fs::exists(katalog / "data" / "noty.wav"));
+    for (const auto& wpis : fs::directory_iterator(katalog)) {
+        EXPECT_EQ(wpis.path().filename(), "data") << "po podmianie zostało " << wpis.path();
+    }
+}
+
+TEST(Uruchamiacz, DowiazanieDoInnegoMiejscaWymienianeWlasneDaneZostaja) {
     pomoce::Katalog_roboczy tmp;
     const fs::path katalog = tmp.sciezka / "zelvano";
     fs::create_directory(katalog);
-    fs::permissions(katalog, fs::perms(0750));
+    fs::permissions(katalog, fs::perms(0700));
     fs::create_directory_symlink("/opt/stara/share/zelvano", katalog / "data");
     EXPECT_EQ(uruchamiacz::przygotuj_katalog(katalog, "/usr/share/zelvano"), std::nullopt);
     EXPECT_EQ(fs::read_symlink(katalog / "data"), "/usr/share/zelvano");
     for (const auto& wpis : fs::directory_iterator(katalog)) {
         EXPECT_EQ(wpis.path().filename(), "data") << "po podmianie zostało " << wpis.path();
     }
-    EXPECT_EQ(prawa(katalog), 0750u);
+    EXPECT_EQ(prawa(katalog), 0700u);
 
     const fs::path wlasny = tmp.sciezka / "wlasny";
     fs::create_directories(wlasny / "data");
