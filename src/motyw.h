@@ -17,6 +17,8 @@ enum class Rola {
     tlo,            // tło okien i pól
 };
 
+// Stały kolor roli (każda rola ma swój), ten sam przy każdym wywołaniu. Bez stanu i bez aplikacji Qt:
+// woła się z każdego wątku, także przed utworzeniem QApplication.
 QColor kolor(Rola rola);
 
 // Rodzina czcionki całego interfejsu i kafelków. Bez Ariala w systemie fontconfig podaje w jej miejsce
@@ -28,9 +30,16 @@ inline constexpr const char* rodzina_czcionki = "Arial";
 // czcionkami Liberation byłaby to Liberation Mono.
 void zastosuj(QApplication& aplikacja);
 
-// Kolor tekstu i tła jednego widżetu (np. etykiety na kafelku).
+// Kolor tekstu i tła jednego widżetu (np. etykiety na kafelku), tło malowane jak w ustaw_tlo. Widżet
+// niepusty, na wątku GUI.
 void ustaw_kolory(QWidget* widzet, const QColor& tekst, const QColor& tlo);
+
+// Samo tło jednego widżetu (rola Window jego palety; tekst bez zmian). Widżet maluje je sam
+// (autoFillBackground), więc nie prześwituje przez nie tło rodzica. Widżet niepusty, na wątku GUI.
 void ustaw_tlo(QWidget* widzet, const QColor& tlo);
+
+// Kolor tła widżetu: rola Window jego palety, własnej (ustaw_tlo, ustaw_kolory) albo
+// odziedziczonej po rodzicu i aplikacji. Nic nie zmienia. Widżet niepusty, na wątku GUI.
 QColor tlo(const QWidget* widzet);
 
 // Podpowiedź w kolorze roli, z tekstem w kolorze odwrotnym.

@@ -6,6 +6,8 @@
 
 namespace watek_gui {
 
+// true, gdy wołający wątek jest wątkiem GUI (tym, na którym żyje QCoreApplication); false na każdym innym
+// i wtedy, gdy aplikacji nie ma (przed jej utworzeniem i po zniszczeniu). Woła się z każdego wątku.
 bool na_watku_gui();
 
 // Wykonuje funkcję na wątku GUI i czeka na jej koniec. Na samym wątku GUI wykonuje ją od razu.

@@ -31,27 +31,11 @@ using Wybory = std::vector<std::string>;
 using Lista = std::optional<Wybory>;
 
 const std::string token = "tajny-token-123";
-const std::string tytul = "Błąd połączenia";
-const std::string tresc_bledu =
-    "Nie udało się pobrać statusów z systemu BaseLinker. Sprawdz poprawność wpisanego tokena oraz upewnij się że "
-    "API działa poprawnie";
-
-// Zapis powiadomień zamiast ich pokazywania.
-struct Zapis_powiadomien {
-    Zapis_powiadomien() {
-        powiadomienie::ustaw_pokazywacz([this](const QString& t, const QString& m) {
-            std::lock_guard<std::mutex> lock(blokada);
-            zebrane.emplace_back(t.toStdString(), m.toStdString());
-        });
-    }
-    ~Zapis_powiadomien() { powiadomienie::ustaw_pokazywacz(nullptr); }
-    std::vector<std::pair<std::string, std::string>> lista() const {
-        std::lock_guard<std::mutex> lock(blokada);
-        return zebrane;
-    }
-    mutable std::mutex blokada;
-    std::vector<std::pair<std::string, std::string>> zebrane;
-};
+// Tekst powiadomienia przypina bajt w bajt tests/teksty_test.cpp.
+const QString tytul =
+    QString::fromUtf8(odczyt_statusow::tytul_bledu.data(), static_cast<qsizetype>(odczyt_statusow::tytul_bledu.size()));
+const QString tresc_bledu =
+    QString::fromUtf8(odczyt_statusow::tresc_bledu.data(), static_cast<qsizetype>(odczyt_statusow::tresc_bledu.size()));
 
 class StatusyTest : public ::testing::Test {
 protected:
@@ -71,7 +55,7 @@ protected:
 
     std::optional<pomoce::Katalog_roboczy> katalog;
     std::optional<pomoce::Zapis_dziennika> dziennik;
-    std::optional<Zapis_powiadomien> powiadomienia;
+    std::optional<pomoce::Zapis_powiadomien> powiadomienia;
 };
 
 // Jedna odpowiedź usługi i wszystko, co z niej wynika.
@@ -205,7 +189,7 @@ TEST_P(StatusyKodowania, KazdaOdpowiedzDajeSwojWynikLinieIPowiadomienie) {
         EXPECT_EQ(wynik, p.wynik);
         EXPECT_EQ(dziennik->linie(), p.linie);
         if (p.powiadomienie) {
-            EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
+            EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}}));
         } else {
             EXPECT_TRUE(powiadomienia->lista().empty());
         }
@@ -283,7 +267,7 @@ TEST_F(StatusyTest, SpakowanaOdpowiedzPonadLimitToBladPolaczenia) {
                                             2 * zapytanie_api::limit_tresci));
     EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces().has_value());
     EXPECT_TRUE(dziennik->linie().empty());
-    EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
+    EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}}));
 }
 
 TEST_F(StatusyTest, TokenCzytanyZaKazdymRazemOdNowa) {
@@ -314,7 +298,7 @@ TEST_F(StatusyTest, OdpowiedzPoPonadDwochSekundachToBladPolaczenia) {
     EXPECT_GE(czas, std::chrono::milliseconds(1900));
     EXPECT_LT(czas, std::chrono::milliseconds(3200));
     EXPECT_TRUE(dziennik->linie().empty());
-    EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
+    EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}}));
 }
 
 TEST_F(StatusyTest, OdpowiedzTuzPrzedLimitemJestPrzyjeta) {
@@ -336,7 +320,7 @@ TEST_F(StatusyTest, ObcyCertyfikatIBrakUslugiToBladPolaczenia) {
         EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces().has_value());
         EXPECT_EQ(serwer.ile_zapytan(), 0u);
         EXPECT_TRUE(dziennik->linie().empty());
-        EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
+        EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}}));
     }
     {
         SCOPED_TRACE("nikt nie słucha");
@@ -346,7 +330,7 @@ TEST_F(StatusyTest, ObcyCertyfikatIBrakUslugiToBladPolaczenia) {
         EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces().has_value());
         zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
         EXPECT_TRUE(dziennik->linie().empty());
-        EXPECT_EQ(powiadomienia->lista(), (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}}));
+        EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}}));
     }
 }
 
@@ -396,15 +380,14 @@ TEST_F(StatusyTest, PobranieDlaOknaOddajeKomunikatUslugiPrzyError) {
     EXPECT_TRUE(limit_zapytan::przerwa().has_value());
     limit_zapytan::wyczysc();
     // Powiadomienie tylko o odpowiedzi bez statusu (po jednym na pobranie), żadne o "ERROR".
-    EXPECT_EQ(powiadomienia->lista(),
-              (std::vector<std::pair<std::string, std::string>>{{tytul, tresc_bledu}, {tytul, tresc_bledu}}));
+    EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}, {tytul, tresc_bledu}}));
 }
 
 // Pierwszy start: tabeli ustawień jeszcze nie ma, więc token się nie czyta, a zapytanie i tak idzie.
 TEST(StatusyPierwszyStart, BezTabeliUstawienOdczytTokenaZawodziAleWywolanieKonczySie) {
     pomoce::Katalog_roboczy katalog;
     pomoce::Zapis_dziennika dziennik;
-    Zapis_powiadomien powiadomienia;
+    pomoce::Zapis_powiadomien powiadomienia;
     falszywy_baselinker::Serwer serwer;
     serwer.wskaz();
     serwer.dodaj(surowa(R"({"status":"ERROR","error_code":"ERROR_BAD_TOKEN","error_message":"Brak tokena"})"));
@@ -427,8 +410,8 @@ protected:
         auto* t = p->findChild<QLabel*>("powiadomienie_tytul");
         auto* m = p->findChild<QLabel*>("powiadomienie_tresc");
         ASSERT_TRUE(t && m);
-        EXPECT_EQ(t->text().toStdString(), tytul);
-        EXPECT_EQ(m->text().toStdString(), tresc_bledu);
+        EXPECT_EQ(t->text(), tytul);
+        EXPECT_EQ(m->text(), tresc_bledu);
     }
     void TearDown() override {
         for (Powiadomienie* p : widoczne()) {

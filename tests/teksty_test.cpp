@@ -61,14 +61,6 @@ QString polacz(const std::vector<std::string>& linie) {
     return wynik;
 }
 
-QString wybory(const QComboBox* lista) {
-    QStringList wynik;
-    for (int i = 0; i < lista->count(); ++i) {
-        wynik.append(lista->itemText(i));
-    }
-    return wynik.join(" | ");
-}
-
 // Wartość jednego zapytania SQL (kolumny złączone " | ") wprost z pliku, z pominięciem programu.
 QString z_pliku(const char* sql) {
     sqlite3* db = nullptr;
@@ -92,10 +84,6 @@ QString z_pliku(const char* sql) {
 class Teksty : public ::testing::Test {
 protected:
     void SetUp() override {
-        powiadomienie::ustaw_pokazywacz([this](const QString& tytul, const QString& tresc) {
-            std::lock_guard<std::mutex> lock(blokada);
-            toasty.push_back(tytul + " / " + tresc);
-        });
         czekanie::ustaw_usypiacz([](std::chrono::milliseconds) {});
         serwer.wskaz();
         serwer.ustaw_obsluge(konto);
@@ -112,15 +100,16 @@ protected:
         delete ustawienia::okno_ustawienia;
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
-        powiadomienie::ustaw_pokazywacz(nullptr);
         czekanie::ustaw_usypiacz(nullptr);
         zapytanie_api::ustaw_punkt_koncowy(zapytanie_api::domyslny_punkt_koncowy());
     }
 
+    // Powiadomienia od ostatniego razu jako "tytuł / treść".
     QStringList zabierz_toasty() {
-        std::lock_guard<std::mutex> lock(blokada);
-        QStringList t = toasty;
-        toasty.clear();
+        QStringList t;
+        for (const auto& [tytul, tresc] : powiadomienia.zabierz()) {
+            t.append(tytul + " / " + tresc);
+        }
         return t;
     }
 
@@ -242,15 +231,15 @@ protected:
                 pola[i]->objectName() + " \"" + QString(pola[i]->toolTip()).replace(u'\n', u' ') + "\"";
         }
         w["ustawienia: wybory statusu"] =
-            ustawienia::label_1_combo->currentText() + " || " + wybory(ustawienia::label_1_combo);
-        w["ustawienia: wybory dźwięku"] = wybory(ustawienia::label_1_combo_notyfikacja);
+            ustawienia::label_1_combo->currentText() + " || " + pomoce::wybory(ustawienia::label_1_combo).join(" | ");
+        w["ustawienia: wybory dźwięku"] = pomoce::wybory(ustawienia::label_1_combo_notyfikacja).join(" | ");
         w["ustawienia: wybory startu po zalogowaniu"] =
             ustawienia::uruchamiaj_po_zalogowaniu_combo->currentText() + " || " +
-            wybory(ustawienia::uruchamiaj_po_zalogowaniu_combo) + " || " +
+            pomoce::wybory(ustawienia::uruchamiaj_po_zalogowaniu_combo).join(" | ") + " || " +
             ustawienia::pelny_ekran_po_zalogowaniu_combo->currentText() + " || " +
-            wybory(ustawienia::pelny_ekran_po_zalogowaniu_combo);
+            pomoce::wybory(ustawienia::pelny_ekran_po_zalogowaniu_combo).join(" | ");
         w["ustawienia: wybory limitu"] =
-            ustawienia::limit_zapytan_label_1_combo->currentText() + " || " + wybory(ustawienia::limit_zapytan_label_1_combo);
+            ustawienia::limit_zapytan_label_1_combo->currentText() + " || " + pomoce::wybory(ustawienia::limit_zapytan_label_1_combo).join(" | ");
         QStringList przyciski;
         for (const char* nazwa : {"Button_zapisz", "Button_zapisz_zamknij", "Button_anuluj"}) {
             auto* p = okno->findChild<QPushButton*>(nazwa);
@@ -409,11 +398,11 @@ protected:
         config::dodanie_pozycji(config::Klucz::token, "tok");
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu(); });
         zelvano::zbuduj_okno();
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["limit: pasek stanu po odmowie"] = bez_godziny(zelvano::status_label_ilosc_5->text());
         limit_zapytan::wyczysc();
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return fb::odmowa_limitu_bez_komunikatu(); });
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["limit: pasek stanu po odmowie bez komunikatu"] = bez_godziny(zelvano::status_label_ilosc_5->text());
         delete zelvano::okno_root;
         zelvano::okno_root = nullptr;
@@ -422,33 +411,22 @@ protected:
         std::filesystem::remove("zelvano.db");
     }
 
-    // Jeden cykl odświeżania na osobnym wątku, jak w programie; wątek testu obsługuje w tym czasie zdarzenia.
-    static void jeden_cykl() {
-        std::atomic<bool> koniec{false};
-        std::thread cykl([&koniec] {
-            zelvano::update_dane();
-            koniec = true;
-        });
-        pomoce::czekaj_z_petla_qt([&] { return koniec.load(); });
-        cykl.join();
-    }
-
     // Liczenie i lista statusów wobec adresu bez usługi, powiadomienie na ekranie, pasek stanu po cyklu.
     void polaczenie(Widziane& w) {
         config::tworzenie_bazy();
         zelvano::zbuduj_okno();
         // Nic do policzenia: bez tokenu, bez statusów, z tokenem, którego nie da się wysłać.
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["pasek stanu bez tokenu"] = zelvano::status_label_ilosc_5->text();
         config::dodanie_pozycji(Klucz::token, "tok");
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["pasek stanu bez statusów"] = zelvano::status_label_ilosc_5->text();
         config::dodanie_pozycji(Klucz::status_1_id, "17");
         config::dodanie_pozycji(Klucz::token, "to\nk");
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["pasek stanu z tokenem ze znakiem sterującym"] = zelvano::status_label_ilosc_5->text();
         config::dodanie_pozycji(Klucz::token, "tok");
-        jeden_cykl();
+        pomoce::na_osobnym_watku(zelvano::update_dane);
         w["pasek stanu po udanym cyklu"] = zelvano::status_label_ilosc_5->text();
 
         fb::Bez_uslugi bez_uslugi;
@@ -513,8 +491,7 @@ protected:
     pomoce::Katalog_roboczy katalog;
     pomoce::Zapis_dziennika dziennik;
     fb::Serwer serwer;
-    std::mutex blokada;
-    QStringList toasty;
+    pomoce::Zapis_powiadomien powiadomienia;
 };
 
 TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {

@@ -44,7 +44,6 @@
 #include "start_po_zalogowaniu.h"
 #include "ustawienia.h"
 #include "zapytanie_api.h"
-#include "zelvano.h"
 
 namespace {
 
@@ -54,11 +53,9 @@ using config::Klucz;
 // Każdy token wpisywany w testach zaczyna się tak; żadna linia dziennika nie może go zawierać.
 constexpr const char* tajny = "tajnyTOKEN";
 
-// Teksty okna, gdy odczyt albo zapis zawiedzie (pełna tabela stałych tekstów: teksty_test.cpp).
-const QString zastepczy_status = "Nie odczytano statusu";
-const QString tresc_bledu_zapisu =
-    "Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub zajęty przez inny "
-    "program i czy na dysku jest miejsce";
+// Teksty okna, gdy odczyt albo zapis zawiedzie (bajt w bajt przypina je tabela stałych tekstów w teksty_test.cpp).
+const QString zastepczy_status = ustawienia::zastepczy_status;
+const QString tresc_bledu_zapisu = ustawienia::tresc_bledu_zapisu;
 
 const QStringList wybory_konta = {"Nowe id>17", "W realizacji id>18", "Wysłane id>19"};
 
@@ -67,13 +64,7 @@ fb::Odpowiedz statusy_konta() {
                                {"\"19\"", fb::napis("Wysłane")}});
 }
 
-QStringList wybory(const QComboBox* lista) {
-    QStringList wynik;
-    for (int i = 0; i < lista->count(); ++i) {
-        wynik.append(lista->itemText(i));
-    }
-    return wynik;
-}
+using pomoce::wybory;
 
 std::string zapisane(Klucz klucz) {
     return config::odczyt_bazy(klucz).value_or("<brak>");
@@ -136,10 +127,6 @@ bool wybierz_mysza(QComboBox* lista, int indeks) {
 class Ustawienia : public ::testing::Test {
 protected:
     void SetUp() override {
-        powiadomienie::ustaw_pokazywacz([this](const QString& tytul, const QString& tresc) {
-            std::lock_guard<std::mutex> lock(blokada);
-            toasty.emplace_back(tytul, tresc);
-        });
         serwer.wskaz();
         serwer.ustaw_obsluge([](const fb::Zapytanie&) { return statusy_konta(); });
         // Jak przy starcie programu: tabela z wierszem domyślnym, odczekanie, limit zapytań i start po
@@ -157,7 +144,6 @@ protected:
     void TearDown() override {
         delete ustawienia::okno_ustawienia;
         czekanie::ustaw_zegar(nullptr);
-        powiadomienie::ustaw_pokazywacz(nullptr);
         for (const std::string& linia : dziennik.linie()) {
             EXPECT_EQ(linia.find(tajny), std::string::npos) << linia;
         }
@@ -181,10 +167,7 @@ protected:
         return serwer.ile_zapytan() == ile;
     }
 
-    std::vector<std::pair<QString, QString>> zapisane_toasty() {
-        std::lock_guard<std::mutex> lock(blokada);
-        return toasty;
-    }
+    pomoce::Zapis_powiadomien::Lista zapisane_toasty() const { return toasty.lista(); }
 
     bool w_dzienniku(const std::string& linia) const {
         const auto linie = dziennik.linie();
@@ -205,8 +188,7 @@ protected:
     pomoce::Katalog_roboczy katalog;
     pomoce::Zapis_dziennika dziennik;
     fb::Serwer serwer;
-    std::mutex blokada;
-    std::vector<std::pair<QString, QString>> toasty;
+    pomoce::Zapis_powiadomien toasty;
     std::atomic<long long> przesuniecie_s{0};  // zastępczy zegar limitu zapytań: tyle sekund naprzód
 };
 
@@ -304,10 +286,7 @@ TEST_F(Ustawienia, PlikBezKolumnyStatusuNieZapisujeZastepstwa) {
     EXPECT_FALSE(w_dzienniku("Utworzono kolumne status_2"));
     EXPECT_FALSE(w_dzienniku("Błąd zapisu status 2"));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"),
-                                                   QString("Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db "
-                                                           "nie jest tylko do odczytu lub zajęty przez inny program i "
-                                                           "czy na dysku jest miejsce")));
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
     ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
 
@@ -338,7 +317,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
             EXPECT_EQ(lista_statusu(3)->currentText(), "Wysłane ");
             ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 1));
             ASSERT_TRUE(wybierz_mysza(lista_dzwieku(2), 1));
-            toasty.clear();
+            toasty.wyczysc();
             dziennik.wyczysc();
             QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
             QTest::qWait(100);
@@ -346,7 +325,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
             EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
             ASSERT_EQ(zapisane_toasty().size(), 1u);
             EXPECT_EQ(zapisane_toasty()[0],
-                      std::make_pair(QString("Błąd zapisu"), QString(tresc_bledu_zapisu)));
+                      std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
             // Linie okna bez zmian; zapis pliku zawiódł z własną linią: tylko do odczytu każdy, na pełnym
             // dysku każdy, który coś zmienia (wartość bez zmiany nie potrzebuje miejsca): id kafelków 1, 2
             // i 4, nazwa kafelka 2 i jego dźwięk.
@@ -359,7 +338,7 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
             EXPECT_EQ(zapisane(Klucz::status_2_id), "");
         }
         // Znów można pisać: ten sam zapis z tym, co zostało w oknie, się udaje i zamyka okno.
-        toasty.clear();
+        toasty.wyczysc();
         QPointer<QWidget> okno = ustawienia::okno_ustawienia;
         QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
         EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno.isNull(); }));
@@ -1287,7 +1266,7 @@ TEST_F(Ustawienia, TabelaBezWierszaZapisMowiOBledzie) {
                                           "status_4_id text, status_sound_4 text, odczekanie text, limit_zapytan text)"),
               "");
     dziennik.wyczysc();
-    toasty.clear();
+    toasty.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
     const auto linie = dziennik.linie();
     EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), 1);
@@ -1333,7 +1312,7 @@ TEST_F(Ustawienia, OdrzuconePobranieIdzieSamoGdyJestMiejsce) {
             }
         }
         serwer.wyczysc_zapis();
-        toasty.clear();
+        toasty.wyczysc();
         QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
         QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
         QTest::keyClick(ustawienia::token_label_entry, Qt::Key_Backspace);
@@ -1371,9 +1350,7 @@ TEST_F(Ustawienia, PobranieBezMiejscaWLimicieNieIdzieIListyZostaja) {
     EXPECT_TRUE(w_dzienniku("Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)"));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
     EXPECT_EQ(zapisane_toasty()[0],
-              std::make_pair(QString("Limit zapytań"),
-                             QString("Nie pobrano statusów: limit zapytań do BaseLinkera na tę minutę jest wyczerpany. "
-                                     "Spróbuj ponownie za chwilę")));
+              std::make_pair(QString(ustawienia::tytul_limitu), QString(ustawienia::tresc_pelnego_limitu)));
 
     // Puszczenie klawisza: token zapisany, pobranie nie idzie, a wybory nie stają się "NIEAKTYWNE".
     klawisz(Qt::Key_A);
@@ -1417,7 +1394,7 @@ TEST_F(Ustawienia, NieodczytanyTokenNieJestNadpisywanyZastepstwem) {
 
     klawisz(Qt::Key_Shift);
     EXPECT_EQ(zapisane(Klucz::token), tajny);
-    toasty.clear();
+    toasty.wyczysc();
     dziennik.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::token), tajny);
@@ -1430,7 +1407,7 @@ TEST_F(Ustawienia, NieodczytanyTokenNieJestNadpisywanyZastepstwem) {
 
     QTest::keyClicks(ustawienia::token_label_entry, "nowy");
     EXPECT_EQ(zapisane(Klucz::token), "nowy");
-    toasty.clear();
+    toasty.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::token), "nowy");
     ASSERT_EQ(zapisane_toasty().size(), 1u);
@@ -1445,7 +1422,7 @@ TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
     pomoce::Blokada_innego_procesu blokada(12.0);
     ASSERT_TRUE(blokada.zalozona);
     dziennik.wyczysc();
-    toasty.clear();
+    toasty.wyczysc();
     const auto poczatek = std::chrono::steady_clock::now();
     QTest::mouseClick(przycisk("Button_zapisz_zamknij"), Qt::LeftButton);
     const auto trwal = std::chrono::steady_clock::now() - poczatek;
@@ -1464,7 +1441,7 @@ TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
     EXPECT_FALSE(w_dzienniku("status 2 zapisany poprawnie"));
     blokada.zakoncz();
     // Po zwolnieniu pliku ten sam zapis się udaje.
-    toasty.clear();
+    toasty.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(zapisane(Klucz::status_2), "W realizacji ");
     EXPECT_EQ(zapisane_toasty().back().second, "Ustawienia zostały zapisane");
@@ -1509,7 +1486,7 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
                 odczyt_ilosci::odczyt_ilosci(std::to_string(100 + n));
             }
             limit_zapytan::koniec_cyklu();
-            zelvano::wczytaj_limit_zapytan();
+            limit_zapytan::wczytaj_limit([] { return config::odczyt_bazy(Klucz::limit_zapytan); });
             czekanie::spij(std::chrono::seconds(5));
         }
     });
@@ -1620,7 +1597,7 @@ TEST_F(Ustawienia, StartPoZalogowaniuZapisujeIUsuwaWpisAutostartu) {
         SCOPED_TRACE(std::string(k.klucz_startu) + " / " + k.klucz_pelnego);
         ASSERT_TRUE(wybierz_mysza(start, k.start));
         ASSERT_TRUE(wybierz_mysza(pelny, k.pelny));
-        toasty.clear();
+        toasty.wyczysc();
         klik(przycisk("Button_zapisz"), przycisk("Button_zapisz")->rect().center());
         EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), k.klucz_startu);
         EXPECT_EQ(zapisane(Klucz::pelny_ekran_po_zalogowaniu), k.klucz_pelnego);
@@ -1658,7 +1635,7 @@ TEST_F(Ustawienia, NieudanyWpisAutostartuMowiOTymIZostawiaOkno) {
     EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), "TAK");
 
     fs::remove(katalog);
-    toasty.clear();
+    toasty.wyczysc();
     klik(przycisk("Button_zapisz_zamknij"), przycisk("Button_zapisz_zamknij")->rect().center());
     EXPECT_EQ(exec_wpisu(), std::optional<std::string>("zelvano"));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
@@ -1689,7 +1666,7 @@ TEST_F(Ustawienia, NieodczytanyStartNieUsuwaWpisu) {
 
     ASSERT_TRUE(wybierz_mysza(ustawienia::uruchamiaj_po_zalogowaniu_combo, 1));
     ASSERT_TRUE(wybierz_mysza(ustawienia::pelny_ekran_po_zalogowaniu_combo, 1));
-    toasty.clear();
+    toasty.wyczysc();
     klik(przycisk("Button_zapisz"), przycisk("Button_zapisz")->rect().center());
     EXPECT_EQ(zapisane(Klucz::uruchamiaj_po_zalogowaniu), "NIE");
     EXPECT_EQ(zapisane(Klucz::pelny_ekran_po_zalogowaniu), "NIE");

@@ -187,16 +187,7 @@ protected:
     }
 
     // Cykl jak w programie: update_dane na osobnym wątku, wątek GUI testu obsługuje w tym czasie zdarzenia.
-    bool cykl() {
-        std::atomic<bool> koniec{false};
-        std::thread watek([&] {
-            zelvano::update_dane();
-            koniec = true;
-        });
-        const bool zdazyl = pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }, std::chrono::seconds(30));
-        watek.join();
-        return zdazyl;
-    }
+    static bool cykl() { return pomoce::na_osobnym_watku(zelvano::update_dane, std::chrono::seconds(30)); }
 
     static std::array<QString, 5> stan_pulpitu() {
         std::array<QString, 5> s;
@@ -749,13 +740,7 @@ TEST_F(Odswiezanie, DluzszaLiczbaNieZmieniaCzcionekISzerokosci) {
 
 // Mrugnięcie wprost: cztery razy zielone i żółte po 0,2 s, koniec na żółtym.
 TEST_F(Odswiezanie, MrugniecieBelki) {
-    std::atomic<bool> koniec{false};
-    std::thread watek([&] {
-        zelvano::mrugnanie_belka(zelvano::status_label_3);
-        koniec = true;
-    });
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }));
-    watek.join();
+    EXPECT_TRUE(pomoce::na_osobnym_watku([] { zelvano::mrugnanie_belka(zelvano::status_label_3); }));
     std::lock_guard<std::mutex> lock(blokada);
     ASSERT_EQ(uspienia.size(), 8u);
     for (std::size_t i = 0; i < uspienia.size(); ++i) {
@@ -771,7 +756,6 @@ TEST_F(Odswiezanie, MrugniecieBelki) {
 // Belka znika w pierwszej przerwie mrugnięcia: mrugnięcie kończy się od razu, bez dalszych przerw
 // (pełne mrugnięcie to 8 przerw) i bez dotykania innych belek.
 TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
-    std::atomic<bool> koniec{false};
     std::atomic<int> przerw{0};
     czekanie::ustaw_usypiacz([&przerw](std::chrono::milliseconds) {
         if (++przerw == 1) {
@@ -783,12 +767,7 @@ TEST_F(Odswiezanie, MrugniecieZnikajacejBelkiKonczySieCicho) {
     });
     const QColor tlo_innej = zelvano::status_label_1->palette().color(zelvano::status_label_1->backgroundRole());
     QLabel* belka = zelvano::status_label_2;
-    std::thread watek([&] {
-        zelvano::mrugnanie_belka(belka);
-        koniec = true;
-    });
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return koniec.load(); }));
-    watek.join();
+    EXPECT_TRUE(pomoce::na_osobnym_watku([belka] { zelvano::mrugnanie_belka(belka); }));
     EXPECT_EQ(przerw.load(), 1) << "mrugnięcie trwało dalej po zniknięciu belki";
     EXPECT_EQ(zelvano::status_label_1->palette().color(zelvano::status_label_1->backgroundRole()), tlo_innej);
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -64,6 +66,32 @@ std::vector<std::string> Zapis_dziennika::linie() const {
 void Zapis_dziennika::wyczysc() {
     std::lock_guard<std::mutex> lock(blokada);
     zebrane.clear();
+}
+
+Zapis_powiadomien::Zapis_powiadomien() {
+    powiadomienie::ustaw_pokazywacz([this](const QString& tytul, const QString& tresc) {
+        std::lock_guard<std::mutex> lock(blokada);
+        zebrane.emplace_back(tytul, tresc);
+    });
+}
+
+Zapis_powiadomien::~Zapis_powiadomien() {
+    powiadomienie::ustaw_pokazywacz(nullptr);
+}
+
+Zapis_powiadomien::Lista Zapis_powiadomien::lista() const {
+    std::lock_guard<std::mutex> lock(blokada);
+    return zebrane;
+}
+
+void Zapis_powiadomien::wyczysc() {
+    std::lock_guard<std::mutex> lock(blokada);
+    zebrane.clear();
+}
+
+Zapis_powiadomien::Lista Zapis_powiadomien::zabierz() {
+    std::lock_guard<std::mutex> lock(blokada);
+    return std::exchange(zebrane, {});
 }
 
 Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool od_razu) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
@@ -239,6 +267,25 @@ bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::millis
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
     }
+}
+
+bool na_osobnym_watku(const std::function<void()>& praca, std::chrono::milliseconds limit) {
+    std::atomic<bool> koniec{false};
+    std::thread watek([&] {
+        praca();
+        koniec = true;
+    });
+    const bool zdazyla = czekaj_z_petla_qt([&] { return koniec.load(); }, limit);
+    watek.join();
+    return zdazyla;
+}
+
+QStringList wybory(const QComboBox* lista) {
+    QStringList wynik;
+    for (int i = 0; i < lista->count(); ++i) {
+        wynik.append(lista->itemText(i));
+    }
+    return wynik;
 }
 
 std::vector<Powiadomienie*> widoczne_powiadomienia() {

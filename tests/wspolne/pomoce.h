@@ -1,19 +1,31 @@
 #pragma once
 // Pomoce testów jednostek i całego programu: katalog roboczy na czas testu (także tylko do odczytu albo
-// pełny), zapis linii dziennika, blokada pliku ustawień przez inny proces, plik ustawień przed startem,
-// czekanie na warunek z pętlą zdarzeń Qt, nazwy przypadków testów i katalogi certyfikatów i źródeł.
+// pełny), zapis linii dziennika i powiadomień, blokada pliku ustawień przez inny proces, plik ustawień przed
+// startem, czekanie na warunek z pętlą zdarzeń Qt, praca na osobnym wątku, wybory listy rozwijanej, nazwy
+// przypadków testów i katalogi certyfikatów i źródeł.
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "config.h"
 
 class Powiadomienie;
+class QComboBox;
+
+// GoogleTest pokazuje QString w komunikacie o niezgodności jako tekst (bez tego: bajty obiektu).
+inline void PrintTo(const QString& tekst, std::ostream* strumien) {
+    *strumien << '"' << tekst.toStdString() << '"';
+}
 
 namespace pomoce {
 
@@ -43,6 +55,25 @@ struct Zapis_dziennika {
 
     mutable std::mutex blokada;
     std::vector<std::string> zebrane;
+};
+
+// Na czas życia zbiera powiadomienia (tytuł, treść) zamiast je pokazywać, z każdego wątku, w kolejności
+// pokazania. Jeden naraz: zniszczenie przywraca pokazywanie na ekranie.
+struct Zapis_powiadomien {
+    using Lista = std::vector<std::pair<QString, QString>>;
+
+    Zapis_powiadomien();
+    ~Zapis_powiadomien();
+    Zapis_powiadomien(const Zapis_powiadomien&) = delete;
+    Zapis_powiadomien& operator=(const Zapis_powiadomien&) = delete;
+
+    Lista lista() const;
+    void wyczysc();
+    // Zebrane dotąd, a zapis zaczyna od nowa.
+    Lista zabierz();
+
+    mutable std::mutex blokada;
+    Lista zebrane;
 };
 
 // Na czas życia wątek, który go utworzył (i procesy oraz wątki, które ten potem uruchomi), widzi katalog
@@ -112,6 +143,14 @@ std::string plik_ustawien_z_sql(const char* sql);
 // i dla całego programu pod Xvfb. Oddaje ostatni wynik warunku: false po upływie limitu.
 bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit = std::chrono::seconds(5),
                        std::chrono::milliseconds krok = std::chrono::milliseconds(10));
+
+// Wykonuje prace na nowym wątku (jak cykl odświeżania w programie), a wątek wołający obsługuje w tym czasie
+// zdarzenia Qt (czekaj_z_petla_qt), więc praca może przekazywać wywołania do wątku GUI. Zawsze czeka na koniec
+// pracy; false, gdy trwała dłużej niż limit.
+bool na_osobnym_watku(const std::function<void()>& praca, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// Wybory listy rozwijanej w kolejności pozycji (same teksty, bez tekstu pola).
+QStringList wybory(const QComboBox* lista);
 
 // Widoczne teraz okienka powiadomień, w kolejności okien najwyższego poziomu.
 std::vector<Powiadomienie*> widoczne_powiadomienia();
