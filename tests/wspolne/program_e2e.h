@@ -128,6 +128,37 @@ private:
     mutable std::shared_ptr<Polaczenie_x> polaczenie_x;
 };
 
+// Prywatna szyna sesji D-Bus (dbus-daemon z własnym plikiem konfiguracji, bez usług uruchamianych na żądanie)
+// i na niej zastępcy usług sesji z python3-dbusmock. Każdy zastępca zapisuje wywołania swoich metod do
+// dziennika w katalogu szyny. Wszystko zabijane w destruktorze.
+struct Szyna_sesji {
+    // Usługi sesji, które umieją wstrzymać wygaszanie: portal pulpitu (Inhibit zwraca uchwyt prośby, zwalniany
+    // jego metodą Close), menedżer sesji GNOME (Inhibit/Uninhibit z ciasteczkiem 7) i wygaszacz freedesktop
+    // (Inhibit/UnInhibit z ciasteczkiem 9).
+    enum class Usluga { portal, gnome, wygaszacz };
+
+    Szyna_sesji();
+    ~Szyna_sesji();
+    Szyna_sesji(const Szyna_sesji&) = delete;
+    Szyna_sesji& operator=(const Szyna_sesji&) = delete;
+
+    bool gotowa() const { return blad.empty(); }
+    // Uruchamia zastępcę usługi i czeka, aż ma nazwę na szynie i metody; false z opisem w blad.
+    bool dodaj(Usluga usluga);
+    // Wywołania metod wszystkich zastępców od startu, w kolejności czasu, bez znacznika czasu: np.
+    // "Inhibit \"x11:0x400007\" 12 {'reason': ...}", "Close", "Uninhibit 7".
+    std::vector<std::string> wywolania() const;
+    // Wartość DBUS_SESSION_BUS_ADDRESS dla klientów.
+    std::string adres;
+
+    std::filesystem::path katalog;
+    std::string blad;
+    // Niepusty, gdy nie ma dbus-daemon albo python3 z modułem dbusmock: test pomija się z nim.
+    std::string powod_pominiecia;
+    pid_t pid_szyny = -1;
+    std::vector<pid_t> zastepcy;
+};
+
 struct Linia {
     std::string tekst;
     Zegar::time_point czas;
@@ -137,8 +168,10 @@ struct Linia {
 // Adres usługi trafia przed startem do pliku adres_uslugi w katalogu roboczym (stamtąd czyta go
 // zelvano_e2e); bez adresu program dostaje adres, pod którym nikt nie słucha, na cały czas życia.
 struct Program {
+    // dodatkowe_srodowisko: zmienne dopisane do środowiska ekranu (np. DBUS_SESSION_BUS_ADDRESS=...).
     Program(const Ekran& ekran, const std::filesystem::path& katalog_roboczy,
-            const std::optional<std::string>& adres_uslugi = std::nullopt);
+            const std::optional<std::string>& adres_uslugi = std::nullopt,
+            const std::vector<std::string>& dodatkowe_srodowisko = {});
     ~Program();  // zabija proces, jeśli jeszcze żyje
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
