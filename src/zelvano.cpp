@@ -26,6 +26,12 @@ constexpr long long domyslne_odczekanie = 5;
 
 }  // namespace
 
+std::string linia_konca_sesji(const std::string& prosba) {
+    // Stałe teksty: linia o końcu na prośbę sesji; bajt w bajt jak w uruchamiaczu, który pisze ją sam,
+    // gdy program zginął od takiego sygnału bez własnej obsługi.
+    return "Program zakończony przez sesję (" + prosba + ")";
+}
+
 void wczytaj_limit_zapytan() {
     limit_zapytan::ustaw_limit(limit_zapytan::limit_z_ustawienia(config::odczyt_bazy(config::Klucz::limit_zapytan)));
 }
@@ -85,9 +91,7 @@ int uruchom(const char* nazwa_programu) {
     jezyk::zastosuj(aplikacja);
     // Koniec na prośbę sesji jest zwyczajny jak zamknięcie okna: kod 0, a w dzienniku jedna linia, skąd.
     koniec_sesji::przy_koncu([](const std::string& prosba) {
-        // Stałe teksty: linia o końcu na prośbę sesji; bajt w bajt jak w uruchamiaczu, który pisze ją sam,
-        // gdy program zginął od takiego sygnału bez własnej obsługi.
-        dziennik::wypisz("Program zakończony przez sesję (" + prosba + ")");
+        dziennik::wypisz(linia_konca_sesji(prosba));
         czuwanie::zwolnij();
         std::fflush(stdout);
         std::_Exit(0);

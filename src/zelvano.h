@@ -81,7 +81,10 @@ void wczytaj_limit_zapytan();
 // Sekundy czekania z tekstu ustawienia odczekanie: same cyfry, od 1 do 86400. Wszystko inne (brak wartości,
 // pusty tekst, znak spoza cyfr, 0, ponad dobę) daje domyślne 5. Bez dziennika.
 long long sekundy_odczekania(const std::optional<std::string>& odczekanie);
-// Wejście procesu: QApplication z motywem, na osobnym wątku próba połączenia (lista statusów, przy błędzie
+// Linia dziennika o końcu na prośbę sesji, z nazwą prośby: "Program zakończony przez sesję (SIGTERM)".
+std::string linia_konca_sesji(const std::string& prosba);
+// Wejście procesu: QApplication z motywem, prośba sesji o koniec (SIGTERM, SIGHUP, SIGINT) jako zwyczajny
+// koniec kodem 0 z linią linia_konca_sesji i zwolnionym czuwaniem, na osobnym wątku próba połączenia (lista statusów, przy błędzie
 // powiadomienie), tworzenie_bazy i kolumna odczekanie "5", potem okno główne, po 2 s pętla odświeżania
 // z update_dane. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
 int uruchom(const char* nazwa_programu);

@@ -1,6 +1,7 @@
 // Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń tylko --help
 // i --version: odpowiedź i koniec, bez startu pulpitu. Z otoczenia bierze tylko katalogi użytkownika
-// ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY), na którym pokazuje komunikat.
+// ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM), na którym pokazuje komunikat
+// i uruchamia pulpit.
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
         std::fputs(odpowiedz->bledy.c_str(), stderr);
         return odpowiedz->kod;
     }
+    // Przed pierwszym QApplication: platformę dziedziczą też okna samego uruchamiacza i program.
+    if (uruchamiacz::przez_xwayland(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
     std::error_code e;
     const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
     const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
@@ -102,6 +107,8 @@ int main(int argc, char** argv) {
         return pokaz_i_zakoncz(argv[0], "Błąd",
                                QString::fromStdString(uruchamiacz::blad_uruchomienia(*blad, dziennik)), 1);
     }
+    // Wylogowanie albo zamknięcie systemu kończy pulpit przez uruchamiacz bez powiadomienia o błędzie.
+    uruchamiacz::przekazuj_sygnaly_sesji(std::get<uruchamiacz::Uruchomiony>(uruchomienie).pid);
     const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(std::get<uruchamiacz::Uruchomiony>(uruchomienie), dziennik);
     if (koniec.blad) {
         return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*koniec.blad), koniec.kod);
