@@ -1,14 +1,18 @@
 #include "powiadomienie.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -28,13 +32,65 @@ zastepstwo::Miejsce<Pokazywacz> pokazywacz_testow;
 // Otwarte powiadomienia od najstarszego; tylko na wątku GUI.
 std::vector<QPointer<Powiadomienie>> otwarte;
 
+// Na Waylandzie bez XWayland program nie zna położenia swoich okien na ekranie i nie może ich stawiać.
+bool na_waylandzie() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Okno programu, do którego należy powiadomienie: okno główne, a bez niego okno aktywne albo inne widoczne
+// okno najwyższego poziomu (nie powiadomienie i nie rozwinięte menu czy lista); nullptr, gdy nie ma żadnego.
+QWidget* okno_programu() {
+    QWidget* aktywne = nullptr;
+    QWidget* inne = nullptr;
+    for (QWidget* okno : QApplication::topLevelWidgets()) {
+        if (!okno->isVisible() || qobject_cast<Powiadomienie*>(okno) || okno->windowType() == Qt::Popup ||
+            okno->windowType() == Qt::ToolTip) {
+            continue;
+        }
+        if (qobject_cast<QMainWindow*>(okno)) {
+            return okno;
+        }
+        if (!aktywne && okno->isActiveWindow()) {
+            aktywne = okno;
+        }
+        if (!inne) {
+            inne = okno;
+        }
+    }
+    return aktywne ? aktywne : inne;
+}
+
+// Obszar, u którego góry na środku stają powiadomienia: obszar roboczy ekranu z oknem programu (bez okna
+// ekranu pod wskaźnikiem myszy, w końcu głównego); na Waylandzie samo okno programu.
 QRect obszar_ekranu() {
-    QScreen* ekran = QGuiApplication::primaryScreen();
+    QWidget* okno = okno_programu();
+    if (okno && na_waylandzie()) {
+        return okno->geometry();
+    }
+    QScreen* ekran = okno ? okno->screen() : nullptr;
+    if (!ekran) {
+        ekran = QGuiApplication::screenAt(QCursor::pos());
+    }
+    if (!ekran) {
+        ekran = QGuiApplication::primaryScreen();
+    }
     if (!ekran) {
         return {};
     }
     const QRect obszar = ekran->availableGeometry();
     return obszar.isEmpty() ? ekran->geometry() : obszar;
+}
+
+// Rodzaj okna powiadomienia. X11: poza menedżerem okien (override-redirect), więc żaden menedżer go nie
+// aktywuje ani nie przestawi (openbox i mutter dawały fokus zwykłemu oknu narzędziowemu albo stawiały je
+// w rogu). Wayland: okienko wyskakujące nad oknem programu, które nigdy nie dostaje klawiatury; zwykłe okno
+// narzędziowe kompozytor uaktywnia, a klawisze pisane w polu tokena trafiały do powiadomienia.
+Qt::WindowFlags flagi_okna() {
+    const Qt::WindowFlags wspolne = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (na_waylandzie() && okno_programu()) {
+        return Qt::ToolTip | wspolne;
+    }
+    return Qt::Tool | wspolne | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
 }
 
 // Układa otwarte powiadomienia od góry ekranu, na środku, jedno pod drugim.
@@ -61,6 +117,13 @@ void pokaz_okno(const QString& tytul, const QString& tresc) {
         }
     }
     auto* okno = new Powiadomienie(tytul, tresc, czas_ms);
+    if (okno->windowType() == Qt::ToolTip) {
+        // Okienko wyskakujące na Waylandzie potrzebuje okna, nad którym stoi.
+        okno->winId();
+        if (QWidget* rodzic = okno_programu(); rodzic && rodzic->windowHandle() && okno->windowHandle()) {
+            okno->windowHandle()->setTransientParent(rodzic->windowHandle());
+        }
+    }
     otwarte.emplace_back(okno);
     uloz();
     okno->show();
@@ -87,7 +150,7 @@ void ustaw_pokazywacz(Pokazywacz pokazywacz) {
 }  // namespace powiadomienie
 
 Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, powiadomienie::flagi_okna()) {
     // Stałe teksty: nazwy obiektów powiadomienia; bajt w bajt, bo po nich znajdują powiadomienie
     // narzędzia i testy.
     setObjectName("powiadomienie");
