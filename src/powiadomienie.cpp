@@ -38,8 +38,10 @@ bool na_waylandzie() {
 }
 
 // Okno programu, do którego należy powiadomienie: okno główne, a bez niego okno aktywne albo inne widoczne
-// okno najwyższego poziomu (nie powiadomienie i nie rozwinięte menu czy lista); nullptr, gdy nie ma żadnego.
-QWidget* okno_programu() {
+// okno najwyższego poziomu (nie powiadomienie i nie rozwinięte menu czy lista); z aktywne_najpierw okno
+// aktywne przed głównym. nullptr, gdy nie ma żadnego.
+QWidget* okno_programu(bool aktywne_najpierw = false) {
+    QWidget* glowne = nullptr;
     QWidget* aktywne = nullptr;
     QWidget* inne = nullptr;
     for (QWidget* okno : QApplication::topLevelWidgets()) {
@@ -47,8 +49,8 @@ QWidget* okno_programu() {
             okno->windowType() == Qt::ToolTip) {
             continue;
         }
-        if (qobject_cast<QMainWindow*>(okno)) {
-            return okno;
+        if (!glowne && qobject_cast<QMainWindow*>(okno)) {
+            glowne = okno;
         }
         if (!aktywne && okno->isActiveWindow()) {
             aktywne = okno;
@@ -57,16 +59,21 @@ QWidget* okno_programu() {
             inne = okno;
         }
     }
-    return aktywne ? aktywne : inne;
+    if (aktywne_najpierw && aktywne) {
+        return aktywne;
+    }
+    return glowne ? glowne : aktywne ? aktywne : inne;
 }
 
 // Obszar, u którego góry na środku stają powiadomienia: obszar roboczy ekranu z oknem programu (bez okna
-// ekranu pod wskaźnikiem myszy, w końcu głównego); na Waylandzie samo okno programu.
+// ekranu pod wskaźnikiem myszy, w końcu głównego); na Waylandzie okno, nad którym powiadomienie stoi.
 QRect obszar_ekranu() {
-    QWidget* okno = okno_programu();
-    if (okno && na_waylandzie()) {
-        return okno->geometry();
+    if (na_waylandzie()) {
+        if (QWidget* rodzic = okno_programu(true)) {
+            return rodzic->geometry();
+        }
     }
+    QWidget* okno = okno_programu();
     QScreen* ekran = okno ? okno->screen() : nullptr;
     if (!ekran) {
         ekran = QGuiApplication::screenAt(QCursor::pos());
@@ -118,9 +125,10 @@ void pokaz_okno(const QString& tytul, const QString& tresc) {
     }
     auto* okno = new Powiadomienie(tytul, tresc, czas_ms);
     if (okno->windowType() == Qt::ToolTip) {
-        // Okienko wyskakujące na Waylandzie potrzebuje okna, nad którym stoi.
+        // Okienko wyskakujące na Waylandzie potrzebuje okna, nad którym stoi: tego, w którym użytkownik
+        // właśnie pracuje (okno ustawień zasłania główne), a bez niego głównego.
         okno->winId();
-        if (QWidget* rodzic = okno_programu(); rodzic && rodzic->windowHandle() && okno->windowHandle()) {
+        if (QWidget* rodzic = okno_programu(true); rodzic && rodzic->windowHandle() && okno->windowHandle()) {
             okno->windowHandle()->setTransientParent(rodzic->windowHandle());
         }
     }

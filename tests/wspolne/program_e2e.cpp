@@ -345,7 +345,7 @@ std::string Serwer_dzwieku::dziennik() const {
     return std::string(std::istreambuf_iterator<char>(plik), {});
 }
 
-Ekran::Ekran(bool dzwiek) {
+Ekran::Ekran(bool dzwiek, const std::string& rozmiar) {
     (void)platforma_offscreen;
     katalog = nowy_katalog_tymczasowy("zelvano-ekran");
     if (katalog.empty()) {
@@ -365,7 +365,7 @@ Ekran::Ekran(bool dzwiek) {
     Przekierowania p;
     p.bledy = katalog / "xvfb.log";
     p.dodatkowy = rura[1];
-    pid_xvfb = uruchom({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+    pid_xvfb = uruchom({"Xvfb", "-displayfd", "3", "-screen", "0", rozmiar + "x24", "-nolisten", "tcp", "-noreset",
                         "-dpi", "96"},
                        srodowisko_bez_sesji(), p);
     ::close(rura[1]);
@@ -796,6 +796,88 @@ std::vector<std::string> Szyna_sesji::wywolania() const {
     return wynik;
 }
 
+// --- Kompozytor ---
+
+Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szerokosc, int wysokosc) : ekran(e) {
+    if (!jest_w_sciezce("weston") || (xwayland && !jest_w_sciezce("Xwayland"))) {
+        powod_pominiecia = "pominięty: brak westona albo Xwayland (pakiety weston, xwayland)";
+        blad = powod_pominiecia;
+        return;
+    }
+    gniazdo = "wayland-zelvano-" + std::to_string(::getpid()) + "-" +
+              std::to_string(Zegar::now().time_since_epoch().count() % 1000000);
+    std::vector<std::string> argv = {"weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so",
+                                     "--output-count=" + std::to_string(liczba_wyjsc), "--width=" + std::to_string(szerokosc),
+                                     "--height=" + std::to_string(wysokosc), "--socket=" + gniazdo, "--idle-time=0",
+                                     "--log=" + (ekran.katalog / (gniazdo + ".log")).string()};
+    if (xwayland) {
+        argv.push_back("--xwayland");
+    }
+    Przekierowania p;
+    p.bledy = ekran.katalog / (gniazdo + ".bledy");
+    pid = uruchom(argv, ekran.srodowisko(), p);
+    if (pid < 0) {
+        blad = "weston nie ruszył";
+        return;
+    }
+    const auto dziennik = [&] {
+        std::ifstream plik(ekran.katalog / (gniazdo + ".log"));
+        return std::string(std::istreambuf_iterator<char>(plik), {});
+    };
+    const bool gotowe = pomoce::czekaj_z_petla_qt(
+        [&] {
+            if (!std::filesystem::exists(ekran.katalog / "run" / gniazdo) ||
+                static_cast<int>(wyjscia().size()) < liczba_wyjsc) {
+                return false;
+            }
+            if (!xwayland) {
+                return true;
+            }
+            const std::string d = dziennik();
+            const auto poz = d.find("xserver listening on display ");
+            if (poz == std::string::npos) {
+                return false;
+            }
+            display_xwayland = slowa(d.substr(poz + 29)).at(0);
+            return true;
+        },
+        20s, 100ms);
+    if (!gotowe) {
+        blad = "weston nie jest gotowy: " + dziennik();
+    }
+}
+
+Kompozytor::~Kompozytor() {
+    zabij(pid);
+}
+
+std::vector<std::string> Kompozytor::srodowisko_wayland() const {
+    return {"WAYLAND_DISPLAY=" + gniazdo, "QT_QPA_PLATFORM=wayland", "DISPLAY="};
+}
+
+std::vector<std::string> Kompozytor::srodowisko_xwayland() const {
+    return {"DISPLAY=" + display_xwayland, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=" + gniazdo};
+}
+
+std::vector<Geometria> Kompozytor::wyjscia() const {
+    std::vector<Geometria> wynik;
+    for (const auto& id : slowa(ekran.polecenie({"xdotool", "search", "--class", "Weston Compositor"}).wyjscie)) {
+        if (const auto g = ekran.geometria(id)) {
+            wynik.push_back(*g);
+        }
+    }
+    std::sort(wynik.begin(), wynik.end(), [](const Geometria& a, const Geometria& b) { return a.x < b.x; });
+    return wynik;
+}
+
+Wynik_polecenia Kompozytor::polecenie_xwayland(const std::vector<std::string>& argv,
+                                               std::chrono::milliseconds limit) const {
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DISPLAY=" + display_xwayland);
+    env.push_back("XDG_RUNTIME_DIR=" + (ekran.katalog / "run").string());
+    return wykonaj_polecenie(argv, env, limit);
+}
+
 // --- Program ---
 
 Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy,
@@ -819,7 +901,15 @@ Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy,
     p.wyjscie = rura[1];
     p.bledy = plik_bledow;
     czas_startu = Zegar::now();
-    std::vector<std::string> srodowisko = ekran.srodowisko();
+    // Dodatkowa zmienna zastępuje tę samą zmienną ekranu (getenv bierze pierwszą).
+    std::vector<std::string> srodowisko;
+    for (const std::string& zmienna : ekran.srodowisko()) {
+        const std::string nazwa = zmienna.substr(0, zmienna.find('=') + 1);
+        if (std::none_of(dodatkowe_srodowisko.begin(), dodatkowe_srodowisko.end(),
+                         [&](const std::string& d) { return zaczyna_sie(d, nazwa); })) {
+            srodowisko.push_back(zmienna);
+        }
+    }
     srodowisko.insert(srodowisko.end(), dodatkowe_srodowisko.begin(), dodatkowe_srodowisko.end());
     pid = uruchom({ZELVANO_PROGRAM_E2E}, srodowisko, p);
     ::close(rura[1]);

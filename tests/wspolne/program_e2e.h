@@ -68,7 +68,8 @@ struct Serwer_dzwieku {
 // Prywatny serwer X z menedżerem okien. Numer ekranu wybiera sam Xvfb (-displayfd).
 // Z dzwiekiem == true uruchamia też serwer dźwięku pulseaudio z pustym wyjściem (null sink).
 struct Ekran {
-    explicit Ekran(bool dzwiek = false);
+    // rozmiar: ekranu Xvfb, "SZERxWYS".
+    explicit Ekran(bool dzwiek = false, const std::string& rozmiar = "1280x1024");
     ~Ekran();
     Ekran(const Ekran&) = delete;
     Ekran& operator=(const Ekran&) = delete;
@@ -157,6 +158,35 @@ struct Szyna_sesji {
     std::string powod_pominiecia;
     pid_t pid_szyny = -1;
     std::vector<pid_t> zastepcy;
+};
+
+// Kompozytor Wayland (weston z x11-backend) w oknach ekranu Xvfb, z powłoką kiosk-shell: każde okno
+// najwyższego poziomu bez rodzica dostaje całe wyjście i fokus, jak okno na tablicy ściennej. Klawiatura
+// i mysz z xdotool na ekranie Xvfb trafiają przez okno wyjścia do klientów Wayland. Z xwayland == true
+// także XWayland (ekran X dla klientów xcb, z wyjściami kompozytora jako monitorami RandR).
+struct Kompozytor {
+    // wyjscia obok siebie, każde szerokosc x wysokosc.
+    Kompozytor(const Ekran& ekran, int wyjscia, bool xwayland, int szerokosc = 1024, int wysokosc = 768);
+    ~Kompozytor();
+    Kompozytor(const Kompozytor&) = delete;
+    Kompozytor& operator=(const Kompozytor&) = delete;
+
+    bool gotowy() const { return blad.empty(); }
+    // Zmienne dla klienta Wayland (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland, puste
+    // DISPLAY), a z XWayland dla klienta xcb (DISPLAY XWaylandu, QT_QPA_PLATFORM=xcb); do Program.
+    std::vector<std::string> srodowisko_wayland() const;
+    std::vector<std::string> srodowisko_xwayland() const;
+    // Okna wyjść kompozytora na ekranie Xvfb, od lewego; położenie wnętrza każdego z nich.
+    std::vector<Geometria> wyjscia() const;
+    // Polecenie (xdotool, xwininfo...) na ekranie XWaylandu.
+    Wynik_polecenia polecenie_xwayland(const std::vector<std::string>& argv, std::chrono::milliseconds limit = 10s) const;
+
+    const Ekran& ekran;
+    std::string gniazdo;         // nazwa gniazda Wayland w XDG_RUNTIME_DIR ekranu
+    std::string display_xwayland;  // ":N", gdy XWayland działa
+    std::string blad;
+    std::string powod_pominiecia;  // brak westona albo XWayland: test pomija się z nim
+    pid_t pid = -1;
 };
 
 struct Linia {
