@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "motyw.h"
+#include "polozenie_okna.h"
 #include "watek_gui.h"
 #include "zastepstwo.h"
 
@@ -74,7 +75,12 @@ QRect obszar_ekranu() {
         }
     }
     QWidget* okno = okno_programu();
-    QScreen* ekran = okno ? okno->screen() : nullptr;
+    // Ekran ze środka okna według serwera okien, a gdy ten go nie podaje, według Qt.
+    const std::optional<QPoint> srodek = polozenie_okna::srodek(okno);
+    QScreen* ekran = srodek ? QGuiApplication::screenAt(*srodek) : nullptr;
+    if (!ekran && okno) {
+        ekran = okno->screen();
+    }
     if (!ekran) {
         ekran = QGuiApplication::screenAt(QCursor::pos());
     }

@@ -798,7 +798,8 @@ std::vector<std::string> Szyna_sesji::wywolania() const {
 
 // --- Kompozytor ---
 
-Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szerokosc, int wysokosc) : ekran(e) {
+Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szerokosc, int wysokosc, bool kiosk)
+    : ekran(e) {
     if (!jest_w_sciezce("weston") || (xwayland && !jest_w_sciezce("Xwayland"))) {
         powod_pominiecia = "pominięty: brak westona albo Xwayland (pakiety weston, xwayland)";
         blad = powod_pominiecia;
@@ -806,7 +807,8 @@ Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szer
     }
     gniazdo = "wayland-zelvano-" + std::to_string(::getpid()) + "-" +
               std::to_string(Zegar::now().time_since_epoch().count() % 1000000);
-    std::vector<std::string> argv = {"weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so",
+    std::vector<std::string> argv = {"weston", "--backend=x11-backend.so",
+                                     std::string("--shell=") + (kiosk ? "kiosk-shell.so" : "desktop-shell.so"),
                                      "--output-count=" + std::to_string(liczba_wyjsc), "--width=" + std::to_string(szerokosc),
                                      "--height=" + std::to_string(wysokosc), "--socket=" + gniazdo, "--idle-time=0",
                                      "--log=" + (ekran.katalog / (gniazdo + ".log")).string()};
@@ -844,6 +846,17 @@ Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szer
         20s, 100ms);
     if (!gotowe) {
         blad = "weston nie jest gotowy: " + dziennik();
+        return;
+    }
+    // Menedżer okien ekranu kładzie okna wyjść jedno na drugim; wyjścia stają obok siebie, od screen0.
+    std::vector<std::pair<std::string, std::string>> okna;
+    for (const auto& id : slowa(ekran.polecenie({"xdotool", "search", "--class", "Weston Compositor"}).wyjscie)) {
+        okna.emplace_back(ekran.nazwa_okna(id), id);
+    }
+    std::sort(okna.begin(), okna.end());
+    for (size_t i = 0; i < okna.size(); ++i) {
+        ekran.polecenie({"xdotool", "windowmove", "--sync", okna[i].second, std::to_string(static_cast<int>(i) * (szerokosc + 20)),
+                         "30"});
     }
 }
 
@@ -860,13 +873,18 @@ std::vector<std::string> Kompozytor::srodowisko_xwayland() const {
 }
 
 std::vector<Geometria> Kompozytor::wyjscia() const {
-    std::vector<Geometria> wynik;
+    // Okna wyjść po nazwie ("Weston Compositor - screen0", "... - screen1"...), czyli w kolejności wyjść.
+    std::vector<std::pair<std::string, Geometria>> okna;
     for (const auto& id : slowa(ekran.polecenie({"xdotool", "search", "--class", "Weston Compositor"}).wyjscie)) {
         if (const auto g = ekran.geometria(id)) {
-            wynik.push_back(*g);
+            okna.emplace_back(ekran.nazwa_okna(id), *g);
         }
     }
-    std::sort(wynik.begin(), wynik.end(), [](const Geometria& a, const Geometria& b) { return a.x < b.x; });
+    std::sort(okna.begin(), okna.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Geometria> wynik;
+    for (const auto& o : okna) {
+        wynik.push_back(o.second);
+    }
     return wynik;
 }
 

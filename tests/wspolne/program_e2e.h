@@ -160,13 +160,15 @@ struct Szyna_sesji {
     std::vector<pid_t> zastepcy;
 };
 
-// Kompozytor Wayland (weston z x11-backend) w oknach ekranu Xvfb, z powłoką kiosk-shell: każde okno
+// Kompozytor Wayland (weston z x11-backend) w oknach ekranu Xvfb, zwykle z powłoką kiosk-shell: każde okno
 // najwyższego poziomu bez rodzica dostaje całe wyjście i fokus, jak okno na tablicy ściennej. Klawiatura
 // i mysz z xdotool na ekranie Xvfb trafiają przez okno wyjścia do klientów Wayland. Z xwayland == true
 // także XWayland (ekran X dla klientów xcb, z wyjściami kompozytora jako monitorami RandR).
 struct Kompozytor {
-    // wyjscia obok siebie, każde szerokosc x wysokosc.
-    Kompozytor(const Ekran& ekran, int wyjscia, bool xwayland, int szerokosc = 1024, int wysokosc = 768);
+    // wyjscia obok siebie, każde szerokosc x wysokosc; kiosk == false: zwykła powłoka westona (desktop-shell,
+    // okna z belką do przeciągania myszą i pasek panelu u góry każdego wyjścia).
+    Kompozytor(const Ekran& ekran, int wyjscia, bool xwayland, int szerokosc = 1024, int wysokosc = 768,
+               bool kiosk = true);
     ~Kompozytor();
     Kompozytor(const Kompozytor&) = delete;
     Kompozytor& operator=(const Kompozytor&) = delete;
