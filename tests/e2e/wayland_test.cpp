@@ -35,6 +35,46 @@ bool otworz_ustawienia(const Ekran& ekran, const Geometria& wyjscie, const Progr
 
 namespace fb = falszywy_baselinker;
 
+// Podróbka usługi, której odpowiedź nie jest JSON-em: każde pobranie listy statusów kończy się
+// powiadomieniem "Błąd połączenia" od razu, bez czekania na limit czasu.
+struct Usluga_bez_statusow {
+    Usluga_bez_statusow() {
+        serwer.ustaw_obsluge([](const fb::Zapytanie&) {
+            fb::Odpowiedz zla;
+            zla.tresc = "to nie JSON";
+            return zla;
+        });
+    }
+    long long pobrania() const {
+        const auto z = serwer.zapytania();
+        return std::count_if(z.begin(), z.end(), [](const fb::Zapytanie& q) { return q.metoda == "getOrderStatusList"; });
+    }
+    fb::Serwer serwer;
+};
+
+// Pisanie tokena porcjami w otwartym oknie ustawień: po każdej przerwie okno pobiera statusy od nowa
+// i pokazuje powiadomienie "Błąd połączenia"; następna porcja idzie, gdy ono stoi na ekranie. Sprawdza, że
+// zapisany token to wszystko, co wpisano, i że po każdej porcji było pobranie z powiadomieniem.
+void pisz_porcjami(const Ekran& ekran, const Program& program, const Usluga_bez_statusow& usluga,
+                   const std::filesystem::path& katalog) {
+    const long long na_poczatku = usluga.pobrania();
+    const std::vector<std::string> porcje = {"abcde", "fghij", "klmno", "pqrst"};
+    std::string wpisane;
+    for (const std::string& porcja : porcje) {
+        const auto przed = usluga.pobrania();
+        ASSERT_TRUE(ekran.wpisz(porcja));
+        wpisane += porcja;
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.pobrania() > przed; }, 10s, 20ms))
+            << "brak pobrania po porcji " << porcja << " (klawisze poszły gdzie indziej?)\n" << wypisz(program.teksty());
+        std::this_thread::sleep_for(300ms);
+    }
+    pomoce::czekaj_z_petla_qt([&] { return token_w_pliku(katalog) == wpisane; }, 5s, 100ms);
+    const std::optional<std::string> zapisane = token_w_pliku(katalog);
+    std::cout << "Wpisany token: " << wpisane << ", zapisany: " << zapisane.value_or("<brak>") << "\n";
+    EXPECT_EQ(zapisane, wpisane);
+    EXPECT_EQ(usluga.pobrania() - na_poczatku, static_cast<long long>(porcje.size()));
+}
+
 TEST(Wayland, PisanieWPoluTokenaGdyPowiadomieniaPrzychodzaNieGubiZnakow) {
     Ekran ekran;
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
@@ -42,43 +82,44 @@ TEST(Wayland, PisanieWPoluTokenaGdyPowiadomieniaPrzychodzaNieGubiZnakow) {
     POMIN_Z_POWODEM(kompozytor.powod_pominiecia);
     ASSERT_TRUE(kompozytor.gotowy()) << kompozytor.blad;
     pomoce::Katalog_roboczy katalog;
-    // Odpowiedź, która nie jest JSON-em: każde pobranie listy statusów kończy się powiadomieniem
-    // "Błąd połączenia" od razu, bez czekania na limit czasu.
-    fb::Serwer serwer;
-    serwer.ustaw_obsluge([](const fb::Zapytanie&) { fb::Odpowiedz zla;
-        zla.tresc = "to nie JSON";
-        return zla;
-    });
-    const auto pobrania = [&] {
-        const auto z = serwer.zapytania();
-        return std::count_if(z.begin(), z.end(), [](const fb::Zapytanie& q) { return q.metoda == "getOrderStatusList"; });
-    };
-    Program program(ekran, katalog.sciezka, serwer.adres(), kompozytor.srodowisko_wayland());
+    Usluga_bez_statusow usluga;
+    Program program(ekran, katalog.sciezka, usluga.serwer.adres(), kompozytor.srodowisko_wayland());
     // Pierwszy cykl: okno główne stoi.
     ASSERT_TRUE(program.czekaj_na_linie("[]", 20s)) << wypisz(program.teksty()) << program.bledy();
     const Geometria wyjscie = kompozytor.wyjscia().at(0);
     ASSERT_TRUE(otworz_ustawienia(ekran, wyjscie, program)) << wypisz(program.teksty()) << program.bledy();
     // Linia pobrania pada, zanim okno ustawień stanie na ekranie; kompozytor daje mu klawiaturę chwilę później.
     std::this_thread::sleep_for(1s);
+    pisz_porcjami(ekran, program, usluga, katalog.sciezka);
+}
 
-    // Pisanie porcjami: po każdej przerwie okno pobiera statusy od nowa i pokazuje powiadomienie
-    // "Błąd połączenia"; następna porcja idzie, gdy ono stoi na ekranie.
-    const std::vector<std::string> porcje = {"abcde", "fghij", "klmno", "pqrst"};
-    std::string wpisane;
-    for (const std::string& porcja : porcje) {
-        const auto przed = pobrania();
-        ASSERT_TRUE(ekran.wpisz(porcja));
-        wpisane += porcja;
-        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return pobrania() > przed; }, 10s, 20ms))
-            << "brak pobrania po porcji " << porcja << "\n" << wypisz(program.teksty());
-        std::this_thread::sleep_for(300ms);
-    }
-    pomoce::czekaj_z_petla_qt([&] { return token_w_pliku(katalog.sciezka) == wpisane; }, 5s, 100ms);
-    const std::optional<std::string> zapisane = token_w_pliku(katalog.sciezka);
-    std::cout << "Wpisany token: " << wpisane << ", zapisany: " << zapisane.value_or("<brak>") << "\n";
-    EXPECT_EQ(zapisane, wpisane);
-    // Próba połączenia przy starcie, otwarcie okna i po jednym pobraniu na porcję, każde z powiadomieniem.
-    EXPECT_EQ(pobrania(), static_cast<long long>(porcje.size()) + 2);
+// To samo na X11 z menedżerem okien (Xvfb i openbox, jeden monitor): klawisze zostają w polu tokena,
+// a powiadomienie stoi u góry na środku ekranu, nad oknem ustawień, które ma fokus.
+TEST(Wayland, NaX11PowiadomienieUGoryNaSrodkuJedynegoMonitoraIKlawiszeZostajaWPolu) {
+    Ekran ekran;
+    ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+    pomoce::Katalog_roboczy katalog;
+    Usluga_bez_statusow usluga;
+    Program program(ekran, katalog.sciezka, usluga.serwer.adres());
+    const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
+    ASSERT_TRUE(okno) << program.bledy();
+    const std::optional<Geometria> g = ekran.geometria(*okno);
+    ASSERT_TRUE(g);
+    const auto okna_przed = ekran.okna_procesu(program.pid);
+    ASSERT_TRUE(ekran.klik(g->x + 22, g->y + 10));
+    ASSERT_TRUE(ekran.czekaj_na_nowe_okno(program.pid, okna_przed, 5s)) << "menu Opcje się nie rozwinęło";
+    ASSERT_TRUE(ekran.klawisz("Down Return"));
+    const std::optional<std::string> dialog = ekran.czekaj_na_okno(program.pid, "Ustawienia", 10s);
+    ASSERT_TRUE(dialog);
+    const std::optional<std::string> toast = ekran.czekaj_na_okno(program.pid, "Błąd połączenia", 5s);
+    ASSERT_TRUE(toast) << "brak powiadomienia po otwarciu okna ustawień";
+    const std::optional<Geometria> gt = ekran.geometria(*toast);
+    ASSERT_TRUE(gt);
+    EXPECT_EQ(gt->y, 0);
+    EXPECT_LE(std::abs(gt->x + gt->szerokosc / 2 - 640), 1) << gt->x << " " << gt->szerokosc;
+    const std::string aktywne = ekran.polecenie({"xdotool", "getactivewindow"}).wyjscie;
+    EXPECT_EQ(aktywne.substr(0, aktywne.find('\n')), *dialog) << "aktywne okno to nie okno ustawień";
+    pisz_porcjami(ekran, program, usluga, katalog.sciezka);
 }
 
 }  // namespace
