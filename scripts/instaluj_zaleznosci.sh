@@ -16,6 +16,7 @@ PAKIETY=(
   zlib1g-dev libbrotli-dev libzstd-dev iproute2
   python3
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  dbus-daemon dbus-bin python3-dbusmock weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-noto-color-emoji qt6-translations-l10n
   libxcb1-dev

@@ -1,18 +1,23 @@
 #include "powiadomienie.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
 #include "motyw.h"
+#include "polozenie_okna.h"
 #include "watek_gui.h"
 #include "zastepstwo.h"
 
@@ -28,13 +33,77 @@ zastepstwo::Miejsce<Pokazywacz> pokazywacz_testow;
 // Otwarte powiadomienia od najstarszego; tylko na wątku GUI.
 std::vector<QPointer<Powiadomienie>> otwarte;
 
+// Na Waylandzie bez XWayland program nie zna położenia swoich okien na ekranie i nie może ich stawiać.
+bool na_waylandzie() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Okno programu, do którego należy powiadomienie: okno główne, a bez niego okno aktywne albo inne widoczne
+// okno najwyższego poziomu (nie powiadomienie i nie rozwinięte menu czy lista); z aktywne_najpierw okno
+// aktywne przed głównym. nullptr, gdy nie ma żadnego.
+QWidget* okno_programu(bool aktywne_najpierw = false) {
+    QWidget* glowne = nullptr;
+    QWidget* aktywne = nullptr;
+    QWidget* inne = nullptr;
+    for (QWidget* okno : QApplication::topLevelWidgets()) {
+        if (!okno->isVisible() || qobject_cast<Powiadomienie*>(okno) || okno->windowType() == Qt::Popup ||
+            okno->windowType() == Qt::ToolTip) {
+            continue;
+        }
+        if (!glowne && qobject_cast<QMainWindow*>(okno)) {
+            glowne = okno;
+        }
+        if (!aktywne && okno->isActiveWindow()) {
+            aktywne = okno;
+        }
+        if (!inne) {
+            inne = okno;
+        }
+    }
+    if (aktywne_najpierw && aktywne) {
+        return aktywne;
+    }
+    return glowne ? glowne : aktywne ? aktywne : inne;
+}
+
+// Obszar, u którego góry na środku stają powiadomienia: obszar roboczy ekranu z oknem programu (bez okna
+// ekranu pod wskaźnikiem myszy, w końcu głównego); na Waylandzie okno, nad którym powiadomienie stoi.
 QRect obszar_ekranu() {
-    QScreen* ekran = QGuiApplication::primaryScreen();
+    if (na_waylandzie()) {
+        if (QWidget* rodzic = okno_programu(true)) {
+            return rodzic->geometry();
+        }
+    }
+    QWidget* okno = okno_programu();
+    // Ekran ze środka okna według serwera okien, a gdy ten go nie podaje, według Qt.
+    const std::optional<QPoint> srodek = polozenie_okna::srodek(okno);
+    QScreen* ekran = srodek ? QGuiApplication::screenAt(*srodek) : nullptr;
+    if (!ekran && okno) {
+        ekran = okno->screen();
+    }
+    if (!ekran) {
+        ekran = QGuiApplication::screenAt(QCursor::pos());
+    }
+    if (!ekran) {
+        ekran = QGuiApplication::primaryScreen();
+    }
     if (!ekran) {
         return {};
     }
     const QRect obszar = ekran->availableGeometry();
     return obszar.isEmpty() ? ekran->geometry() : obszar;
+}
+
+// Rodzaj okna powiadomienia. X11: poza menedżerem okien (override-redirect), więc żaden menedżer go nie
+// aktywuje ani nie przestawi (openbox i mutter dawały fokus zwykłemu oknu narzędziowemu albo stawiały je
+// w rogu). Wayland: okienko wyskakujące nad oknem programu, które nigdy nie dostaje klawiatury; zwykłe okno
+// narzędziowe kompozytor uaktywnia, a klawisze pisane w polu tokena trafiały do powiadomienia.
+Qt::WindowFlags flagi_okna() {
+    const Qt::WindowFlags wspolne = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (na_waylandzie() && okno_programu()) {
+        return Qt::ToolTip | wspolne;
+    }
+    return Qt::Tool | wspolne | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
 }
 
 // Układa otwarte powiadomienia od góry ekranu, na środku, jedno pod drugim.
@@ -61,6 +130,14 @@ void pokaz_okno(const QString& tytul, const QString& tresc) {
         }
     }
     auto* okno = new Powiadomienie(tytul, tresc, czas_ms);
+    if (okno->windowType() == Qt::ToolTip) {
+        // Okienko wyskakujące na Waylandzie potrzebuje okna, nad którym stoi: tego, w którym użytkownik
+        // właśnie pracuje (okno ustawień zasłania główne), a bez niego głównego.
+        okno->winId();
+        if (QWidget* rodzic = okno_programu(true); rodzic && rodzic->windowHandle() && okno->windowHandle()) {
+            okno->windowHandle()->setTransientParent(rodzic->windowHandle());
+        }
+    }
     otwarte.emplace_back(okno);
     uloz();
     okno->show();
@@ -87,7 +164,7 @@ void ustaw_pokazywacz(Pokazywacz pokazywacz) {
 }  // namespace powiadomienie
 
 Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, powiadomienie::flagi_okna()) {
     // Stałe teksty: nazwy obiektów powiadomienia; bajt w bajt, bo po nich znajdują powiadomienie
     // narzędzia i testy.
     setObjectName("powiadomienie");

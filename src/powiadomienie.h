@@ -1,5 +1,6 @@
 #pragma once
-// Krótkie powiadomienie (toast): tytuł, treść, ikona 👍, 3000 ms u góry na środku ekranu głównego.
+// Krótkie powiadomienie (toast): tytuł, treść, ikona 👍, 3000 ms u góry na środku ekranu, na którym stoi
+// pulpit. Nigdy nie bierze klawiatury ani nie staje się oknem aktywnym.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -8,12 +9,19 @@ class QCloseEvent;
 class QLabel;
 
 // Okienko powiadomienia; zamyka się samo po czasie i znika z pamięci. Nie ma rodzica, nie zabiera
-// fokusu oknu, w którym pisze użytkownik, a jego zamknięcie nie kończy programu.
+// fokusu oknu, w którym pisze użytkownik, a jego zamknięcie nie kończy programu. Na X11 (także XWayland)
+// stoi poza menedżerem okien (override-redirect): ten nie może go ani aktywować, ani przestawić. Na
+// Waylandzie bez XWayland jest wyskakującym okienkiem bez przechwycenia klawiatury (xdg_popup) nad oknem
+// programu, a gdy programu nie ma jeszcze okna, zwykłym oknem narzędziowym.
 class Powiadomienie : public QWidget {
     Q_OBJECT
 public:
+    // tytul i tresc jako zwykły tekst (bez HTML), czas_ms > 0: po nim okienko zamyka się samo. Tworzy okienko
+    // niepokazane, o stałej szerokości (najwyżej 380 px i nie szersze niż ekran pulpitu) i wysokości
+    // mieszczącej zawinięty tekst. Tylko na wątku GUI, po QApplication.
     Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms);
 
+    // Tytuł, z którym okienko powstało (po nim nowe powiadomienie zastępuje stare).
     QString tytul() const;
 
 protected:
@@ -30,7 +38,10 @@ inline constexpr int czas_ms = 3000;
 inline constexpr const char* czcionka_ikony = "Noto Color Emoji";
 
 // Pokazuje powiadomienie i wraca od razu; z innego wątku przekazuje je do wątku GUI bez czekania.
-// Nowe powiadomienie zastępuje otwarte o tym samym tytule; o innym tytule staje pod otwartymi.
+// Nowe powiadomienie zastępuje otwarte o tym samym tytule; o innym tytule staje pod otwartymi. Miejsce:
+// u góry na środku obszaru roboczego ekranu, na którym stoi okno główne programu (a bez niego okno
+// aktywne albo inne widoczne; bez żadnego ekran pod wskaźnikiem myszy, w końcu ekran główny); na
+// Waylandzie bez XWayland, gdzie program nie zna położenia okien, u góry na środku swojego okna.
 void pokaz(const QString& tytul, const QString& tresc);
 
 // Dla testów: zastępuje pokazywanie (np. zapisem). Pusta funkcja przywraca prawdziwe.

@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "config.h"
+#include "czuwanie.h"
 #include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
 #include "liczby.h"
 #include "jezyk.h"
+#include "koniec_sesji.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "watek_gui.h"
@@ -22,6 +24,12 @@ namespace {
 constexpr std::chrono::seconds czas_osiadania{2};
 
 }  // namespace
+
+std::string linia_konca_sesji(const std::string& prosba) {
+    // Stałe teksty: linia o końcu na prośbę sesji; bajt w bajt jak w uruchamiaczu, który pisze ją sam,
+    // gdy program zginął od takiego sygnału bez własnej obsługi.
+    return "Program zakończony przez sesję (" + prosba + ")";
+}
 
 void wczytaj_limit_zapytan() {
     limit_zapytan::wczytaj_limit([] { return config::odczyt_bazy(config::Klucz::limit_zapytan); });
@@ -66,6 +74,13 @@ int uruchom(const char* nazwa_programu) {
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
+    // Koniec na prośbę sesji jest zwyczajny jak zamknięcie okna: kod 0, a w dzienniku jedna linia, skąd.
+    koniec_sesji::przy_koncu([](const std::string& prosba) {
+        dziennik::wypisz(linia_konca_sesji(prosba));
+        czuwanie::zwolnij();
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 
     // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
     // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,

@@ -13,6 +13,8 @@
 #include <limits>
 
 #include "config.h"
+#include "czuwanie.h"
+#include "dziennik.h"
 #include "motyw.h"
 #include "uklad.h"
 #include "zdarzenia.h"
@@ -98,6 +100,24 @@ void zbuduj_pasek_stanu(QFrame* ramka) {
                                          QColor("black"));
     wiersz->addWidget(status_label_ilosc_5, 0, Qt::AlignLeft);
     wiersz->addStretch(1);
+}
+
+// Pełny ekran to tablica na ścianie: póki trwa, sesja ma nie wygaszać ekranu ani nie usypiać komputera;
+// w oknie pulpit o nic nie prosi. Okno bierze się z rzeczywistego stanu, więc pełny ekran włączony
+// i wyłączony z zewnątrz (menedżer okien) liczy się tak samo jak z menu.
+void pilnuj_czuwania() {
+    if (!okno_root->isFullScreen()) {
+        czuwanie::zwolnij();
+        return;
+    }
+    czuwanie::wstrzymaj(okno_root, [] {
+        static bool zapisane = false;
+        if (!zapisane) {
+            zapisane = true;
+            // Stałe teksty: linia o braku czuwania; bajt w bajt, bo szukają jej czytelnicy dziennika i testy.
+            dziennik::wypisz("Sesja nie przyjęła prośby o czuwanie: w pełnym ekranie ekran może się wygasić");
+        }
+    });
 }
 
 QFont czcionka(int punkty) {
@@ -256,7 +276,11 @@ void zbuduj_okno() {
     zdarzenia::przy_zdarzeniu(wnetrze, QEvent::Resize, [](QEvent*) { on_resize(); });
     // Zamknięcie okna głównego kończy pętlę zdarzeń; zamknięcie innych okien nie.
     QApplication::setQuitOnLastWindowClosed(false);
-    zdarzenia::przy_zdarzeniu(okno_root, QEvent::Close, [](QEvent*) { QCoreApplication::exit(0); });
+    zdarzenia::przy_zdarzeniu(okno_root, QEvent::Close, [](QEvent*) {
+        czuwanie::zwolnij();
+        QCoreApplication::exit(0);
+    });
+    zdarzenia::przy_zdarzeniu(okno_root, QEvent::WindowStateChange, [](QEvent*) { pilnuj_czuwania(); });
 
     // "800x600" to wnętrze okna pod paskiem menu.
     okno_root->resize(szerokosc_poczatkowa, wysokosc_poczatkowa + okno_root->menuBar()->sizeHint().height());

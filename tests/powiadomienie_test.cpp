@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -160,6 +162,8 @@ TEST_F(PowiadomienieTest, JestOknemNarzedziowymBezRamkiNadInnymiINieBierzeFokusu
     EXPECT_TRUE(flagi.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(flagi.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(flagi.testFlag(Qt::FramelessWindowHint));
+    // Na X11 poza menedżerem okien: ten nie może go aktywować ani postawić gdzie indziej.
+    EXPECT_TRUE(flagi.testFlag(Qt::X11BypassWindowManagerHint));
     EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(p->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(p->focusPolicy(), Qt::NoFocus);
@@ -208,5 +212,53 @@ TEST_F(PowiadomienieTest, ZastepczyPokazywaczZbieraZamiastPokazywacZKazdegoWatku
     powiadomienie::pokaz("C", "prawdziwe");
     EXPECT_EQ(widoczne().size(), 1u);
 }
+
+// Dwa monitory obok siebie (platforma offscreen z plikiem powiadomienie_dwa_ekrany.json, osobny wpis CTest
+// Powiadomienie.DwaEkrany): powiadomienie staje u góry na środku ekranu z oknem programu, nie ekranu głównego.
+struct Okno_na_ekranie {
+    const char* nazwa;
+    bool glowne;         // okno główne (QMainWindow); inaczej zwykłe okno dialogowe
+    QPoint polozenie;    // lewy górny róg okna
+    const char* ekran;   // ekran, na którym ma stanąć powiadomienie
+};
+
+void PrintTo(const Okno_na_ekranie& o, std::ostream* s) {
+    *s << o.nazwa;
+}
+
+class DwaEkrany : public PowiadomienieTest, public ::testing::WithParamInterface<Okno_na_ekranie> {};
+
+TEST_P(DwaEkrany, PowiadomienieUGoryNaSrodkuEkranuZOknemProgramu) {
+    if (QGuiApplication::screens().size() < 2) {
+        GTEST_SKIP() << "pominięty: jeden ekran (dwa ma osobny wpis CTest Powiadomienie.DwaEkrany)";
+    }
+    const Okno_na_ekranie& p = GetParam();
+    std::unique_ptr<QWidget> okno(p.glowne ? static_cast<QWidget*>(new QMainWindow) : new QDialog);
+    okno->setGeometry(QRect(p.polozenie, QSize(800, 600)));
+    okno->show();
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return okno->screen()->name() == p.ekran; }))
+        << "okno na ekranie " << okno->screen()->name().toStdString();
+
+    powiadomienie::pokaz("Błąd połączenia", "na ekranie pulpitu");
+    ASSERT_EQ(widoczne().size(), 1u);
+    const QRect ramka = widoczne().front()->frameGeometry();
+    QScreen* docelowy = nullptr;
+    for (QScreen* e : QGuiApplication::screens()) {
+        docelowy = e->name() == p.ekran ? e : docelowy;
+    }
+    ASSERT_NE(docelowy, nullptr);
+    const QRect obszar_docelowy = docelowy->availableGeometry();
+    EXPECT_EQ(ramka.top(), obszar_docelowy.top());
+    EXPECT_LE(std::abs(ramka.center().x() - obszar_docelowy.center().x()), 1)
+        << "środek powiadomienia " << ramka.center().x() << ", ekranu " << obszar_docelowy.center().x();
+    EXPECT_TRUE(obszar_docelowy.contains(ramka));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Okna, DwaEkrany,
+    ::testing::Values(Okno_na_ekranie{"okno główne na drugim ekranie", true, {1500, 200}, "PRAWY"},
+                      Okno_na_ekranie{"okno główne na pierwszym ekranie", true, {100, 100}, "LEWY"},
+                      Okno_na_ekranie{"samo okno dialogowe na drugim ekranie", false, {2000, 300}, "PRAWY"}),
+    pomoce::Nazwa_przypadku());
 
 }  // namespace

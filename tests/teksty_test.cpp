@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "config.h"
+#include "uruchamiacz.h"
 #include "czekanie.h"
 #include "dziennik.h"
 #include "falszywy_baselinker.h"
@@ -488,6 +489,39 @@ protected:
         w["pętla: linia po czekaniu"] = polacz(linie);
     }
 
+    // Pełny ekran bez usługi sesji (szyna, pod którą nikt nie słucha): linia o braku czuwania. Koniec od sesji:
+    // linia pulpitu (jego obsługa kończy proces, więc sama linia) i linia uruchamiacza, gdy program zginął
+    // od sygnału sesji bez własnej obsługi.
+    void sesja(Widziane& w) {
+        config::tworzenie_bazy();
+        dziennik.wyczysc();
+        zelvano::zbuduj_okno();
+        zelvano::okno_root->setWindowState(Qt::WindowFullScreen);
+        pomoce::czekaj_z_petla_qt([&] { return !dziennik.linie().empty(); });
+        w["czuwanie: bez usługi sesji"] = polacz(dziennik.linie());
+        delete zelvano::okno_root;
+        zelvano::okno_root = nullptr;
+
+        w["koniec od sesji: pulpit"] = QString::fromStdString(zelvano::linia_konca_sesji("SIGTERM"));
+        const std::filesystem::path program = katalog.sciezka / "usr" / "lib" / "zelvano" / "zelvano";
+        std::filesystem::create_directories(program.parent_path());
+        std::ofstream(program) << "#!/bin/sh\nkill -TERM $$\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const auto instalacja = uruchamiacz::instalacja_obok(katalog.sciezka / "usr" / "bin" / "zelvano");
+        std::filesystem::create_directories("uzytkownik");
+        auto blokada = uruchamiacz::zajmij("uzytkownik");
+        if (const auto* b = std::get_if<uruchamiacz::Blokada>(&blokada)) {
+            auto uruchomiony = uruchamiacz::uruchom_program(instalacja, "uzytkownik", *b);
+            if (const auto* u = std::get_if<uruchamiacz::Uruchomiony>(&uruchomiony)) {
+                uruchamiacz::doczekaj(*u, "uzytkownik/zelvano.log");
+                std::ifstream plik("uzytkownik/zelvano.log");
+                std::string linia;
+                std::getline(plik, linia);
+                w["koniec od sesji: uruchamiacz"] = QString::fromStdString(linia);
+            }
+        }
+    }
+
     pomoce::Katalog_roboczy katalog;
     pomoce::Zapis_dziennika dziennik;
     fb::Serwer serwer;
@@ -504,6 +538,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
     start_po_zalogowaniu(w);
     limit(w);
     polaczenie(w);
+    sesja(w);
     petla(w);
 
     const QString o_statusie = "Wskaż status którego ilość zamówień chcesz wyświetlić w ";
@@ -669,6 +704,10 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"powiadomienie: nazwy obiektów",
          "powiadomienie | powiadomienie_ikona \"\U0001F44D\" | powiadomienie_tytul \"Tytuł\" | "
          "powiadomienie_tresc \"Treść\""},
+        // Sesja: czuwanie w pełnym ekranie, koniec od sesji.
+        {"czuwanie: bez usługi sesji", "Sesja nie przyjęła prośby o czuwanie: w pełnym ekranie ekran może się wygasić"},
+        {"koniec od sesji: pulpit", "Program zakończony przez sesję (SIGTERM)"},
+        {"koniec od sesji: uruchamiacz", "Program zakończony przez sesję (SIGTERM)"},
         {"pętla: linia po czekaniu", "Pętla"},
     };
     for (const auto& [gdzie, tekst] : oczekiwane) {

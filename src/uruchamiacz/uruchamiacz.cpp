@@ -51,6 +51,21 @@ bool utworz_katalogi(const fs::path& katalog, std::string& blad) {
     return true;
 }
 
+// Program, do którego idą sygnały sesji odebrane przez uruchamiacz, i ostatni taki sygnał (0: żadnego);
+// zmienne bez blokad, więc wolno ich używać w obsłudze sygnału.
+std::atomic<pid_t> program_sesji{0};
+std::atomic<int> sygnal_od_sesji{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+void przekaz_sygnal(int sygnal) {
+    const int zachowany = errno;
+    sygnal_od_sesji.store(sygnal);
+    if (const pid_t pid = program_sesji.load(); pid > 0) {
+        ::kill(pid, sygnal);
+    }
+    errno = zachowany;
+}
+
 std::string dopisek_dziennika(const fs::path& dziennik) {
     return ". Szczegóły w pliku " + dziennik.string();
 }
@@ -125,6 +140,11 @@ std::variant<Odpowiedz, Start> wiersz_polecen(const std::vector<std::string>& ar
 
 bool jest_ekran(const char* display, const char* wayland_display) {
     return (display && *display) || (wayland_display && *wayland_display);
+}
+
+bool przez_xwayland(const char* display, const char* wayland_display, const char* qt_qpa_platform) {
+    const auto niepusta = [](const char* z) { return z && *z; };
+    return niepusta(display) && niepusta(wayland_display) && !niepusta(qt_qpa_platform);
 }
 
 Instalacja instalacja_obok(const fs::path& uruchamiacz) {
@@ -291,6 +311,25 @@ std::string opis_sygnalu(int sygnal) {
     return wynik;
 }
 
+bool sygnal_sesji(int sygnal) {
+    return sygnal == SIGTERM || sygnal == SIGHUP || sygnal == SIGINT;
+}
+
+void przekazuj_sygnaly_sesji(pid_t pid) {
+    program_sesji.store(pid);
+    struct sigaction akcja {};
+    akcja.sa_handler = przekaz_sygnal;
+    sigemptyset(&akcja.sa_mask);
+    akcja.sa_flags = SA_RESTART;
+    for (const int sygnal : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction dotychczasowa {};
+        if (::sigaction(sygnal, nullptr, &dotychczasowa) == 0 && dotychczasowa.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(sygnal, &akcja, nullptr);
+    }
+}
+
 Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chrono::milliseconds okno) {
     const auto poczatek = std::chrono::steady_clock::now();
     dziennik_plikowy::przepisuj(program.wyjscie, dziennik);
@@ -299,13 +338,20 @@ Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chron
     while (::waitpid(program.pid, &stan, 0) < 0 && errno == EINTR) {
     }
     const bool w_oknie = std::chrono::steady_clock::now() - poczatek < okno;
+    const bool od_sesji = sygnal_od_sesji.load() != 0;
+    if (WIFSIGNALED(stan) && (od_sesji || sygnal_sesji(WTERMSIG(stan)))) {
+        const char* skrot = ::sigabbrev_np(WTERMSIG(stan));
+        // Stałe teksty: linia o końcu od sesji; bajt w bajt jak linia samego programu (src/zelvano.cpp).
+        dziennik_plikowy::dopisz(dziennik, std::string("Program zakończony przez sesję (SIG") + (skrot ? skrot : "?") + ")");
+        return {0, std::nullopt};
+    }
     if (WIFSIGNALED(stan)) {
         const std::string linia = "Program zakończony sygnałem " + opis_sygnalu(WTERMSIG(stan));
         dziennik_plikowy::dopisz(dziennik, linia);
         return {1, linia + dopisek_dziennika(dziennik)};
     }
     const int kod = WIFEXITED(stan) ? WEXITSTATUS(stan) : 1;
-    if (kod != 0 && w_oknie) {
+    if (kod != 0 && w_oknie && !od_sesji) {
         return {kod, "Program nie uruchomił się (kod wyjścia " + std::to_string(kod) + ")" +
                          dopisek_dziennika(dziennik)};
     }

@@ -38,6 +38,13 @@ std::variant<Odpowiedz, Start> wiersz_polecen(const std::vector<std::string>& ar
 // zmiennych, nullptr dla nieustawionej).
 bool jest_ekran(const char* display, const char* wayland_display);
 
+// Czy pulpit i powiadomienia uruchamiacza mają iść przez XWayland (Qt z platformą xcb) zamiast wprost na
+// Wayland: sesja Wayland z XWayland (niepuste WAYLAND_DISPLAY i DISPLAY), a platformy Qt nie wybrał sam
+// użytkownik (QT_QPA_PLATFORM nieustawione albo puste). Tylko przez X11 program stawia powiadomienie
+// w wybranym miejscu ekranu, a uruchamiacz znajduje okno pulpitu i wyciąga je na wierzch. Wartości
+// zmiennych, nullptr dla nieustawionej.
+bool przez_xwayland(const char* display, const char* wayland_display, const char* qt_qpa_platform);
+
 // Pliki instalacji, szukane względem uruchamiacza <prefiks>/bin/zelvano: <prefiks>/lib/zelvano/zelvano
 // i <prefiks>/share/zelvano (noty.wav, ikona.ico). Instalacja daje się więc przenieść w inne miejsce.
 struct Instalacja {
@@ -99,15 +106,27 @@ inline constexpr std::chrono::milliseconds okno_startu{10000};
 // bez opisu sama nazwa ("SIGUSR1"), dla nieznanego "numer N".
 std::string opis_sygnalu(int sygnal);
 
+// Sygnały, którymi sesja kończy programy (wylogowanie, zamknięcie systemu, zamknięty terminal, Ctrl+C):
+// SIGTERM, SIGHUP, SIGINT.
+bool sygnal_sesji(int sygnal);
+
+// Od tej chwili sygnał sesji dla uruchamiacza nie kończy go, tylko idzie dalej do programu pid, a uruchamiacz
+// czeka w doczekaj na jego koniec; ten koniec jest cichy. Sygnał ignorowany przez uruchamiacz (np. SIGHUP pod
+// nohup) zostaje ignorowany. Raz na proces, po uruchom_program; w obsłudze sygnału tylko kill.
+void przekazuj_sygnaly_sesji(pid_t pid);
+
 struct Koniec {
-    int kod = 0;  // kod wyjścia uruchamiacza: kod programu, 1 po sygnale
+    int kod = 0;  // kod wyjścia uruchamiacza: kod programu, 1 po sygnale spoza sesji, 0 po końcu od sesji
     // Treść powiadomienia "Błąd" z nazwą pliku dziennika: program wyszedł z kodem innym niż 0 w oknie
-    // startu albo zginął od sygnału (kiedykolwiek). Nic, gdy skończył się zwyczajnie.
+    // startu albo zginął od sygnału spoza sesji (kiedykolwiek). Nic, gdy skończył się zwyczajnie albo
+    // skończyła go sesja (sygnał sesji dla programu albo przekazany przez uruchamiacz).
     std::optional<std::string> blad;
 };
 // Przepisuje wyjście programu z rury do dziennika (dziennik_plikowy) aż do jej końca, zamyka rurę i czeka
-// na koniec programu. Śmierć od sygnału dopisuje do dziennika linię "Program zakończony sygnałem <opis>".
-// okno: okno startu liczone od wywołania (testy podają krótsze).
+// na koniec programu. Śmierć od sygnału sesji, albo od jakiegokolwiek po sygnale sesji dla uruchamiacza,
+// dopisuje do dziennika linię "Program zakończony przez sesję (SIGTERM)" (z nazwą sygnału, jak linia samego
+// programu, który ma własną obsługę i kończy się kodem 0); śmierć od innego sygnału linię "Program
+// zakończony sygnałem <opis>". okno: okno startu liczone od wywołania (testy podają krótsze).
 Koniec doczekaj(const Uruchomiony& program, const std::filesystem::path& dziennik,
                 std::chrono::milliseconds okno = okno_startu);
 

@@ -1,6 +1,7 @@
 // Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń --help
-// i --version: odpowiedź i koniec, bez startu pulpitu; --pelny-ekran: start z oknem na pełnym ekranie. Z otoczenia bierze tylko katalogi użytkownika
-// ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY), na którym pokazuje komunikat.
+// i --version: odpowiedź i koniec, bez startu pulpitu; --pelny-ekran: start z oknem na pełnym ekranie.
+// Z otoczenia bierze tylko katalogi użytkownika ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM), na którym pokazuje komunikat i uruchamia pulpit.
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
         return odpowiedz->kod;
     }
     const bool pelny_ekran = std::get<uruchamiacz::Start>(wiersz).pelny_ekran;
+    // Przed pierwszym QApplication: platformę dziedziczą też okna samego uruchamiacza i program.
+    if (uruchamiacz::przez_xwayland(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
     std::error_code e;
     const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
     const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
     if (pelny_ekran) {
         na_pelnym.emplace(program.pid);
     }
+    // Wylogowanie albo zamknięcie systemu kończy pulpit przez uruchamiacz bez powiadomienia o błędzie.
+    uruchamiacz::przekazuj_sygnaly_sesji(program.pid);
     const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(program, dziennik);
     // Linia po końcu przepisywania: dziennik pisze wtedy tylko ten wątek.
     if (na_pelnym && !na_pelnym->zakoncz()) {

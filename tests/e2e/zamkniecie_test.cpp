@@ -116,14 +116,18 @@ protected:
     pomoce::Katalog_roboczy katalog;
 };
 
-// Powiadomienie zamykane zaraz, gdy się pokaże (samo znika po 3 s): także wtedy, gdy okna głównego jeszcze
-// nie ma, proces idzie dalej, a okno główne się pokazuje i zostaje.
+// Powiadomienie, które się zamyka (samo, po 3 s: stoi poza menedżerem okien, więc ten go nie zamknie ani
+// nie uaktywni), nie kończy procesu, a okno główne się pokazuje i zostaje. Menedżer okien nie ma go na
+// liście okien, którą zamyka.
 TEST_F(Zamkniecie_z_powiadomieniem, ZamknieciePowiadomieniaNieKonczyProcesu) {
     Program program(ekran, katalog.sciezka);
     const std::optional<std::string> powiadomienie = ekran.czekaj_na_okno(program.pid, tytul_bledu_polaczenia, 10s);
     ASSERT_TRUE(powiadomienie) << "brak powiadomienia o błędzie połączenia\n" << wypisz(program.teksty());
-    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*powiadomienie));
-    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !widoczne(program, *powiadomienie); }, 2s)) << "powiadomienie nadal widać";
+    const std::string lista = ekran.polecenie({"wmctrl", "-l"}).wyjscie;
+    char szesnastkowo[32];
+    std::snprintf(szesnastkowo, sizeof szesnastkowo, "0x%08lx", std::stoul(*powiadomienie));
+    EXPECT_EQ(lista.find(szesnastkowo), std::string::npos) << "powiadomienie na liście menedżera okien:\n" << lista;
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return !widoczne(program, *powiadomienie); }, 5s)) << "powiadomienie nadal widać";
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(10s);
     ASSERT_TRUE(okno) << program.bledy();
     std::this_thread::sleep_for(1500ms);

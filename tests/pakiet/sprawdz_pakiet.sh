@@ -44,8 +44,8 @@ dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' | grep . && z
 # Zależności: biblioteki z shlibdeps i pakiety potrzebne w czasie działania.
 zaleznosci="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $zaleznosci"
-for p in libqt6widgets6 libpulse0 libcurl4 libsqlite3-0 libxcb1 libc6 ca-certificates \
-         fonts-liberation2 fonts-noto-color-emoji qt6-translations-l10n; do
+for p in libqt6widgets6 libqt6dbus6 libpulse0 libcurl4 libsqlite3-0 libxcb1 libc6 ca-certificates \
+         fonts-liberation2 fonts-noto-color-emoji qt6-translations-l10n qt6-qpa-plugins; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$zaleznosci" || zle "brak zależności $p"
 done
 

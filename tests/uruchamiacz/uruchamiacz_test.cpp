@@ -331,6 +331,17 @@ TEST(Uruchamiacz, ProgramKtoryNieRuszylAlboZginalOdSygnaluDajeBladZDziennikiem) 
         {"SIGKILL po starcie w środku linii", "sleep 0.3\nprintf urwana\nkill -KILL $$\n", 100ms, 1,
          "Program zakończony sygnałem SIGKILL (zabicie)", "urwana\nProgram zakończony sygnałem SIGKILL (zabicie)\n"},
         {"kod 1 po starcie", "sleep 0.3\necho praca\nexit 1\n", 100ms, 1, std::nullopt, "praca\n"},
+        // Sesja kończy programy tymi trzema sygnałami: bez powiadomienia, jedna linia w dzienniku, także
+        // zaraz po starcie (program bez własnej obsługi albo zanim ją założył).
+        {"SIGTERM od sesji", "echo praca\nkill -TERM $$\n", uruchamiacz::okno_startu, 0, std::nullopt,
+         "praca\nProgram zakończony przez sesję (SIGTERM)\n"},
+        {"SIGHUP od sesji po starcie", "sleep 0.3\nkill -HUP $$\n", 100ms, 0, std::nullopt,
+         "Program zakończony przez sesję (SIGHUP)\n"},
+        {"SIGINT z terminala", "kill -INT $$\n", uruchamiacz::okno_startu, 0, std::nullopt,
+         "Program zakończony przez sesję (SIGINT)\n"},
+        {"SIGABRT to nie sesja", "kill -ABRT $$\n", uruchamiacz::okno_startu, 1,
+         "Program zakończony sygnałem SIGABRT (przerwanie programu)",
+         "Program zakończony sygnałem SIGABRT (przerwanie programu)\n"},
         {"zamknięcie okna", "echo praca\nexit 0\n", uruchamiacz::okno_startu, 0, std::nullopt, "praca\n"},
     };
     for (const auto& p : przypadki) {
@@ -366,6 +377,31 @@ TEST(Uruchamiacz, NieudaneUruchomienieWDziennikuIWPowiadomieniu) {
     std::ifstream plik(dziennik);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plik)), {}),
               "poprzedni przebieg\nNie można uruchomić programu: Zasoby chwilowo niedostępne\n");
+}
+
+// Przez XWayland tylko w sesji Wayland, która go ma, i tylko gdy użytkownik sam nie wybrał platformy Qt.
+TEST(Uruchamiacz, XWaylandGdyJestIUzytkownikNieWybralPlatformy) {
+    struct Przypadek {
+        const char* display;
+        const char* wayland;
+        const char* platforma;
+        bool xwayland;
+    };
+    const Przypadek przypadki[] = {
+        {":0", "wayland-0", nullptr, true},
+        {":0", "wayland-0", "", true},
+        {":0", "wayland-0", "wayland", false},
+        {":0", "wayland-0", "xcb", false},
+        {nullptr, "wayland-0", nullptr, false},  // Wayland bez XWayland: zostaje natywna ścieżka
+        {"", "wayland-0", nullptr, false},
+        {":0", nullptr, nullptr, false},         // zwykła sesja X11: nic do zmiany
+        {":0", "", nullptr, false},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(std::string(p.display ? p.display : "(brak)") + " " + (p.wayland ? p.wayland : "(brak)") + " " +
+                     (p.platforma ? p.platforma : "(brak)"));
+        EXPECT_EQ(uruchamiacz::przez_xwayland(p.display, p.wayland, p.platforma), p.xwayland);
+    }
 }
 
 TEST(Uruchamiacz, OpisSygnalu) {

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Pełny ekran w testach jednostek prosi sesję o czuwanie: nigdy tę, w której testy akurat idą (szyna,
+    // pod którą nikt nie słucha). Testy czuwania mają własną szynę z zastępcami usług.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelvano-testy-bez-szyny");
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -344,7 +345,7 @@ std::string Serwer_dzwieku::dziennik() const {
     return std::string(std::istreambuf_iterator<char>(plik), {});
 }
 
-Ekran::Ekran(bool dzwiek) {
+Ekran::Ekran(bool dzwiek, const std::string& rozmiar) {
     (void)platforma_offscreen;
     katalog = nowy_katalog_tymczasowy("zelvano-ekran");
     if (katalog.empty()) {
@@ -364,7 +365,7 @@ Ekran::Ekran(bool dzwiek) {
     Przekierowania p;
     p.bledy = katalog / "xvfb.log";
     p.dodatkowy = rura[1];
-    pid_xvfb = uruchom({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+    pid_xvfb = uruchom({"Xvfb", "-displayfd", "3", "-screen", "0", rozmiar + "x24", "-nolisten", "tcp", "-noreset",
                         "-dpi", "96"},
                        srodowisko_bez_sesji(), p);
     ::close(rura[1]);
@@ -641,10 +642,266 @@ QImage Ekran::obraz(const Geometria& obszar) const {
     return wynik;
 }
 
+// --- Szyna sesji ---
+
+namespace {
+
+// Python systemu: moduł dbusmock jest w jego pakietach, nie w innych interpreterach z PATH.
+constexpr const char* python_systemu = "/usr/bin/python3";
+
+constexpr const char* konfiguracja_szyny = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=@GNIAZDO@</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+struct Opis_zastepcy {
+    const char* nazwa;
+    const char* obiekt;
+    const char* interfejs;
+    // Metody: nazwa, sygnatura argumentów, sygnatura wyniku, kod w Pythonie (dbusmock AddMethod).
+    std::vector<std::array<const char*, 4>> metody;
+};
+
+Opis_zastepcy opis_zastepcy(Szyna_sesji::Usluga usluga) {
+    switch (usluga) {
+        case Szyna_sesji::Usluga::portal:
+            // Każda prośba dostaje własny obiekt Request; jego Close go usuwa, jak w portalu.
+            return {"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit",
+                    {{"Inhibit", "sua{sv}", "o",
+                      "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_1/zelvano%d' % len(objects)); "
+                      "self.AddObject(ret, 'org.freedesktop.portal.Request', {}, "
+                      "[('Close', '', '', 'self.RemoveObject(self.path)')])"}}};
+        case Szyna_sesji::Usluga::gnome:
+            return {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                    {{"Inhibit", "susu", "u", "ret = dbus.UInt32(7)"}, {"Uninhibit", "u", "", ""}}};
+        case Szyna_sesji::Usluga::wygaszacz:
+            return {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                    {{"Inhibit", "ss", "u", "ret = dbus.UInt32(9)"}, {"UnInhibit", "u", "", ""}}};
+    }
+    return {};
+}
+
+}  // namespace
+
+Szyna_sesji::Szyna_sesji() {
+    if (!jest_w_sciezce("dbus-daemon") || !jest_w_sciezce("dbus-send") ||
+        wykonaj_polecenie({python_systemu, "-c", "import dbusmock"}, srodowisko_bez_sesji(), 10s).kod != 0) {
+        powod_pominiecia = "pominięty: brak dbus-daemon, dbus-send albo python3-dbusmock";
+        blad = powod_pominiecia;
+        return;
+    }
+    katalog = nowy_katalog_tymczasowy("zelvano-szyna");
+    if (katalog.empty()) {
+        blad = "brak katalogu tymczasowego";
+        return;
+    }
+    const std::string gniazdo = (katalog / "szyna").string();
+    std::string konfiguracja = konfiguracja_szyny;
+    konfiguracja.replace(konfiguracja.find("@GNIAZDO@"), 9, gniazdo);
+    std::ofstream(katalog / "szyna.conf") << konfiguracja;
+    adres = "unix:path=" + gniazdo;
+    Przekierowania p;
+    p.bledy = katalog / "szyna.log";
+    pid_szyny = uruchom({"dbus-daemon", "--nofork", "--config-file=" + (katalog / "szyna.conf").string()},
+                        srodowisko_bez_sesji(), p);
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + adres);
+    if (pid_szyny < 0 ||
+        !pomoce::czekaj_z_petla_qt(
+            [&] {
+                return wykonaj_polecenie({"dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                                          "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
+                                         env, 2s)
+                           .kod == 0;
+            },
+            15s, 50ms)) {
+        blad = "dbus-daemon nie jest gotowy";
+    }
+}
+
+Szyna_sesji::~Szyna_sesji() {
+    for (pid_t& pid : zastepcy) {
+        zabij(pid);
+    }
+    zabij(pid_szyny);
+    if (!katalog.empty()) {
+        std::error_code e;
+        std::filesystem::remove_all(katalog, e);
+    }
+}
+
+bool Szyna_sesji::dodaj(Usluga usluga) {
+    const Opis_zastepcy opis = opis_zastepcy(usluga);
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + adres);
+    const std::string nazwa_dziennika = "wywolania-" + std::to_string(zastepcy.size()) + ".log";
+    Przekierowania p;
+    p.bledy = katalog / ("zastepca-" + std::to_string(zastepcy.size()) + ".log");
+    const pid_t pid = uruchom({python_systemu, "-m", "dbusmock", "--session", "-l", (katalog / nazwa_dziennika).string(),
+                               opis.nazwa, opis.obiekt, opis.interfejs},
+                              env, p);
+    if (pid < 0) {
+        blad = std::string("zastępca ") + opis.nazwa + " nie ruszył";
+        return false;
+    }
+    zastepcy.push_back(pid);
+    const auto dodaj_metode = [&](const std::array<const char*, 4>& m) {
+        return wykonaj_polecenie({"dbus-send", "--session", "--print-reply", std::string("--dest=") + opis.nazwa,
+                                  opis.obiekt, "org.freedesktop.DBus.Mock.AddMethod",
+                                  std::string("string:") + opis.interfejs, std::string("string:") + m[0],
+                                  std::string("string:") + m[1], std::string("string:") + m[2],
+                                  std::string("string:") + m[3]},
+                                 env, 5s)
+                   .kod == 0;
+    };
+    // Zastępca gotowy, gdy przyjmuje pierwszą metodę.
+    if (!pomoce::czekaj_z_petla_qt([&] { return dodaj_metode(opis.metody.front()); }, 15s, 100ms)) {
+        blad = std::string("zastępca ") + opis.nazwa + " nie przyjął metod";
+        return false;
+    }
+    for (size_t i = 1; i < opis.metody.size(); ++i) {
+        if (!dodaj_metode(opis.metody[i])) {
+            blad = std::string("zastępca ") + opis.nazwa + " nie przyjął metody " + opis.metody[i][0];
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> Szyna_sesji::wywolania() const {
+    std::vector<std::pair<double, std::string>> wszystkie;
+    for (size_t i = 0; i < zastepcy.size(); ++i) {
+        std::ifstream plik(katalog / ("wywolania-" + std::to_string(i) + ".log"));
+        std::string linia;
+        while (std::getline(plik, linia)) {
+            const auto spacja = linia.find(' ');
+            if (spacja != std::string::npos) {
+                wszystkie.emplace_back(std::atof(linia.substr(0, spacja).c_str()), linia.substr(spacja + 1));
+            }
+        }
+    }
+    std::stable_sort(wszystkie.begin(), wszystkie.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> wynik;
+    for (const auto& w : wszystkie) {
+        wynik.push_back(w.second);
+    }
+    return wynik;
+}
+
+// --- Kompozytor ---
+
+Kompozytor::Kompozytor(const Ekran& e, int liczba_wyjsc, bool xwayland, int szerokosc, int wysokosc, bool kiosk)
+    : ekran(e) {
+    if (!jest_w_sciezce("weston") || (xwayland && !jest_w_sciezce("Xwayland"))) {
+        powod_pominiecia = "pominięty: brak westona albo Xwayland (pakiety weston, xwayland)";
+        blad = powod_pominiecia;
+        return;
+    }
+    gniazdo = "wayland-zelvano-" + std::to_string(::getpid()) + "-" +
+              std::to_string(Zegar::now().time_since_epoch().count() % 1000000);
+    std::vector<std::string> argv = {"weston", "--backend=x11-backend.so",
+                                     std::string("--shell=") + (kiosk ? "kiosk-shell.so" : "desktop-shell.so"),
+                                     "--output-count=" + std::to_string(liczba_wyjsc), "--width=" + std::to_string(szerokosc),
+                                     "--height=" + std::to_string(wysokosc), "--socket=" + gniazdo, "--idle-time=0",
+                                     "--log=" + (ekran.katalog / (gniazdo + ".log")).string()};
+    if (xwayland) {
+        argv.push_back("--xwayland");
+    }
+    Przekierowania p;
+    p.bledy = ekran.katalog / (gniazdo + ".bledy");
+    pid = uruchom(argv, ekran.srodowisko(), p);
+    if (pid < 0) {
+        blad = "weston nie ruszył";
+        return;
+    }
+    const auto dziennik = [&] {
+        std::ifstream plik(ekran.katalog / (gniazdo + ".log"));
+        return std::string(std::istreambuf_iterator<char>(plik), {});
+    };
+    const bool gotowe = pomoce::czekaj_z_petla_qt(
+        [&] {
+            if (!std::filesystem::exists(ekran.katalog / "run" / gniazdo) ||
+                static_cast<int>(wyjscia().size()) < liczba_wyjsc) {
+                return false;
+            }
+            if (!xwayland) {
+                return true;
+            }
+            const std::string d = dziennik();
+            const auto poz = d.find("xserver listening on display ");
+            if (poz == std::string::npos) {
+                return false;
+            }
+            display_xwayland = slowa(d.substr(poz + 29)).at(0);
+            return true;
+        },
+        20s, 100ms);
+    if (!gotowe) {
+        blad = "weston nie jest gotowy: " + dziennik();
+        return;
+    }
+    // Menedżer okien ekranu kładzie okna wyjść jedno na drugim; wyjścia stają obok siebie, od screen0.
+    std::vector<std::pair<std::string, std::string>> okna;
+    for (const auto& id : slowa(ekran.polecenie({"xdotool", "search", "--class", "Weston Compositor"}).wyjscie)) {
+        okna.emplace_back(ekran.nazwa_okna(id), id);
+    }
+    std::sort(okna.begin(), okna.end());
+    for (size_t i = 0; i < okna.size(); ++i) {
+        ekran.polecenie({"xdotool", "windowmove", "--sync", okna[i].second, std::to_string(static_cast<int>(i) * (szerokosc + 20)),
+                         "30"});
+    }
+}
+
+Kompozytor::~Kompozytor() {
+    zabij(pid);
+}
+
+std::vector<std::string> Kompozytor::srodowisko_wayland() const {
+    return {"WAYLAND_DISPLAY=" + gniazdo, "QT_QPA_PLATFORM=wayland", "DISPLAY="};
+}
+
+std::vector<std::string> Kompozytor::srodowisko_xwayland() const {
+    return {"DISPLAY=" + display_xwayland, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=" + gniazdo};
+}
+
+std::vector<Geometria> Kompozytor::wyjscia() const {
+    // Okna wyjść po nazwie ("Weston Compositor - screen0", "... - screen1"...), czyli w kolejności wyjść.
+    std::vector<std::pair<std::string, Geometria>> okna;
+    for (const auto& id : slowa(ekran.polecenie({"xdotool", "search", "--class", "Weston Compositor"}).wyjscie)) {
+        if (const auto g = ekran.geometria(id)) {
+            okna.emplace_back(ekran.nazwa_okna(id), *g);
+        }
+    }
+    std::sort(okna.begin(), okna.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Geometria> wynik;
+    for (const auto& o : okna) {
+        wynik.push_back(o.second);
+    }
+    return wynik;
+}
+
+Wynik_polecenia Kompozytor::polecenie_xwayland(const std::vector<std::string>& argv,
+                                               std::chrono::milliseconds limit) const {
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DISPLAY=" + display_xwayland);
+    env.push_back("XDG_RUNTIME_DIR=" + (ekran.katalog / "run").string());
+    return wykonaj_polecenie(argv, env, limit);
+}
+
 // --- Program ---
 
 Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy,
-                 const std::optional<std::string>& adres_uslugi)
+                 const std::optional<std::string>& adres_uslugi, const std::vector<std::string>& dodatkowe_srodowisko)
     : ekran(e) {
     std::string adres;
     if (adres_uslugi) {
@@ -664,7 +921,17 @@ Program::Program(const Ekran& e, const std::filesystem::path& katalog_roboczy,
     p.wyjscie = rura[1];
     p.bledy = plik_bledow;
     czas_startu = Zegar::now();
-    pid = uruchom({ZELVANO_PROGRAM_E2E}, ekran.srodowisko(), p);
+    // Dodatkowa zmienna zastępuje tę samą zmienną ekranu (getenv bierze pierwszą).
+    std::vector<std::string> srodowisko;
+    for (const std::string& zmienna : ekran.srodowisko()) {
+        const std::string nazwa = zmienna.substr(0, zmienna.find('=') + 1);
+        if (std::none_of(dodatkowe_srodowisko.begin(), dodatkowe_srodowisko.end(),
+                         [&](const std::string& d) { return zaczyna_sie(d, nazwa); })) {
+            srodowisko.push_back(zmienna);
+        }
+    }
+    srodowisko.insert(srodowisko.end(), dodatkowe_srodowisko.begin(), dodatkowe_srodowisko.end());
+    pid = uruchom({ZELVANO_PROGRAM_E2E}, srodowisko, p);
     ::close(rura[1]);
     if (pid < 0) {
         ::close(rura[0]);

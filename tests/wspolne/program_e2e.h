@@ -68,7 +68,8 @@ struct Serwer_dzwieku {
 // Prywatny serwer X z menedżerem okien. Numer ekranu wybiera sam Xvfb (-displayfd).
 // Z dzwiekiem == true uruchamia też serwer dźwięku pulseaudio z pustym wyjściem (null sink).
 struct Ekran {
-    explicit Ekran(bool dzwiek = false);
+    // rozmiar: ekranu Xvfb, "SZERxWYS".
+    explicit Ekran(bool dzwiek = false, const std::string& rozmiar = "1280x1024");
     ~Ekran();
     Ekran(const Ekran&) = delete;
     Ekran& operator=(const Ekran&) = delete;
@@ -128,6 +129,68 @@ private:
     mutable std::shared_ptr<Polaczenie_x> polaczenie_x;
 };
 
+// Prywatna szyna sesji D-Bus (dbus-daemon z własnym plikiem konfiguracji, bez usług uruchamianych na żądanie)
+// i na niej zastępcy usług sesji z python3-dbusmock. Każdy zastępca zapisuje wywołania swoich metod do
+// dziennika w katalogu szyny. Wszystko zabijane w destruktorze.
+struct Szyna_sesji {
+    // Usługi sesji, które umieją wstrzymać wygaszanie: portal pulpitu (Inhibit zwraca uchwyt prośby, zwalniany
+    // jego metodą Close), menedżer sesji GNOME (Inhibit/Uninhibit z ciasteczkiem 7) i wygaszacz freedesktop
+    // (Inhibit/UnInhibit z ciasteczkiem 9).
+    enum class Usluga { portal, gnome, wygaszacz };
+
+    Szyna_sesji();
+    ~Szyna_sesji();
+    Szyna_sesji(const Szyna_sesji&) = delete;
+    Szyna_sesji& operator=(const Szyna_sesji&) = delete;
+
+    bool gotowa() const { return blad.empty(); }
+    // Uruchamia zastępcę usługi i czeka, aż ma nazwę na szynie i metody; false z opisem w blad.
+    bool dodaj(Usluga usluga);
+    // Wywołania metod wszystkich zastępców od startu, w kolejności czasu, bez znacznika czasu: np.
+    // "Inhibit \"x11:0x400007\" 12 {'reason': ...}", "Close", "Uninhibit 7".
+    std::vector<std::string> wywolania() const;
+    // Wartość DBUS_SESSION_BUS_ADDRESS dla klientów.
+    std::string adres;
+
+    std::filesystem::path katalog;
+    std::string blad;
+    // Niepusty, gdy nie ma dbus-daemon albo python3 z modułem dbusmock: test pomija się z nim.
+    std::string powod_pominiecia;
+    pid_t pid_szyny = -1;
+    std::vector<pid_t> zastepcy;
+};
+
+// Kompozytor Wayland (weston z x11-backend) w oknach ekranu Xvfb, zwykle z powłoką kiosk-shell: każde okno
+// najwyższego poziomu bez rodzica dostaje całe wyjście i fokus, jak okno na tablicy ściennej. Klawiatura
+// i mysz z xdotool na ekranie Xvfb trafiają przez okno wyjścia do klientów Wayland. Z xwayland == true
+// także XWayland (ekran X dla klientów xcb, z wyjściami kompozytora jako monitorami RandR).
+struct Kompozytor {
+    // wyjscia obok siebie, każde szerokosc x wysokosc; kiosk == false: zwykła powłoka westona (desktop-shell,
+    // okna z belką do przeciągania myszą i pasek panelu u góry każdego wyjścia).
+    Kompozytor(const Ekran& ekran, int wyjscia, bool xwayland, int szerokosc = 1024, int wysokosc = 768,
+               bool kiosk = true);
+    ~Kompozytor();
+    Kompozytor(const Kompozytor&) = delete;
+    Kompozytor& operator=(const Kompozytor&) = delete;
+
+    bool gotowy() const { return blad.empty(); }
+    // Zmienne dla klienta Wayland (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland, puste
+    // DISPLAY), a z XWayland dla klienta xcb (DISPLAY XWaylandu, QT_QPA_PLATFORM=xcb); do Program.
+    std::vector<std::string> srodowisko_wayland() const;
+    std::vector<std::string> srodowisko_xwayland() const;
+    // Okna wyjść kompozytora na ekranie Xvfb, od lewego; położenie wnętrza każdego z nich.
+    std::vector<Geometria> wyjscia() const;
+    // Polecenie (xdotool, xwininfo...) na ekranie XWaylandu.
+    Wynik_polecenia polecenie_xwayland(const std::vector<std::string>& argv, std::chrono::milliseconds limit = 10s) const;
+
+    const Ekran& ekran;
+    std::string gniazdo;         // nazwa gniazda Wayland w XDG_RUNTIME_DIR ekranu
+    std::string display_xwayland;  // ":N", gdy XWayland działa
+    std::string blad;
+    std::string powod_pominiecia;  // brak westona albo XWayland: test pomija się z nim
+    pid_t pid = -1;
+};
+
 struct Linia {
     std::string tekst;
     Zegar::time_point czas;
@@ -137,8 +200,10 @@ struct Linia {
 // Adres usługi trafia przed startem do pliku adres_uslugi w katalogu roboczym (stamtąd czyta go
 // zelvano_e2e); bez adresu program dostaje adres, pod którym nikt nie słucha, na cały czas życia.
 struct Program {
+    // dodatkowe_srodowisko: zmienne dopisane do środowiska ekranu (np. DBUS_SESSION_BUS_ADDRESS=...).
     Program(const Ekran& ekran, const std::filesystem::path& katalog_roboczy,
-            const std::optional<std::string>& adres_uslugi = std::nullopt);
+            const std::optional<std::string>& adres_uslugi = std::nullopt,
+            const std::vector<std::string>& dodatkowe_srodowisko = {});
     ~Program();  // zabija proces, jeśli jeszcze żyje
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

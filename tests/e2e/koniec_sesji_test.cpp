@@ -1,0 +1,113 @@
+// Koniec pulpitu od sesji przez prawdziwy uruchamiacz pod Xvfb: SIGTERM, SIGHUP i SIGINT dla pulpitu albo
+// dla uruchamiacza kończą pulpit bez powiadomienia "Błąd", a dziennik ma jedną linię, że skończyła go sesja;
+// inny sygnał (SIGSEGV) nadal daje powiadomienie i linię z opisem sygnału.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "falszywy_baselinker.h"
+#include "pomoce.h"
+#include "program_e2e.h"
+#include "uruchamiacz.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_e2e;
+
+struct Sygnal_konca {
+    const char* nazwa;
+    int sygnal;
+    bool do_uruchamiacza;      // inaczej do samego pulpitu
+    bool powiadomienie;        // "Błąd" od uruchamiacza
+    std::string linia;         // jedyna linia o końcu w dzienniku
+};
+
+void PrintTo(const Sygnal_konca& s, std::ostream* o) {
+    *o << s.nazwa;
+}
+
+std::vector<std::string> linie_pliku(const fs::path& plik) {
+    std::ifstream wejscie(plik);
+    std::vector<std::string> wynik;
+    for (std::string linia; std::getline(wejscie, linia);) {
+        wynik.push_back(linia);
+    }
+    return wynik;
+}
+
+long long ile_zaczyna(const std::vector<std::string>& linie, const std::string& poczatek) {
+    return std::count_if(linie.begin(), linie.end(), [&](const std::string& l) { return l.rfind(poczatek, 0) == 0; });
+}
+
+class Koniec_sesji : public ::testing::TestWithParam<Sygnal_konca> {
+protected:
+    // Instalacja jak z pakietu: uruchamiacz w usr/bin, pulpit testów (zelvano_e2e) w usr/lib/zelvano, dane
+    // z repozytorium; katalog użytkownika z adresem, pod którym nikt nie słucha.
+    void SetUp() override {
+        ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
+        fs::create_directories(uruchamiacz.parent_path());
+        fs::copy_file(ZELVANO_URUCHAMIACZ, uruchamiacz);
+        fs::create_directories(korzen / "usr" / "lib" / "zelvano");
+        fs::create_symlink(ZELVANO_PROGRAM_E2E, korzen / "usr" / "lib" / "zelvano" / "zelvano");
+        fs::create_directories(korzen / "usr" / "share");
+        fs::create_directory_symlink(pomoce::katalog_zrodel() / "data", korzen / "usr" / "share" / "zelvano");
+        fs::create_directories(katalog_uzytkownika);
+        std::ofstream(katalog_uzytkownika / "adres_uslugi") << bez_uslugi.adres() << '\n';
+    }
+
+    pomoce::Katalog_roboczy tmp;
+    const fs::path korzen = tmp.sciezka / "korzen";
+    const fs::path uruchamiacz = korzen / "usr" / "bin" / "zelvano";
+    const fs::path katalog_uzytkownika = tmp.sciezka / "xdg" / "zelvano";
+    falszywy_baselinker::Bez_uslugi bez_uslugi;
+    Ekran ekran;
+};
+
+TEST_P(Koniec_sesji, PowiadomienieTylkoPoSygnaleSpozaSesji) {
+    const Sygnal_konca& s = GetParam();
+    std::vector<std::string> srodowisko = ekran.srodowisko();
+    srodowisko.push_back("HOME=" + tmp.sciezka.string());
+    srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+    Proces_w_tle menu({uruchamiacz.string()}, srodowisko, tmp.sciezka / "uruchamiacz.log");
+    ASSERT_GT(menu.pid, 0);
+
+    // Pid pulpitu z blokady katalogu, potem jego okno główne (obsługa sygnałów jest już założona).
+    pid_t pulpit = 0;
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            std::ifstream blokada(katalog_uzytkownika / uruchamiacz::nazwa_blokady);
+            return (blokada >> pulpit) && pulpit > 0;
+        },
+        15s, 50ms));
+    ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s))
+        << wypisz(linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika));
+
+    ASSERT_EQ(::kill(s.do_uruchamiacza ? menu.pid : pulpit, s.sygnal), 0);
+
+    const bool bylo_powiadomienie = ekran.czekaj_na_okno(menu.pid, "Błąd", s.powiadomienie ? 10s : 4s).has_value();
+    const std::optional<int> kod = menu.czekaj_na_koniec(15s);
+    ASSERT_TRUE(kod) << "uruchamiacz się nie skończył";
+    EXPECT_EQ(::kill(pulpit, 0), -1) << "pulpit nadal działa";
+    EXPECT_EQ(bylo_powiadomienie, s.powiadomienie);
+    EXPECT_EQ(*kod, s.powiadomienie ? 1 : 0);
+
+    const auto dziennik = linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika);
+    EXPECT_EQ(ile(dziennik, s.linia), 1) << wypisz(dziennik);
+    EXPECT_EQ(ile_zaczyna(dziennik, "Program zakończony"), 1) << wypisz(dziennik);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sygnaly, Koniec_sesji,
+    ::testing::Values(
+        Sygnal_konca{"SIGTERM dla pulpitu", SIGTERM, false, false, "Program zakończony przez sesję (SIGTERM)"},
+        Sygnal_konca{"SIGHUP dla pulpitu", SIGHUP, false, false, "Program zakończony przez sesję (SIGHUP)"},
+        Sygnal_konca{"SIGTERM dla uruchamiacza", SIGTERM, true, false, "Program zakończony przez sesję (SIGTERM)"},
+        Sygnal_konca{"SIGINT dla uruchamiacza", SIGINT, true, false, "Program zakończony przez sesję (SIGINT)"},
+        Sygnal_konca{"SIGSEGV dla pulpitu", SIGSEGV, false, true,
+                     "Program zakończony sygnałem SIGSEGV (naruszenie ochrony pamięci)"}),
+    pomoce::Nazwa_przypadku());
+
+}  // namespace
