@@ -208,12 +208,14 @@ TEST_F(Instalacja, ZMenuZPustymDomemJedenPulpitDzwiekZDanychInstalacjiIDziennik)
         << zawartosc(dziennik);
     EXPECT_NE(zawartosc(dziennik).find("Utworzono baze konfiguracji prawidłowo\n"), std::string::npos);
     EXPECT_EQ(prawa(dziennik), 0600u);
-    // Nowy plik nie ma statusów, więc nic się nie liczy; status kafelka 1 jak wybrany w oknie ustawień.
+    // Nowy plik nie ma tokena ani statusów, więc nic się nie liczy; token i status kafelka 1 jak wpisane
+    // w oknie ustawień.
     EXPECT_EQ(usluga.liczen, 0);
     {
         const fs::path roboczy = fs::current_path();
         fs::current_path(katalog);
         pomoce::Zapis_dziennika cisza;
+        EXPECT_TRUE(config::dodanie_pozycji(config::Klucz::token, "token-instalacji"));
         EXPECT_TRUE(config::dodanie_pozycji(config::Klucz::status_1_id, "101"));
         fs::current_path(roboczy);
     }
