@@ -14,8 +14,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <map>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "start_po_zalogowaniu.h"
 #include "token_api.h"
 #include "uklad.h"
+#include "zapis_ustawien.h"
 #include "zdarzenia.h"
 
 namespace ustawienia {
@@ -71,7 +70,7 @@ const char* const podpowiedzi_statusow[] = {
 
 // Klucze, których nie dało się odczytać przy otwarciu, z zastępstwem, które pokazuje ich widżet.
 // Zmiana widżetu przez użytkownika usuwa klucz: od tej chwili to jego wartość.
-std::map<config::Klucz, QString> nieodczytane;
+zapis_ustawien::Nieodczytane nieodczytane;
 
 // Przerwa w pisaniu tokena (dziecko okna, znika z nim) i czy pole zmieniło się bez puszczenia klawisza
 // (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
@@ -278,51 +277,15 @@ std::string opis_wyniku(const Pobranie& pobranie) {
 
 // Wartość klucza do widżetu; gdy odczyt zawiedzie, zastępstwo, a klucz trafia do nieodczytanych.
 QString zapisane(config::Klucz klucz, const char* zastepczy) {
-    const std::optional<std::string> wartosc = config::odczyt_bazy(klucz);
-    if (!wartosc) {
-        nieodczytane[klucz] = QString::fromUtf8(zastepczy);
-        return QString::fromUtf8(zastepczy);
-    }
-    return tekst(*wartosc);
+    return tekst(zapis_ustawien::odczytaj(nieodczytane, klucz, zastepczy));
 }
 
-// Widżet klucza nieodczytanego przy otwarciu wciąż pokazuje zastępstwo: jego zapis zniszczyłby wartość
-// w pliku, której nikt nie widział.
-bool pokazuje_zastepstwo(config::Klucz klucz, const QString& biezacy) {
-    const auto it = nieodczytane.find(klucz);
-    return it != nieodczytane.end() && it->second == biezacy;
+using zapis_ustawien::Zapisy;
+
+// true, gdy klucza nie zapisujemy, bo widżet pokazuje zastępstwo wartości nieodczytanej przy otwarciu.
+bool pomija_zastepstwo(Zapisy& zapisy, config::Klucz klucz, const QString& biezacy) {
+    return zapis_ustawien::pomija_zastepstwo(zapisy, nieodczytane, klucz, biezacy.toStdString());
 }
-
-// Przebieg jednego zapisu okna: czy wszystko trafiło do pliku i czy plik okazał się zajęty, po czym
-// dalszych zapisów się nie próbuje (każdy czekałby na blokadę tyle samo).
-struct Zapisy {
-    bool wszystko = true;
-    bool zajety = false;
-
-    // Zapisuje wartość klucza albo, po zajętym pliku, tylko mówi w dzienniku, że ją pominął. true, gdy
-    // zapisał.
-    bool zapisz(config::Klucz klucz, std::string_view tresc) {
-        if (zajety) {
-            pominiety(klucz);
-            return false;
-        }
-        const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
-        wszystko = wszystko && zapis.zapisany;
-        // Tabela bez wiersza jak zajęty plik: każdy dalszy zapis skończyłby się tak samo.
-        zajety = zapis.plik_zajety || zapis.brak_wiersza;
-        return zapis.zapisany;
-    }
-    void pominiety(config::Klucz klucz) {
-        wszystko = false;
-        dziennik::wypisz("Pominięto zapis kolumny " + std::string(config::nazwa(klucz)));
-    }
-    // Klucz nieodczytany przy otwarciu, którego widżet pokazuje zastępstwo.
-    void nieodczytany(config::Klucz klucz) {
-        wszystko = false;
-        dziennik::wypisz("Nie zapisano kolumny " + std::string(config::nazwa(klucz)) +
-                         ": jej wartości nie odczytano przy otwarciu okna");
-    }
-};
 
 // Zapis tokena z pola; "token zapisany poprawnie" mówi tylko, że pole dało się odczytać.
 void zapisz_token(Zapisy& zapisy) {
@@ -332,14 +295,13 @@ void zapisz_token(Zapisy& zapisy) {
         return;
     }
     const QString biezacy = token_label_entry->text();
-    if (pokazuje_zastepstwo(config::Klucz::token, biezacy)) {
-        zapisy.nieodczytany(config::Klucz::token);
+    if (pomija_zastepstwo(zapisy, config::Klucz::token, biezacy)) {
         return;
     }
     const bool pominiety = zapisy.zajety;
     // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
     // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
-    zapisy.zapisz(config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
+    zapis_ustawien::zapisz(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
     if (!pominiety) {
         dziennik::wypisz("token zapisany poprawnie");
     }
@@ -347,9 +309,8 @@ void zapisz_token(Zapisy& zapisy) {
 
 void zapisz_status(int n, Zapisy& zapisy) {
     const QString biezacy_tekst = (*listy_statusow[n - 1])->currentText();
-    if (pokazuje_zastepstwo(config::klucz_status(n), biezacy_tekst)) {
+    if (pomija_zastepstwo(zapisy, config::klucz_status(n), biezacy_tekst)) {
         // Bez odczytanej nazwy nie ruszamy też id: para nazwa–id zostaje taka, jaka jest w pliku.
-        zapisy.nieodczytany(config::klucz_status(n));
         return;
     }
     const bool pominiety_kafelek = zapisy.zajety;
@@ -358,12 +319,12 @@ void zapisz_status(int n, Zapisy& zapisy) {
     const bool nazwa_z_pliku = nazwy_z_pliku[n - 1] == biezacy_tekst;
     const std::optional<odczyt_statusow::Status_z_wyboru> status =
         nazwa_z_pliku ? std::nullopt : odczyt_statusow::status_z_wyboru(biezacy);
-    zapisy.zapisz(config::klucz_status(n), status ? status->nazwa : biezacy);
+    zapis_ustawien::zapisz(zapisy, config::klucz_status(n), status ? status->nazwa : biezacy);
     if (biezacy == nieaktywne) {
-        zapisy.zapisz(config::klucz_status_id(n), "0");
+        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), "0");
     }
     if (status) {
-        zapisy.zapisz(config::klucz_status_id(n), status->id);
+        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), status->id);
     }
     if (pominiety_kafelek) {
         return;
@@ -380,11 +341,10 @@ void zapisz_status(int n, Zapisy& zapisy) {
 // true, gdy wartość listy trafiła do pliku.
 bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     const QString biezacy = lista->currentText();
-    if (pokazuje_zastepstwo(klucz, biezacy)) {
-        zapisy.nieodczytany(klucz);
+    if (pomija_zastepstwo(zapisy, klucz, biezacy)) {
         return false;
     }
-    return zapisy.zapisz(klucz, biezacy.toStdString());
+    return zapis_ustawien::zapisz(zapisy, klucz, biezacy.toStdString());
 }
 
 // Polska liczba mnoga: 1 zapytanie, 2–4 zapytania (bez 12–14), reszta zapytań.
