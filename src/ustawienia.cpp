@@ -25,6 +25,7 @@
 #include "lista_wyboru.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
+#include "opis_limitu.h"
 #include "powiadomienie.h"
 #include "start_po_zalogowaniu.h"
 #include "token_api.h"
@@ -80,7 +81,6 @@ bool token_bez_zapisu = false;
 // Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
 // pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
 std::optional<std::string> blad_uslugi;
-constexpr const char* przed_bledem_uslugi = "BaseLinker: ";
 
 // Pobranie, któremu nie pozwolił limit zapytań, idzie jeszcze raz samo, gdy w limicie znów jest miejsce
 // (dziecko okna: ponawia tylko, dopóki okno jest otwarte).
@@ -347,45 +347,15 @@ bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     return zapis_ustawien::zapisz(zapisy, klucz, biezacy.toStdString());
 }
 
-// Polska liczba mnoga: 1 zapytanie, 2–4 zapytania (bez 12–14), reszta zapytań.
-QString zapytan(int ile) {
-    const int jednosci = ile % 10;
-    const int dziesiatki = ile % 100 / 10;
-    const char* forma = ile == 1 ? "zapytanie" : (jednosci >= 2 && jednosci <= 4 && dziesiatki != 1) ? "zapytania"
-                                                                                                      : "zapytań";
-    return QString::number(ile) + " " + QString::fromUtf8(forma);
-}
-
-// Linia pod limitem: ile zapytań potrzebował ostatni cykl pętli i co ile sekund kafelki naprawdę się
-// odświeżą przy wybranym czasie i limicie. Przed pierwszym cyklem pusta. Po odpowiedzi "ERROR" na pobranie
-// listy zamiast tego komunikat usługi: "BaseLinker: " i jego tekst.
+// Linia pod limitem według komunikatu usługi, ostatniego cyklu pętli i obu list.
 void odswiez_opis_limitu() {
     if (!limit_zapytan_opis || !odczekanie_label_1_combo || !limit_zapytan_label_1_combo) {
         return;
     }
-    if (blad_uslugi) {
-        limit_zapytan_opis->setText(QString::fromUtf8(przed_bledem_uslugi) + tekst(*blad_uslugi));
-        return;
-    }
-    const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();
-    if (!cykl) {
-        limit_zapytan_opis->clear();
-        return;
-    }
-    const long long odczekanie =
-        liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString());
-    const int limit = limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString());
-    const long long co_ile = limit_zapytan::odswiezanie_co(*cykl, odczekanie, limit).count();
-    // Sam limit, bez czasu czekania i pracy: gdy to on wyznacza rytm, linia mówi, że nie będzie co odczekanie.
-    const long long w_limicie = limit_zapytan::odswiezanie_co(limit_zapytan::Cykl{cykl->zapytania, {}}, 0, limit).count();
-    QString opis = QString::fromUtf8("Ostatni cykl: %1. Przy limicie %2 na minutę kafelki odświeżą się co około %3 s")
-                       .arg(zapytan(cykl->zapytania))
-                       .arg(limit)
-                       .arg(co_ile);
-    if (w_limicie == co_ile && co_ile > odczekanie) {
-        opis += QString::fromUtf8(", nie co %1 s").arg(odczekanie);
-    }
-    limit_zapytan_opis->setText(opis);
+    limit_zapytan_opis->setText(tekst(opis_limitu::tekst(
+        blad_uslugi, limit_zapytan::ostatni_cykl(),
+        liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString()),
+        limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()))));
 }
 
 // Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
