@@ -347,6 +347,20 @@ bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     return zapis_ustawien::zapisz(zapisy, klucz, biezacy.toStdString());
 }
 
+// Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
+bool ustaw_start_po_zalogowaniu() {
+    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
+                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
+    const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
+    if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
+        dziennik::wypisz(blad->opis);
+        powiadomienie::pokaz(tytul_bledu_zapisu, QString::fromStdString(blad->opis));
+        return false;
+    }
+    dziennik::wypisz(std::get<start_po_zalogowaniu::Zrobione>(wynik).opis);
+    return true;
+}
+
 // Linia pod limitem według komunikatu usługi, ostatniego cyklu pętli i obu list.
 void odswiez_opis_limitu() {
     if (!limit_zapytan_opis || !odczekanie_label_1_combo || !limit_zapytan_label_1_combo) {
@@ -358,14 +372,50 @@ void odswiez_opis_limitu() {
         limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()))));
 }
 
+// Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.
+void zamien_wybory_statusow(const Pobranie& pobranie) {
+    if (std::holds_alternative<Pominiete>(pobranie)) {
+        return;  // wybory zostają, jakie były
+    }
+    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
+    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
+    for (QComboBox** lista : listy_statusow) {
+        if (*lista) {
+            zamien_wybory(*lista, nowe);
+        }
+    }
+}
+
+// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
+// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
+void po_przerwie_w_pisaniu() {
+    if (token_bez_zapisu) {
+        token_bez_zapisu = false;
+        Zapisy zapisy;
+        zapisz_token(zapisy);
+    }
+    zamien_wybory_statusow(pobierz_statusy());
+}
+
+// Ponowne pobranie po odmowie limitu. Gdy użytkownik właśnie pisze token, pobierze go przerwa w pisaniu.
+void ponow_pobranie() {
+    if (!okno_ustawienia || (pauza_tokena && pauza_tokena->isActive())) {
+        return;
+    }
+    zamien_wybory_statusow(pobierz_statusy(true));
+}
+
+// Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
+void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
+    QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
+}
+
 // Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
 struct Ramki {
     QGroupBox* token = nullptr;
     std::array<QGroupBox*, 4> statusy{};
     QGroupBox* przyciski = nullptr;
 };
-
-void ponow_pobranie();
 
 // Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
 // wskazują odtąd na nie; gdy zniknie, znów są puste.
@@ -408,7 +458,8 @@ Ramki zbuduj_ramki(QWidget* okno) {
     return ramki;
 }
 
-// Pole tokena z zapisanym tokenem, maskowane.
+// Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
+// pobiera listę statusów z nowym tokenem.
 void zbuduj_token(QGroupBox* frame_token) {
     nowa_etykieta("Token Baselinker", "token_label", frame_token, 1, 1);
     token_label_entry = new QLineEdit(frame_token);
@@ -417,9 +468,22 @@ void zbuduj_token(QGroupBox* frame_token) {
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
     uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));
+
+    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
+                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
+    QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
+        nieodczytane.erase(config::Klucz::token);
+        token_bez_zapisu = true;
+        pauza_tokena->start();
+    });
+    pauza_tokena = new QTimer(okno_ustawienia);
+    pauza_tokena->setSingleShot(true);
+    pauza_tokena->setInterval(przerwa_w_pisaniu_ms);
+    QObject::connect(pauza_tokena, &QTimer::timeout, po_przerwie_w_pisaniu);
 }
 
-// Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą.
+// Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą;
+// wybór użytkownika to odtąd wartość klucza.
 QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta, const char* nazwa_etykiety,
                         const char* nazwa_listy, const QStringList& wybory, config::Klucz klucz,
                         const char* zastepczy, const char* podpowiedz,
@@ -428,6 +492,7 @@ QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta
     QComboBox* lista = nowa_lista(nazwa_listy, frame_token, wybory, szerokosc_odczekania, 2, wiersz);
     ustaw_biezacy(lista, zapisane(klucz, zastepczy));
     motyw::ustaw_podpowiedz(lista, podpowiedz, rola);
+    zmiana_uzytkownika(lista, klucz);
     return lista;
 }
 
@@ -444,7 +509,8 @@ void zbuduj_odczekanie(QGroupBox* frame_token) {
         "zablokowania szczególnie jeśli masz jeszcze inne programy synchronizujące");
 }
 
-// Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta.
+// Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta, od nowa
+// przy każdej zmianie czasu odświeżania i limitu.
 void zbuduj_limit(QGroupBox* frame_token) {
     QStringList limity;
     for (int l = 10; l <= limit_zapytan::najwiekszy_limit; l += 10) {
@@ -461,6 +527,8 @@ void zbuduj_limit(QGroupBox* frame_token) {
     limit_zapytan_opis->setTextFormat(Qt::PlainText);
     uklad::umiesc(siatka_ramki(frame_token), limit_zapytan_opis, 1, 4, Qt::AlignLeft | Qt::AlignVCenter, 0, 0, 2);
     odswiez_opis_limitu();
+    QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
+    QObject::connect(limit_zapytan_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
 }
 
 // Start po zalogowaniu: czy w ogóle, i czy od razu na pełnym ekranie (pulpit na ścianie).
@@ -478,21 +546,7 @@ void zbuduj_start(QGroupBox* frame_token) {
         motyw::Rola::drugorzedny);
 }
 
-// Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
-bool ustaw_start_po_zalogowaniu() {
-    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
-                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
-    const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
-    if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
-        dziennik::wypisz(blad->opis);
-        powiadomienie::pokaz(tytul_bledu_zapisu, QString::fromStdString(blad->opis));
-        return false;
-    }
-    dziennik::wypisz(std::get<start_po_zalogowaniu::Zrobione>(wynik).opis);
-    return true;
-}
-
-// Status i dźwięk kafelka n, z listą pobranych wyborów.
+// Status i dźwięk kafelka n, z listą pobranych wyborów. Wybrany status to odtąd wybór, nie nazwa z pliku.
 void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow) {
     nowa_etykieta(QString("Status %1").arg(n), QString("label_%1").arg(n), ramka, 1, 1);
     QComboBox* status = nowa_lista(QString("label_%1_combo").arg(n), ramka, wybory_statusow, szerokosc_listy, 2, 1);
@@ -509,6 +563,10 @@ void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow)
     ustaw_biezacy(dzwiek, zapisane(config::klucz_status_sound(n), zastepczy_dzwiek));
     motyw::ustaw_podpowiedz(dzwiek, "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden",
                             motyw::Rola::drugorzedny);
+
+    zmiana_uzytkownika(status, config::klucz_status(n));
+    QObject::connect(status, &QComboBox::activated, [n] { nazwy_z_pliku[n - 1].reset(); });
+    zmiana_uzytkownika(dzwiek, config::klucz_status_sound(n));
 }
 
 struct Przyciski {
@@ -517,79 +575,15 @@ struct Przyciski {
     QPushButton* anuluj = nullptr;
 };
 
-Przyciski zbuduj_przyciski(QGroupBox* frame_button) {
-    return Przyciski{nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1),
-                     nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2),
-                     nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
-}
-
-// Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.
-void zamien_wybory_statusow(const Pobranie& pobranie) {
-    if (std::holds_alternative<Pominiete>(pobranie)) {
-        return;  // wybory zostają, jakie były
-    }
-    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
-    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
-    for (QComboBox** lista : listy_statusow) {
-        if (*lista) {
-            zamien_wybory(*lista, nowe);
-        }
-    }
-}
-
-// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
-// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
-void po_przerwie_w_pisaniu() {
-    if (token_bez_zapisu) {
-        token_bez_zapisu = false;
-        Zapisy zapisy;
-        zapisz_token(zapisy);
-    }
-    zamien_wybory_statusow(pobierz_statusy());
-}
-
-// Ponowne pobranie po odmowie limitu. Gdy użytkownik właśnie pisze token, pobierze go przerwa w pisaniu.
-void ponow_pobranie() {
-    if (!okno_ustawienia || (pauza_tokena && pauza_tokena->isActive())) {
-        return;
-    }
-    zamien_wybory_statusow(pobierz_statusy(true));
-}
-
-// Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
-void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
-    QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
-}
-
-// Wszystkie sygnały i zdarzenia okna w jednym miejscu.
-void polacz(QWidget* okno, const Przyciski& przyciski) {
-    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
-                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
-    QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
-        nieodczytane.erase(config::Klucz::token);
-        token_bez_zapisu = true;
-        pauza_tokena->start();
-    });
-    pauza_tokena = new QTimer(okno);
-    pauza_tokena->setSingleShot(true);
-    pauza_tokena->setInterval(przerwa_w_pisaniu_ms);
-    QObject::connect(pauza_tokena, &QTimer::timeout, po_przerwie_w_pisaniu);
-
-    zmiana_uzytkownika(odczekanie_label_1_combo, config::Klucz::odczekanie);
-    zmiana_uzytkownika(limit_zapytan_label_1_combo, config::Klucz::limit_zapytan);
-    zmiana_uzytkownika(uruchamiaj_po_zalogowaniu_combo, config::Klucz::uruchamiaj_po_zalogowaniu);
-    zmiana_uzytkownika(pelny_ekran_po_zalogowaniu_combo, config::Klucz::pelny_ekran_po_zalogowaniu);
-    for (int n = 1; n <= 4; ++n) {
-        zmiana_uzytkownika(*listy_statusow[n - 1], config::klucz_status(n));
-        QObject::connect(*listy_statusow[n - 1], &QComboBox::activated, [n] { nazwy_z_pliku[n - 1].reset(); });
-        zmiana_uzytkownika(*listy_dzwieku[n - 1], config::klucz_status_sound(n));
-    }
-    QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
-    QObject::connect(limit_zapytan_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
-
+// Zapis, zapis z zamknięciem okna i zamknięcie bez zapisu.
+Przyciski zbuduj_przyciski(QWidget* okno, QGroupBox* frame_button) {
+    const Przyciski przyciski{nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1),
+                              nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2),
+                              nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
     QObject::connect(przyciski.zapisz, &QPushButton::clicked, [] { zapis_do_bazy(); });
     QObject::connect(przyciski.zapisz_zamknij, &QPushButton::clicked, [] { zapis_do_bazy("zamknij"); });
     QObject::connect(przyciski.anuluj, &QPushButton::clicked, okno, &QWidget::close);
+    return przyciski;
 }
 
 // Tabulator przechodzi przez okno z góry na dół.
@@ -639,8 +633,7 @@ void ustawienia_proces() {
     for (int n = 1; n <= 4; ++n) {
         zbuduj_kafelek(n, ramki.statusy[n - 1], wybory_statusow);
     }
-    const Przyciski przyciski = zbuduj_przyciski(ramki.przyciski);
-    polacz(okno, przyciski);
+    const Przyciski przyciski = zbuduj_przyciski(okno, ramki.przyciski);
     ustaw_kolejnosc_tabulatora(przyciski);
 
     okno->show();
