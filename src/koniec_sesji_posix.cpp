@@ -1,6 +1,7 @@
 // Sygnały sesji przez rurę do pętli zdarzeń: w obsłudze sygnału wolno tylko zapisać bajt, resztę (dziennik,
 // zwolnienie czuwania, koniec procesu) robi wątek GUI.
 #include "koniec_sesji.h"
+#include "sygnaly_sesji.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -41,18 +42,7 @@ void przy_koncu(std::function<void(const std::string& prosba)> koniec) {
         const char* skrot = ::sigabbrev_np(bajt);
         koniec(std::string("SIG") + (skrot ? skrot : "?"));
     });
-    struct sigaction akcja {};
-    akcja.sa_handler = obsluga;
-    sigemptyset(&akcja.sa_mask);
-    akcja.sa_flags = SA_RESTART;
-    for (const int sygnal : {SIGTERM, SIGHUP, SIGINT}) {
-        // Sygnał ignorowany z woli tego, kto uruchomił program (np. nohup dla SIGHUP), zostaje ignorowany.
-        struct sigaction dotychczasowa {};
-        if (::sigaction(sygnal, nullptr, &dotychczasowa) == 0 && dotychczasowa.sa_handler == SIG_IGN) {
-            continue;
-        }
-        ::sigaction(sygnal, &akcja, nullptr);
-    }
+    sygnaly_sesji::obsluguj(obsluga);
 }
 
 }  // namespace koniec_sesji

@@ -25,12 +25,7 @@ using start_po_zalogowaniu::Blad;
 using start_po_zalogowaniu::Ustawienie;
 using start_po_zalogowaniu::Zrobione;
 
-std::string zawartosc(const fs::path& plik) {
-    std::ifstream wejscie(plik, std::ios::binary);
-    std::stringstream s;
-    s << wejscie.rdbuf();
-    return s.str();
-}
+using pomoce::zawartosc;
 
 unsigned prawa(const fs::path& p) {
     struct stat st {};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dziennik_plikowy.h"
+#include "sygnaly_sesji.h"
 
 #include <atomic>
 #include <cerrno>
@@ -312,22 +313,12 @@ std::string opis_sygnalu(int sygnal) {
 }
 
 bool sygnal_sesji(int sygnal) {
-    return sygnal == SIGTERM || sygnal == SIGHUP || sygnal == SIGINT;
+    return sygnaly_sesji::jest_sygnalem_sesji(sygnal);
 }
 
 void przekazuj_sygnaly_sesji(pid_t pid) {
     program_sesji.store(pid);
-    struct sigaction akcja {};
-    akcja.sa_handler = przekaz_sygnal;
-    sigemptyset(&akcja.sa_mask);
-    akcja.sa_flags = SA_RESTART;
-    for (const int sygnal : {SIGTERM, SIGHUP, SIGINT}) {
-        struct sigaction dotychczasowa {};
-        if (::sigaction(sygnal, nullptr, &dotychczasowa) == 0 && dotychczasowa.sa_handler == SIG_IGN) {
-            continue;
-        }
-        ::sigaction(sygnal, &akcja, nullptr);
-    }
+    sygnaly_sesji::obsluguj(przekaz_sygnal);
 }
 
 Koniec doczekaj(const Uruchomiony& program, const fs::path& dziennik, std::chrono::milliseconds okno) {

@@ -51,25 +51,6 @@ fb::Odpowiedz odpowiedz(const fb::Zapytanie& z) {
     return fb::strona_zamowien(strona);
 }
 
-// Prostokąt, który obejmuje wszystkie piksele koloru w obszarze; nic, gdy ich nie ma.
-std::optional<Geometria> obszar_koloru(const QImage& obraz, const Geometria& w, const QColor& szukany) {
-    int x0 = w.x + w.szerokosc, y0 = w.y + w.wysokosc, x1 = -1, y1 = -1;
-    for (int y = w.y; y < w.y + w.wysokosc; ++y) {
-        for (int x = w.x; x < w.x + w.szerokosc; ++x) {
-            if (obraz.valid(x, y) && QColor(obraz.pixel(x, y)).rgb() == szukany.rgb()) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    if (x1 < 0) {
-        return std::nullopt;
-    }
-    return Geometria{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
 std::string opis(const std::optional<Geometria>& g) {
     if (!g) {
         return "brak";

@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 namespace fb = falszywy_baselinker;
 using namespace program_e2e;
 
-std::string zawartosc(const fs::path& plik) {
-    std::ifstream wejscie(plik, std::ios::binary);
-    std::stringstream s;
-    s << wejscie.rdbuf();
-    return s.str();
-}
+using pomoce::zawartosc;
 
 // Wartość klucza wpisu (pierwsza linia "klucz=...").
 std::string klucz_wpisu(const std::string& wpis, const std::string& klucz) {

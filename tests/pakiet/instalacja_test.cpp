@@ -32,12 +32,7 @@ namespace fs = std::filesystem;
 namespace fb = falszywy_baselinker;
 using namespace program_e2e;
 
-std::string zawartosc(const fs::path& plik) {
-    std::ifstream wejscie(plik, std::ios::binary);
-    std::stringstream s;
-    s << wejscie.rdbuf();
-    return s.str();
-}
+using pomoce::zawartosc;
 
 unsigned prawa(const fs::path& p) {
     struct stat st {};

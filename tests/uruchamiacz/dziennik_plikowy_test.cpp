@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string zawartosc(const fs::path& plik) {
-    std::ifstream wejscie(plik, std::ios::binary);
-    std::stringstream s;
-    s << wejscie.rdbuf();
-    return s.str();
-}
+using pomoce::zawartosc;
 
 std::vector<std::string> linie(const std::string& tekst) {
     std::vector<std::string> wynik;

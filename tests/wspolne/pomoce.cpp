@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -327,6 +328,13 @@ std::string nazwa_z_opisu(std::string_view opis) {
 
 std::filesystem::path katalog_certyfikatow() {
     return ZELVANO_KATALOG_CERTYFIKATOW;
+}
+
+std::string zawartosc(const std::filesystem::path& plik) {
+    std::ifstream wejscie(plik, std::ios::binary);
+    std::stringstream s;
+    s << wejscie.rdbuf();
+    return s.str();
 }
 
 std::string uwagi_do_wpisu(const std::filesystem::path& plik) {

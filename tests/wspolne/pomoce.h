@@ -167,6 +167,9 @@ struct Nazwa_przypadku {
     }
 };
 
+// Cała zawartość pliku, bajt w bajt; pusty napis, gdy pliku nie da się otworzyć.
+std::string zawartosc(const std::filesystem::path& plik);
+
 // Wpis pulpitu (.desktop) sprawdzony przez desktop-file-validate: pusty napis, gdy program nie ma do niego
 // żadnej uwagi (kod 0, puste wyjście), inaczej jego kod i wyjście (także, gdy programu nie ma).
 std::string uwagi_do_wpisu(const std::filesystem::path& plik);

@@ -1113,4 +1113,22 @@ std::string kolor(const QImage& obraz, int x, int y) {
     return QColor(obraz.pixel(x, y)).name().toStdString();
 }
 
+std::optional<Geometria> obszar_koloru(const QImage& obraz, const Geometria& w, const QColor& szukany) {
+    int x0 = w.x + w.szerokosc, y0 = w.y + w.wysokosc, x1 = -1, y1 = -1;
+    for (int y = w.y; y < w.y + w.wysokosc; ++y) {
+        for (int x = w.x; x < w.x + w.szerokosc; ++x) {
+            if (obraz.valid(x, y) && QColor(obraz.pixel(x, y)).rgb() == szukany.rgb()) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return std::nullopt;
+    }
+    return Geometria{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 }  // namespace program_e2e

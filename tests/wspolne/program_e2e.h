@@ -7,6 +7,7 @@
 // offscreen. Wszystko, co tu zostało uruchomione, jest zabijane w destruktorach.
 #include <sys/types.h>
 
+#include <QColor>
 #include <QImage>
 #include <chrono>
 #include <condition_variable>
@@ -275,5 +276,9 @@ long long ile(const std::vector<std::string>& linie, const std::string& tekst);
 
 // Kolor piksela obrazu jako "#rrggbb" (pusty poza obrazem).
 std::string kolor(const QImage& obraz, int x, int y);
+
+// Najmniejszy prostokąt, który obejmuje wszystkie piksele koloru szukany w obszarze w obrazu (poza obrazem
+// nic nie liczy); nic, gdy takich pikseli nie ma.
+std::optional<Geometria> obszar_koloru(const QImage& obraz, const Geometria& w, const QColor& szukany);
 
 }  // namespace program_e2e
