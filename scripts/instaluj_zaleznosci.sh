@@ -31,7 +31,7 @@ for p in "${PAKIETY[@]}"; do
 done
 
 if [ ${#brakujace[@]} -eq 0 ]; then
-  echo "Wszystkie ${#PAKIETY[@]} pakiety są zainstalowane."
+  echo "Wszystkie pakiety (${#PAKIETY[@]}) są zainstalowane."
   exit 0
 fi
 
