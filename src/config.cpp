@@ -1,8 +1,6 @@
 #include "config.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "dziennik.h"
+#include "nowy_plik.h"
 
 namespace config {
 namespace {
@@ -47,7 +46,7 @@ std::mutex tworzenie_pliku;
 
 // Plik, którego nie ma, powstaje pusty i tylko dla właściciela (SQLite założyłby go według umask).
 // Istniejącego pliku nie otwieramy nigdy poza SQLite: close() na jakimkolwiek deskryptorze pliku zdejmuje
-// wszystkie blokady fcntl procesu na nim, także transakcji innego wątku. Wyłączne utworzenie (O_EXCL)
+// wszystkie blokady fcntl procesu na nim, także transakcji innego wątku. Wyłączne utworzenie (nowy_plik)
 // dotyka tylko pliku, którego przed chwilą nie było, więc żadne połączenie go nie trzyma; pod blokadą,
 // bo inny wątek, który zobaczy nowy plik, mógłby go otworzyć w SQLite przed naszym close().
 // Plik bez prawa zapisu (cudzy, 0444, system plików tylko do odczytu) SQLite otwiera sam do odczytu,
@@ -55,10 +54,7 @@ std::mutex tworzenie_pliku;
 Baza otworz() {
     {
         const std::lock_guard<std::mutex> blokada(tworzenie_pliku);
-        const int fd = ::open(plik_bazy, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        nowy_plik::utworz(plik_bazy);
     }
     sqlite3* surowe = nullptr;
     const int rc = sqlite3_open_v2(plik_bazy, &surowe, SQLITE_OPEN_READWRITE, nullptr);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "config.h"
@@ -96,6 +97,9 @@ struct Blokada_innego_procesu {
     void zakoncz();
     bool zalozona = false;
     FILE* proces = nullptr;
+    // Windows: blokady plików należą tam do uchwytu, nie do procesu, więc drugie połączenie na własnym
+    // wątku blokuje tak samo jak inny proces (python3 dla Windows tu nie ma).
+    std::thread watek;
 };
 
 // Plik ustawień w katalogu roboczym taki, jaki zostawia start programu (tabela z jednym wierszem i wszystkimi

@@ -1,0 +1,46 @@
+# Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
+# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen). Tylko testy, które nie
+# potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma) ani narzędzi Linuksa.
+find_package(GTest REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+include(GoogleTest)
+
+set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
+
+set(WSPOLNE ${CMAKE_CURRENT_SOURCE_DIR}/wspolne)
+add_library(zelvano_testy_wspolne STATIC
+  ${WSPOLNE}/main_testow.cpp
+  ${WSPOLNE}/pliki_wav.h
+  ${WSPOLNE}/pomoce.cpp ${WSPOLNE}/pomoce.h ${WSPOLNE}/pomoce_windows.cpp)
+target_include_directories(zelvano_testy_wspolne PUBLIC ${WSPOLNE})
+target_link_libraries(zelvano_testy_wspolne PUBLIC
+  zelvano_rdzen zelvano_adres GTest::gtest GTest::gmock Qt6::Test)
+# Ścieżki Linuksa widziane z Wine: dysk Z: to korzeń systemu plików.
+target_compile_definitions(zelvano_testy_wspolne PUBLIC
+  ZELVANO_KATALOG_CERTYFIKATOW="Z:${CMAKE_BINARY_DIR}/certyfikaty"
+  ZELVANO_KATALOG_ZRODEL="Z:${CMAKE_SOURCE_DIR}")
+
+set(TESTY_WINDOWS
+  config_test.cpp
+  dzwiek_wav_test.cpp
+  jezyk_test.cpp
+  limit_zapytan_test.cpp
+  lista_wyboru_test.cpp
+  motyw_test.cpp
+  nowy_plik_test.cpp
+  odtwarzacz_dzwieku_test.cpp
+  powiadomienie_test.cpp
+  zelvano_okno_test.cpp
+  zelvano_test.cpp)
+set(CELE_UNIT)
+foreach(plik IN LISTS TESTY_WINDOWS)
+  get_filename_component(nazwa ${plik} NAME_WE)
+  add_executable(${nazwa} ${plik})
+  target_link_libraries(${nazwa} PRIVATE zelvano_testy_wspolne)
+  gtest_discover_tests(${nazwa} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 NO_PRETTY_VALUES
+    PROPERTIES LABELS "unit;windows" TIMEOUT 180)
+  list(APPEND CELE_UNIT ${nazwa})
+endforeach()
+target_link_libraries(odtwarzacz_dzwieku_test PRIVATE winmm)
+add_custom_target(testy_unit DEPENDS ${CELE_UNIT})
