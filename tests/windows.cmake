@@ -8,6 +8,17 @@ include(GoogleTest)
 set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
 
+# Serwer dźwięku z pustym wyjściem na czas testów: przez niego waveOut pod Wine gra naprawdę.
+set(KATALOG_DZWIEKU_WINE ${CMAKE_BINARY_DIR}/wine/dzwiek)
+add_test(NAME wine.serwer_dzwieku_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh start ${KATALOG_DZWIEKU_WINE})
+add_test(NAME wine.serwer_dzwieku_stop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh stop ${KATALOG_DZWIEKU_WINE})
+set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
+  FIXTURES_SETUP serwer_dzwieku_wine LABELS windows SKIP_RETURN_CODE 77 TIMEOUT 30)
+set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
+  FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
+
 set(WSPOLNE ${CMAKE_CURRENT_SOURCE_DIR}/wspolne)
 add_library(zelvano_testy_wspolne STATIC
   ${WSPOLNE}/main_testow.cpp
@@ -39,7 +50,8 @@ foreach(plik IN LISTS TESTY_WINDOWS)
   add_executable(${nazwa} ${plik})
   target_link_libraries(${nazwa} PRIVATE zelvano_testy_wspolne)
   gtest_discover_tests(${nazwa} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 NO_PRETTY_VALUES
-    PROPERTIES LABELS "unit;windows" TIMEOUT 180)
+    PROPERTIES LABELS windows TIMEOUT 180 FIXTURES_REQUIRED serwer_dzwieku_wine
+    ENVIRONMENT "PULSE_SERVER=unix:${KATALOG_DZWIEKU_WINE}/pulse.sock")
   list(APPEND CELE_UNIT ${nazwa})
 endforeach()
 target_link_libraries(odtwarzacz_dzwieku_test PRIVATE winmm)
