@@ -14,6 +14,8 @@ endif()
 set(QT_HOST_PATH /usr CACHE PATH "Qt systemu budującego (moc, rcc, uic)")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Pakiety CMake Qt systemu budującego")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
+# Funkcje POSIX bezpieczne dla wątków z nagłówków mingw-w64 (localtime_r przez localtime_s).
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 set(ZELVANO_PROGRAM_WINDOWS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 # Rozłożenie obok programu: to, co Windows ładuje przy starcie, w wersjach tego zestawu zależności.
