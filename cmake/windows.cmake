@@ -16,6 +16,8 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Pakiety C
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 # Funkcje POSIX bezpieczne dla wątków z nagłówków mingw-w64 (localtime_r przez localtime_s).
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# Ochrona stosu i _FORTIFY_SOURCE (opcje kompilacji w CMakeLists.txt) mają w mingw-w64 funkcje w libssp.
+link_libraries(ssp)
 set(ZELVANO_PROGRAM_WINDOWS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 # Rozłożenie obok programu: to, co Windows ładuje przy starcie, w wersjach tego zestawu zależności.
