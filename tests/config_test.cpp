@@ -34,10 +34,16 @@ protected:
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
     }
 
-    static int uprawnienia() {
+    // Plik ustawień tylko dla właściciela (tryb 0600). Bez praw POSIX (Windows) tylko linia "pominięty"
+    // z powodem: tam dostęp wyznacza katalog użytkownika.
+    static void sprawdz_tylko_dla_wlasciciela() {
+        if (const std::string powod = pomoce::powod_bez_praw_posix(); !powod.empty()) {
+            std::printf("%s\n", powod.c_str());
+            return;
+        }
         struct stat st {};
-        EXPECT_EQ(::stat("zelvano.db", &st), 0);
-        return static_cast<int>(st.st_mode & 0777);
+        ASSERT_EQ(::stat("zelvano.db", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
 };
 
@@ -50,7 +56,7 @@ TEST_F(Magazyn, PierwszyStartTworzyPlikTylkoDlaWlascicielaZDomyslnymWierszem) {
     przygotuj();
 
     EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo", "Utworzono kolumne odczekanie"));
-    EXPECT_EQ(uprawnienia(), 0600);
+    sprawdz_tylko_dla_wlasciciela();
     const Wartosc_domyslna domyslne[] = {
         {Klucz::token, ""},           {Klucz::status_1, "NIEAKTYWNE"}, {Klucz::status_1_id, ""},
         {Klucz::status_sound_1, "TAK"}, {Klucz::status_2, "NIEAKTYWNE"}, {Klucz::status_2_id, ""},
@@ -75,7 +81,7 @@ TEST_F(Magazyn, KluczeKafelkowSaNazwamiKolumn) {
 TEST_F(Magazyn, OdczytPrzedUtworzeniemTabeliZostawiaPustyPlik) {
     EXPECT_EQ(config::odczyt_bazy(Klucz::token), std::nullopt);
     EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
-    EXPECT_EQ(uprawnienia(), 0600);
+    sprawdz_tylko_dla_wlasciciela();
 
     przygotuj();
     EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "NIEAKTYWNE");
@@ -269,6 +275,7 @@ std::string proba_zapisu_innego_procesu() {
 
 // Transakcja zapisu jednego połączenia w procesie trwa, a inny wątek w tym czasie czyta przez magazyn: blokady tej transakcji zostają, więc inny proces nie dostaje blokady zapisu w jej środku.
 TEST_F(Magazyn, OperacjeMagazynuNieZdejmujaBlokadCudzejTransakcjiWProcesie) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_python3());
     przygotuj();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2("zelvano.db", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);

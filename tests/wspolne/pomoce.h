@@ -132,6 +132,13 @@ struct Nazwa_przypadku {
     }
 };
 
+// Pusty, gdy system ma prawa plików POSIX (tryb 0600 sprawdzalny przez stat); inaczej powód, dla którego
+// test praw pliku się pomija (Windows: dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku).
+std::string powod_bez_praw_posix();
+
+// Pusty, gdy testy mogą uruchomić python3 jako inny proces na pliku ustawień; inaczej powód pominięcia.
+std::string powod_bez_python3();
+
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
 std::filesystem::path katalog_zrodel();

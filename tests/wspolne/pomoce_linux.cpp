@@ -153,4 +153,12 @@ void Blokada_innego_procesu::zakoncz() {
     }
 }
 
+std::string powod_bez_praw_posix() {
+    return {};
+}
+
+std::string powod_bez_python3() {
+    return {};
+}
+
 }  // namespace pomoce

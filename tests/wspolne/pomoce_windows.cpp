@@ -71,4 +71,12 @@ void Blokada_innego_procesu::zakoncz() {
     }
 }
 
+std::string powod_bez_praw_posix() {
+    return "pominięty (prawa pliku): w Windows dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku";
+}
+
+std::string powod_bez_python3() {
+    return "pominięty: w Windows nie ma python3 dla drugiego procesu na pliku ustawień";
+}
+
 }  // namespace pomoce
