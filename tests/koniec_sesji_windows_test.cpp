@@ -1,6 +1,5 @@
 // Koniec sesji w Windows: WM_ENDSESSION z wParam TRUE (sesja naprawdę się kończy) woła koniec z nazwą
-// prośby na wątku GUI; z FALSE (ktoś odmówił, sesja trwa) nie woła. Wiadomość trafia do zwykłego okna
-// najwyższego poziomu wątku, jak przy wylogowaniu.
+// prośby na wątku GUI; z FALSE (ktoś odmówił, sesja trwa) nie woła.
 #include "koniec_sesji.h"
 
 #include <windows.h>
@@ -26,9 +25,16 @@ TEST(Koniec_sesji, WmEndsessionWolaKoniecTylkoGdySesjaSieKonczy) {
         na_watku_gui = na_watku_gui && QThread::currentThread() == qApp->thread();
         prosby.push_back(prosba);
     });
-    const HWND okno = CreateWindowExW(0, L"STATIC", L"Zelvano", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                      nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(okno, nullptr);
+    // Okno tylko do wiadomości: Wine bez ekranu (testy idą bez DISPLAY) nie tworzy okien na pulpicie, a przez
+    // pętlę zdarzeń wątku wiadomość idzie tą samą drogą.
+    WNDCLASSW klasa{};
+    klasa.lpfnWndProc = DefWindowProcW;
+    klasa.hInstance = GetModuleHandleW(nullptr);
+    klasa.lpszClassName = L"ZelvanoTestKoncaSesji";
+    ASSERT_NE(RegisterClassW(&klasa), 0) << GetLastError();
+    const HWND okno = CreateWindowExW(0, klasa.lpszClassName, L"Zelvano", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      klasa.hInstance, nullptr);
+    ASSERT_NE(okno, nullptr) << GetLastError();
 
     ASSERT_TRUE(PostMessageW(okno, WM_ENDSESSION, FALSE, 0));
     // Znacznik za wiadomością: gdy dotrze, wcześniejsza też już przeszła przez pętlę zdarzeń.
