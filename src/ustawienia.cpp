@@ -14,8 +14,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <map>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -27,10 +25,12 @@
 #include "lista_wyboru.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
+#include "opis_limitu.h"
 #include "powiadomienie.h"
 #include "start_po_zalogowaniu.h"
 #include "token_api.h"
 #include "uklad.h"
+#include "zapis_ustawien.h"
 #include "zdarzenia.h"
 
 namespace ustawienia {
@@ -71,7 +71,7 @@ const char* const podpowiedzi_statusow[] = {
 
 // Klucze, których nie dało się odczytać przy otwarciu, z zastępstwem, które pokazuje ich widżet.
 // Zmiana widżetu przez użytkownika usuwa klucz: od tej chwili to jego wartość.
-std::map<config::Klucz, QString> nieodczytane;
+zapis_ustawien::Nieodczytane nieodczytane;
 
 // Przerwa w pisaniu tokena (dziecko okna, znika z nim) i czy pole zmieniło się bez puszczenia klawisza
 // (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
@@ -81,7 +81,6 @@ bool token_bez_zapisu = false;
 // Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
 // pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
 std::optional<std::string> blad_uslugi;
-constexpr const char* przed_bledem_uslugi = "BaseLinker: ";
 
 // Pobranie, któremu nie pozwolił limit zapytań, idzie jeszcze raz samo, gdy w limicie znów jest miejsce
 // (dziecko okna: ponawia tylko, dopóki okno jest otwarte).
@@ -278,51 +277,15 @@ std::string opis_wyniku(const Pobranie& pobranie) {
 
 // Wartość klucza do widżetu; gdy odczyt zawiedzie, zastępstwo, a klucz trafia do nieodczytanych.
 QString zapisane(config::Klucz klucz, const char* zastepczy) {
-    const std::optional<std::string> wartosc = config::odczyt_bazy(klucz);
-    if (!wartosc) {
-        nieodczytane[klucz] = QString::fromUtf8(zastepczy);
-        return QString::fromUtf8(zastepczy);
-    }
-    return tekst(*wartosc);
+    return tekst(zapis_ustawien::odczytaj(nieodczytane, klucz, zastepczy));
 }
 
-// Widżet klucza nieodczytanego przy otwarciu wciąż pokazuje zastępstwo: jego zapis zniszczyłby wartość
-// w pliku, której nikt nie widział.
-bool pokazuje_zastepstwo(config::Klucz klucz, const QString& biezacy) {
-    const auto it = nieodczytane.find(klucz);
-    return it != nieodczytane.end() && it->second == biezacy;
+using zapis_ustawien::Zapisy;
+
+// true, gdy klucza nie zapisujemy, bo widżet pokazuje zastępstwo wartości nieodczytanej przy otwarciu.
+bool pomija_zastepstwo(Zapisy& zapisy, config::Klucz klucz, const QString& biezacy) {
+    return zapis_ustawien::pomija_zastepstwo(zapisy, nieodczytane, klucz, biezacy.toStdString());
 }
-
-// Przebieg jednego zapisu okna: czy wszystko trafiło do pliku i czy plik okazał się zajęty, po czym
-// dalszych zapisów się nie próbuje (każdy czekałby na blokadę tyle samo).
-struct Zapisy {
-    bool wszystko = true;
-    bool zajety = false;
-
-    // Zapisuje wartość klucza albo, po zajętym pliku, tylko mówi w dzienniku, że ją pominął. true, gdy
-    // zapisał.
-    bool zapisz(config::Klucz klucz, std::string_view tresc) {
-        if (zajety) {
-            pominiety(klucz);
-            return false;
-        }
-        const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
-        wszystko = wszystko && zapis.zapisany;
-        // Tabela bez wiersza jak zajęty plik: każdy dalszy zapis skończyłby się tak samo.
-        zajety = zapis.plik_zajety || zapis.brak_wiersza;
-        return zapis.zapisany;
-    }
-    void pominiety(config::Klucz klucz) {
-        wszystko = false;
-        dziennik::wypisz("Pominięto zapis kolumny " + std::string(config::nazwa(klucz)));
-    }
-    // Klucz nieodczytany przy otwarciu, którego widżet pokazuje zastępstwo.
-    void nieodczytany(config::Klucz klucz) {
-        wszystko = false;
-        dziennik::wypisz("Nie zapisano kolumny " + std::string(config::nazwa(klucz)) +
-                         ": jej wartości nie odczytano przy otwarciu okna");
-    }
-};
 
 // Zapis tokena z pola; "token zapisany poprawnie" mówi tylko, że pole dało się odczytać.
 void zapisz_token(Zapisy& zapisy) {
@@ -332,14 +295,13 @@ void zapisz_token(Zapisy& zapisy) {
         return;
     }
     const QString biezacy = token_label_entry->text();
-    if (pokazuje_zastepstwo(config::Klucz::token, biezacy)) {
-        zapisy.nieodczytany(config::Klucz::token);
+    if (pomija_zastepstwo(zapisy, config::Klucz::token, biezacy)) {
         return;
     }
     const bool pominiety = zapisy.zajety;
     // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
     // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
-    zapisy.zapisz(config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
+    zapis_ustawien::zapisz(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
     if (!pominiety) {
         dziennik::wypisz("token zapisany poprawnie");
     }
@@ -347,9 +309,8 @@ void zapisz_token(Zapisy& zapisy) {
 
 void zapisz_status(int n, Zapisy& zapisy) {
     const QString biezacy_tekst = (*listy_statusow[n - 1])->currentText();
-    if (pokazuje_zastepstwo(config::klucz_status(n), biezacy_tekst)) {
+    if (pomija_zastepstwo(zapisy, config::klucz_status(n), biezacy_tekst)) {
         // Bez odczytanej nazwy nie ruszamy też id: para nazwa–id zostaje taka, jaka jest w pliku.
-        zapisy.nieodczytany(config::klucz_status(n));
         return;
     }
     const bool pominiety_kafelek = zapisy.zajety;
@@ -358,12 +319,12 @@ void zapisz_status(int n, Zapisy& zapisy) {
     const bool nazwa_z_pliku = nazwy_z_pliku[n - 1] == biezacy_tekst;
     const std::optional<odczyt_statusow::Status_z_wyboru> status =
         nazwa_z_pliku ? std::nullopt : odczyt_statusow::status_z_wyboru(biezacy);
-    zapisy.zapisz(config::klucz_status(n), status ? status->nazwa : biezacy);
+    zapis_ustawien::zapisz(zapisy, config::klucz_status(n), status ? status->nazwa : biezacy);
     if (biezacy == nieaktywne) {
-        zapisy.zapisz(config::klucz_status_id(n), "0");
+        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), "0");
     }
     if (status) {
-        zapisy.zapisz(config::klucz_status_id(n), status->id);
+        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), status->id);
     }
     if (pominiety_kafelek) {
         return;
@@ -380,52 +341,73 @@ void zapisz_status(int n, Zapisy& zapisy) {
 // true, gdy wartość listy trafiła do pliku.
 bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     const QString biezacy = lista->currentText();
-    if (pokazuje_zastepstwo(klucz, biezacy)) {
-        zapisy.nieodczytany(klucz);
+    if (pomija_zastepstwo(zapisy, klucz, biezacy)) {
         return false;
     }
-    return zapisy.zapisz(klucz, biezacy.toStdString());
+    return zapis_ustawien::zapisz(zapisy, klucz, biezacy.toStdString());
 }
 
-// Polska liczba mnoga: 1 zapytanie, 2–4 zapytania (bez 12–14), reszta zapytań.
-QString zapytan(int ile) {
-    const int jednosci = ile % 10;
-    const int dziesiatki = ile % 100 / 10;
-    const char* forma = ile == 1 ? "zapytanie" : (jednosci >= 2 && jednosci <= 4 && dziesiatki != 1) ? "zapytania"
-                                                                                                      : "zapytań";
-    return QString::number(ile) + " " + QString::fromUtf8(forma);
+// Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
+bool ustaw_start_po_zalogowaniu() {
+    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
+                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
+    const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
+    if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
+        dziennik::wypisz(blad->opis);
+        powiadomienie::pokaz(tytul_bledu_zapisu, QString::fromStdString(blad->opis));
+        return false;
+    }
+    dziennik::wypisz(std::get<start_po_zalogowaniu::Zrobione>(wynik).opis);
+    return true;
 }
 
-// Linia pod limitem: ile zapytań potrzebował ostatni cykl pętli i co ile sekund kafelki naprawdę się
-// odświeżą przy wybranym czasie i limicie. Przed pierwszym cyklem pusta. Po odpowiedzi "ERROR" na pobranie
-// listy zamiast tego komunikat usługi: "BaseLinker: " i jego tekst.
+// Linia pod limitem według komunikatu usługi, ostatniego cyklu pętli i obu list.
 void odswiez_opis_limitu() {
     if (!limit_zapytan_opis || !odczekanie_label_1_combo || !limit_zapytan_label_1_combo) {
         return;
     }
-    if (blad_uslugi) {
-        limit_zapytan_opis->setText(QString::fromUtf8(przed_bledem_uslugi) + tekst(*blad_uslugi));
+    limit_zapytan_opis->setText(tekst(opis_limitu::tekst(
+        blad_uslugi, limit_zapytan::ostatni_cykl(),
+        liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString()),
+        limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()))));
+}
+
+// Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.
+void zamien_wybory_statusow(const Pobranie& pobranie) {
+    if (std::holds_alternative<Pominiete>(pobranie)) {
+        return;  // wybory zostają, jakie były
+    }
+    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
+    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
+    for (QComboBox** lista : listy_statusow) {
+        if (*lista) {
+            zamien_wybory(*lista, nowe);
+        }
+    }
+}
+
+// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
+// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
+void po_przerwie_w_pisaniu() {
+    if (token_bez_zapisu) {
+        token_bez_zapisu = false;
+        Zapisy zapisy;
+        zapisz_token(zapisy);
+    }
+    zamien_wybory_statusow(pobierz_statusy());
+}
+
+// Ponowne pobranie po odmowie limitu. Gdy użytkownik właśnie pisze token, pobierze go przerwa w pisaniu.
+void ponow_pobranie() {
+    if (!okno_ustawienia || (pauza_tokena && pauza_tokena->isActive())) {
         return;
     }
-    const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();
-    if (!cykl) {
-        limit_zapytan_opis->clear();
-        return;
-    }
-    const long long odczekanie =
-        liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString());
-    const int limit = limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString());
-    const long long co_ile = limit_zapytan::odswiezanie_co(*cykl, odczekanie, limit).count();
-    // Sam limit, bez czasu czekania i pracy: gdy to on wyznacza rytm, linia mówi, że nie będzie co odczekanie.
-    const long long w_limicie = limit_zapytan::odswiezanie_co(limit_zapytan::Cykl{cykl->zapytania, {}}, 0, limit).count();
-    QString opis = QString::fromUtf8("Ostatni cykl: %1. Przy limicie %2 na minutę kafelki odświeżą się co około %3 s")
-                       .arg(zapytan(cykl->zapytania))
-                       .arg(limit)
-                       .arg(co_ile);
-    if (w_limicie == co_ile && co_ile > odczekanie) {
-        opis += QString::fromUtf8(", nie co %1 s").arg(odczekanie);
-    }
-    limit_zapytan_opis->setText(opis);
+    zamien_wybory_statusow(pobierz_statusy(true));
+}
+
+// Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
+void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
+    QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
 }
 
 // Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
@@ -434,8 +416,6 @@ struct Ramki {
     std::array<QGroupBox*, 4> statusy{};
     QGroupBox* przyciski = nullptr;
 };
-
-void ponow_pobranie();
 
 // Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
 // wskazują odtąd na nie; gdy zniknie, znów są puste.
@@ -478,7 +458,8 @@ Ramki zbuduj_ramki(QWidget* okno) {
     return ramki;
 }
 
-// Pole tokena z zapisanym tokenem, maskowane.
+// Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
+// pobiera listę statusów z nowym tokenem.
 void zbuduj_token(QGroupBox* frame_token) {
     nowa_etykieta("Token Baselinker", "token_label", frame_token, 1, 1);
     token_label_entry = new QLineEdit(frame_token);
@@ -487,9 +468,22 @@ void zbuduj_token(QGroupBox* frame_token) {
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
     uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));
+
+    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
+                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
+    QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
+        nieodczytane.erase(config::Klucz::token);
+        token_bez_zapisu = true;
+        pauza_tokena->start();
+    });
+    pauza_tokena = new QTimer(okno_ustawienia);
+    pauza_tokena->setSingleShot(true);
+    pauza_tokena->setInterval(przerwa_w_pisaniu_ms);
+    QObject::connect(pauza_tokena, &QTimer::timeout, po_przerwie_w_pisaniu);
 }
 
-// Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą.
+// Wiersz ramki tokena: etykieta i lista wyborów z zapisaną wartością klucza i podpowiedzią ostrzegawczą;
+// wybór użytkownika to odtąd wartość klucza.
 QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta, const char* nazwa_etykiety,
                         const char* nazwa_listy, const QStringList& wybory, config::Klucz klucz,
                         const char* zastepczy, const char* podpowiedz,
@@ -498,6 +492,7 @@ QComboBox* wiersz_listy(QGroupBox* frame_token, int wiersz, const char* etykieta
     QComboBox* lista = nowa_lista(nazwa_listy, frame_token, wybory, szerokosc_odczekania, 2, wiersz);
     ustaw_biezacy(lista, zapisane(klucz, zastepczy));
     motyw::ustaw_podpowiedz(lista, podpowiedz, rola);
+    zmiana_uzytkownika(lista, klucz);
     return lista;
 }
 
@@ -514,7 +509,8 @@ void zbuduj_odczekanie(QGroupBox* frame_token) {
         "zablokowania szczególnie jeśli masz jeszcze inne programy synchronizujące");
 }
 
-// Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta.
+// Limit zapytań na minutę: 10, 20, … 100, a pod nim linia z tym, co limit znaczy dla tego konta, od nowa
+// przy każdej zmianie czasu odświeżania i limitu.
 void zbuduj_limit(QGroupBox* frame_token) {
     QStringList limity;
     for (int l = 10; l <= limit_zapytan::najwiekszy_limit; l += 10) {
@@ -531,6 +527,8 @@ void zbuduj_limit(QGroupBox* frame_token) {
     limit_zapytan_opis->setTextFormat(Qt::PlainText);
     uklad::umiesc(siatka_ramki(frame_token), limit_zapytan_opis, 1, 4, Qt::AlignLeft | Qt::AlignVCenter, 0, 0, 2);
     odswiez_opis_limitu();
+    QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
+    QObject::connect(limit_zapytan_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
 }
 
 // Start po zalogowaniu: czy w ogóle, i czy od razu na pełnym ekranie (pulpit na ścianie).
@@ -548,21 +546,7 @@ void zbuduj_start(QGroupBox* frame_token) {
         motyw::Rola::drugorzedny);
 }
 
-// Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
-bool ustaw_start_po_zalogowaniu() {
-    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
-                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
-    const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
-    if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
-        dziennik::wypisz(blad->opis);
-        powiadomienie::pokaz(tytul_bledu_zapisu, QString::fromStdString(blad->opis));
-        return false;
-    }
-    dziennik::wypisz(std::get<start_po_zalogowaniu::Zrobione>(wynik).opis);
-    return true;
-}
-
-// Status i dźwięk kafelka n, z listą pobranych wyborów.
+// Status i dźwięk kafelka n, z listą pobranych wyborów. Wybrany status to odtąd wybór, nie nazwa z pliku.
 void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow) {
     nowa_etykieta(QString("Status %1").arg(n), QString("label_%1").arg(n), ramka, 1, 1);
     QComboBox* status = nowa_lista(QString("label_%1_combo").arg(n), ramka, wybory_statusow, szerokosc_listy, 2, 1);
@@ -579,6 +563,10 @@ void zbuduj_kafelek(int n, QGroupBox* ramka, const QStringList& wybory_statusow)
     ustaw_biezacy(dzwiek, zapisane(config::klucz_status_sound(n), zastepczy_dzwiek));
     motyw::ustaw_podpowiedz(dzwiek, "Poinformuj mnie dzwiękiem jeśli ilość w statusie zwiększy się przynajmniej o jeden",
                             motyw::Rola::drugorzedny);
+
+    zmiana_uzytkownika(status, config::klucz_status(n));
+    QObject::connect(status, &QComboBox::activated, [n] { nazwy_z_pliku[n - 1].reset(); });
+    zmiana_uzytkownika(dzwiek, config::klucz_status_sound(n));
 }
 
 struct Przyciski {
@@ -587,79 +575,15 @@ struct Przyciski {
     QPushButton* anuluj = nullptr;
 };
 
-Przyciski zbuduj_przyciski(QGroupBox* frame_button) {
-    return Przyciski{nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1),
-                     nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2),
-                     nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
-}
-
-// Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.
-void zamien_wybory_statusow(const Pobranie& pobranie) {
-    if (std::holds_alternative<Pominiete>(pobranie)) {
-        return;  // wybory zostają, jakie były
-    }
-    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
-    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
-    for (QComboBox** lista : listy_statusow) {
-        if (*lista) {
-            zamien_wybory(*lista, nowe);
-        }
-    }
-}
-
-// Po przerwie w pisaniu: jedno pobranie z całym tokenem. Token zmieniony bez puszczenia klawisza
-// (wklejenie myszą) trzeba najpierw zapisać, bo pobranie bierze go z pliku.
-void po_przerwie_w_pisaniu() {
-    if (token_bez_zapisu) {
-        token_bez_zapisu = false;
-        Zapisy zapisy;
-        zapisz_token(zapisy);
-    }
-    zamien_wybory_statusow(pobierz_statusy());
-}
-
-// Ponowne pobranie po odmowie limitu. Gdy użytkownik właśnie pisze token, pobierze go przerwa w pisaniu.
-void ponow_pobranie() {
-    if (!okno_ustawienia || (pauza_tokena && pauza_tokena->isActive())) {
-        return;
-    }
-    zamien_wybory_statusow(pobierz_statusy(true));
-}
-
-// Klucz przestaje być nieodczytany, gdy użytkownik sam zmieni jego widżet.
-void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
-    QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
-}
-
-// Wszystkie sygnały i zdarzenia okna w jednym miejscu.
-void polacz(QWidget* okno, const Przyciski& przyciski) {
-    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease,
-                              [](QEvent* zdarzenie) { zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie)); });
-    QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
-        nieodczytane.erase(config::Klucz::token);
-        token_bez_zapisu = true;
-        pauza_tokena->start();
-    });
-    pauza_tokena = new QTimer(okno);
-    pauza_tokena->setSingleShot(true);
-    pauza_tokena->setInterval(przerwa_w_pisaniu_ms);
-    QObject::connect(pauza_tokena, &QTimer::timeout, po_przerwie_w_pisaniu);
-
-    zmiana_uzytkownika(odczekanie_label_1_combo, config::Klucz::odczekanie);
-    zmiana_uzytkownika(limit_zapytan_label_1_combo, config::Klucz::limit_zapytan);
-    zmiana_uzytkownika(uruchamiaj_po_zalogowaniu_combo, config::Klucz::uruchamiaj_po_zalogowaniu);
-    zmiana_uzytkownika(pelny_ekran_po_zalogowaniu_combo, config::Klucz::pelny_ekran_po_zalogowaniu);
-    for (int n = 1; n <= 4; ++n) {
-        zmiana_uzytkownika(*listy_statusow[n - 1], config::klucz_status(n));
-        QObject::connect(*listy_statusow[n - 1], &QComboBox::activated, [n] { nazwy_z_pliku[n - 1].reset(); });
-        zmiana_uzytkownika(*listy_dzwieku[n - 1], config::klucz_status_sound(n));
-    }
-    QObject::connect(odczekanie_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
-    QObject::connect(limit_zapytan_label_1_combo, &QComboBox::currentTextChanged, odswiez_opis_limitu);
-
+// Zapis, zapis z zamknięciem okna i zamknięcie bez zapisu.
+Przyciski zbuduj_przyciski(QWidget* okno, QGroupBox* frame_button) {
+    const Przyciski przyciski{nowy_przycisk("Zapisz", "Button_zapisz", frame_button, 1),
+                              nowy_przycisk("Zapisz i zamknij", "Button_zapisz_zamknij", frame_button, 2),
+                              nowy_przycisk("Anuluj", "Button_anuluj", frame_button, 3)};
     QObject::connect(przyciski.zapisz, &QPushButton::clicked, [] { zapis_do_bazy(); });
     QObject::connect(przyciski.zapisz_zamknij, &QPushButton::clicked, [] { zapis_do_bazy("zamknij"); });
     QObject::connect(przyciski.anuluj, &QPushButton::clicked, okno, &QWidget::close);
+    return przyciski;
 }
 
 // Tabulator przechodzi przez okno z góry na dół.
@@ -709,8 +633,7 @@ void ustawienia_proces() {
     for (int n = 1; n <= 4; ++n) {
         zbuduj_kafelek(n, ramki.statusy[n - 1], wybory_statusow);
     }
-    const Przyciski przyciski = zbuduj_przyciski(ramki.przyciski);
-    polacz(okno, przyciski);
+    const Przyciski przyciski = zbuduj_przyciski(okno, ramki.przyciski);
     ustaw_kolejnosc_tabulatora(przyciski);
 
     okno->show();

@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     sprawdz_dziennik();
     wymagaj(zapytania.size() <= strony_wejscia.size() + 1, "najwyżej jedno zapytanie na stronę i jedno ponad nie");
     if (!bezpieczny_naglowek(wyslany_token)) {
-        wymagaj(zapytania.empty(), "token ze znakiem CR, LF albo NUL nie wychodzi");
+        wymagaj(zapytania.empty(), "token ze znakiem sterującym nie wychodzi");
     }
 
     simdjson::dom::parser parser;

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     wymagaj(wyjscia.uspienia.empty(), "lista statusów nie odczekuje");
     sprawdz_dziennik();
     wymagaj(zapytania.size() == (bezpieczny_naglowek(wyslany_token) ? 1u : 0u),
-            "jedno zapytanie, żadne z tokenem ze znakiem CR, LF albo NUL");
+            "jedno zapytanie, żadne z tokenem ze znakiem sterującym");
     for (const auto& z : zapytania) {
         wymagaj(z.post && z.weryfikacja, "POST z weryfikacją certyfikatu");
         wymagaj(z.adres == zapytanie_api::punkt_koncowy().adres, "adres usługi");

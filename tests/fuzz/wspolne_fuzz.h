@@ -87,8 +87,25 @@ inline std::string naglowek_tokenu(const std::string& token) {
     return token.empty() ? std::string("X-BLToken;") : "X-BLToken: " + token;
 }
 
+// Token tak, jak ma wyjść: bez spacji, tabulatorów i znaków końca linii (także \v, \f) na końcach.
+inline std::string wysylany_token(const std::string& token) {
+    const char* odstepy = " \t\r\n\v\f";
+    const std::size_t poczatek = token.find_first_not_of(odstepy);
+    if (poczatek == std::string::npos) {
+        return {};
+    }
+    return token.substr(poczatek, token.find_last_not_of(odstepy) - poczatek + 1);
+}
+
+// Token z bajtem sterującym ASCII (0x00-0x1F, 0x7F) po obcięciu odstępów nie wychodzi wcale: CR albo LF
+// dopisałby nagłówki, NUL uciąłby token, a każdy inny i tak dałby token, którego usługa nie zna.
 inline bool bezpieczny_naglowek(const std::string& token) {
-    return token.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    for (const unsigned char znak : wysylany_token(token)) {
+        if (znak < 0x20 || znak == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 inline void sprawdz_naglowki(const zastepstwa::Zapytanie& z, const std::string& token) {
@@ -96,7 +113,7 @@ inline void sprawdz_naglowki(const zastepstwa::Zapytanie& z, const std::string& 
     for (const auto& n : z.naglowki) {
         if (n.rfind("X-BLToken", 0) == 0) {
             ++tokenow;
-            wymagaj(n == naglowek_tokenu(token), "nagłówek X-BLToken niesie token bez zmian", n);
+            wymagaj(n == naglowek_tokenu(wysylany_token(token)), "nagłówek X-BLToken niesie token bez odstępów na końcach", n);
         }
     }
     wymagaj(tokenow == 1, "dokładnie jeden nagłówek X-BLToken");
