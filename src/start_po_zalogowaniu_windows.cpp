@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Stałe teksty skrótu i linii dziennika startu po zalogowaniu (te same co wpisu XDG, gdzie się da): skrót
+// czyta powłoka, a linie czytelnicy dziennika.
 constexpr const wchar_t* nazwa_skrotu = L"Zelvano.lnk";
 // Po tym opisie program poznaje własny skrót: tylko taki usuwa.
 constexpr const wchar_t* znacznik = L"Zelvano: start po zalogowaniu";
