@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Buduje program i uruchamia testy przez CTest, etap po etapie: unit (testy jednostek), e2e (cały program
 # pod Xvfb), pakiet (pakiet Debiana: budowa, lintian, instalacja i start z menu), fuzz (libFuzzer w osobnym
-# budowaniu clang). Bez opcji wszystkie cztery, jak w CI.
+# budowaniu clang). Bez opcji wszystkie cztery, jak w CI. Etap windows (tylko na życzenie, --etapy windows):
+# zależności Windows ze źródeł Debiana (scripts/zaleznosci_windows.sh), budowanie krzyżowe w build-windows/
+# i testy jednostek pod Wine.
 #
-#   bash scripts/testy.sh [--etapy unit,e2e,pakiet,fuzz] [-j N] [-- argumenty ctest]
+#   bash scripts/testy.sh [--etapy unit,e2e,pakiet,fuzz,windows] [-j N] [-- argumenty ctest]
 #
 # Buduje tylko cele wybranych etapów. Równolegle najwyżej tyle zadań, ile maszyna udźwignie: budowanie
 # i testy jednostek po jednym na rdzeń (i na 2 GB pamięci), testy całego programu po jednym na dwa rdzenie
@@ -22,14 +24,14 @@ while [ $# -gt 0 ]; do
     -j) zadania="$2"; shift 2 ;;
     -j*) zadania="${1#-j}"; shift ;;
     --) shift; argumenty_ctest=("$@"); break ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "Nieznana opcja: $1 (zob. --help)" >&2; exit 2 ;;
   esac
 done
 
 chce() { [[ ",$etapy," == *",$1,"* ]]; }
 for e in ${etapy//,/ }; do
-  case "$e" in unit|e2e|pakiet|fuzz) ;; *) echo "Nieznany etap: $e (unit, e2e, pakiet, fuzz)" >&2; exit 2 ;; esac
+  case "$e" in unit|e2e|pakiet|fuzz|windows) ;; *) echo "Nieznany etap: $e (unit, e2e, pakiet, fuzz, windows)" >&2; exit 2 ;; esac
 done
 
 rdzenie="$(nproc)"
@@ -77,6 +79,16 @@ if chce fuzz; then
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZELVANO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-fuzz -j"$zadania_budowania"
   etap fuzz ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
+fi
+
+if chce windows; then
+  # Windows: biblioteki ze źródeł Debiana (pierwszy raz długo, potem z pamięci podręcznej poza klonem),
+  # program i testy jednostek mingw-w64, testy pod Wine we własnym prefiksie build-windows/wine/.
+  zaleznosci="$(bash scripts/zaleznosci_windows.sh -j"$zadania_budowania")"
+  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DZELVANO_ZALEZNOSCI="$zaleznosci" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit
+  etap windows ctest --test-dir build-windows -L windows --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
 fi
 
 if [ ${#nieudane[@]} -gt 0 ]; then

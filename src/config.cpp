@@ -1,11 +1,6 @@
 #include "config.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <array>
 #include <memory>
@@ -13,6 +8,7 @@
 #include <string>
 
 #include "dziennik.h"
+#include "nowy_plik.h"
 
 namespace config {
 namespace {
@@ -51,7 +47,7 @@ std::mutex tworzenie_pliku;
 
 // Plik, którego nie ma, powstaje pusty i tylko dla właściciela (SQLite założyłby go według umask).
 // Istniejącego pliku nie otwieramy nigdy poza SQLite: close() na jakimkolwiek deskryptorze pliku zdejmuje
-// wszystkie blokady fcntl procesu na nim, także transakcji innego wątku. Wyłączne utworzenie (O_EXCL)
+// wszystkie blokady fcntl procesu na nim, także transakcji innego wątku. Wyłączne utworzenie (nowy_plik)
 // dotyka tylko pliku, którego przed chwilą nie było, więc żadne połączenie go nie trzyma; pod blokadą,
 // bo inny wątek, który zobaczy nowy plik, mógłby go otworzyć w SQLite przed naszym close().
 // Plik bez prawa zapisu (cudzy, 0444, system plików tylko do odczytu) SQLite otwiera sam do odczytu,
@@ -59,10 +55,7 @@ std::mutex tworzenie_pliku;
 Baza otworz() {
     {
         const std::lock_guard<std::mutex> blokada(tworzenie_pliku);
-        const int fd = ::open(plik_bazy, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        nowy_plik::utworz(plik_bazy);
     }
     sqlite3* surowe = nullptr;
     const int rc = sqlite3_open_v2(plik_bazy, &surowe, SQLITE_OPEN_READWRITE, nullptr);
@@ -75,27 +68,6 @@ Baza otworz() {
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return db;
-}
-
-// Plik ustawień, który czytać mogą inni (0644 ze starszej wersji, 0666 zrobiony ręcznie), traci prawa grupy
-// i innych, zanim trafi do niego token; prawa właściciela zostają, jakie były. Ścieżką, nie deskryptorem:
-// zamknięcie deskryptora zdjęłoby blokady SQLite (zob. otworz). Dowiązanie prowadzi do pliku, w którym
-// token się znajdzie, więc zawężany jest jego cel. false, gdy pliku nie da się zawęzić.
-bool tylko_dla_wlasciciela() {
-    struct stat st {};
-    if (::stat(plik_bazy, &st) != 0) {
-        return false;
-    }
-    if ((st.st_mode & 077) == 0) {
-        return true;
-    }
-    return ::chmod(plik_bazy, st.st_mode & 07700) == 0;
-}
-
-// Dowiązanie zelvano.db, którego cel nie istnieje: SQLite pliku nie utworzy, więc nic się nie zapisze.
-bool dowiazanie_bez_celu() {
-    struct stat st {};
-    return ::lstat(plik_bazy, &st) == 0 && S_ISLNK(st.st_mode) && ::stat(plik_bazy, &st) != 0 && errno == ENOENT;
 }
 
 // Zamyka połączenie; false, gdy SQLite nie mógł go zamknąć.
@@ -201,7 +173,7 @@ void tworzenie_bazy() {
     // linia na start zamiast mylącego "Baza już istnieje".
     if (ok) {
         dziennik::wypisz("Utworzono baze konfiguracji prawidłowo");
-    } else if (dowiazanie_bez_celu()) {
+    } else if (nowy_plik::dowiazanie_bez_celu(plik_bazy)) {
         dziennik::wypisz(dowiazanie_bez_celu_tekst);
     } else {
         dziennik::wypisz("Baza już istnieje");
@@ -220,7 +192,7 @@ Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
     }
     // Token nie trafia do pliku, który mogą czytać inni.
-    const bool wolno = nazwa_kolumna != Klucz::token || tylko_dla_wlasciciela();
+    const bool wolno = nazwa_kolumna != Klucz::token || nowy_plik::tylko_dla_wlasciciela(plik_bazy);
     const bool wykonany = wolno && wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
     const int kod_bledu = sqlite3_errcode(db.get()) & 0xff;
     // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia: to też nieudany zapis.

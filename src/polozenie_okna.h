@@ -1,7 +1,8 @@
 #pragma once
 // Położenie okna na ekranie według samego serwera okien, nie według Qt: menedżer okien, który przestawia
 // okno bez powiadomienia o nowym miejscu (weston pod XWayland), zostawia Qt stare położenie. Jedna umowa dla
-// każdego systemu; część systemowa w osobnym pliku (polozenie_okna_xcb.cpp: X11, także XWayland).
+// każdego systemu; część systemowa w osobnym pliku (polozenie_okna_xcb.cpp: X11, także XWayland;
+// polozenie_okna_windows.cpp: według Qt, bo tam menedżerem okien jest system, który zgłasza każdy ruch).
 #include <QPoint>
 #include <optional>
 

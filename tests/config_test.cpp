@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -35,10 +36,31 @@ protected:
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
     }
 
-    static int uprawnienia() {
+    // Plik ustawień tylko dla właściciela (tryb 0600). Bez praw POSIX (Windows) tylko linia "pominięty"
+    // z powodem: tam dostęp wyznacza katalog użytkownika.
+    static void sprawdz_tylko_dla_wlasciciela() {
+        if (const std::string powod = pomoce::powod_bez_praw_posix(); !powod.empty()) {
+            std::printf("%s\n", powod.c_str());
+            return;
+        }
         struct stat st {};
-        EXPECT_EQ(::stat("zelvano.db", &st), 0);
-        return static_cast<int>(st.st_mode & 0777);
+        ASSERT_EQ(::stat("zelvano.db", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+
+    // Prawa pliku ustawień (tylko tam, gdzie są prawa POSIX).
+    static int uprawnienia() {
+        std::error_code e;
+        const auto prawa = std::filesystem::status("zelvano.db", e).permissions();
+        EXPECT_FALSE(e) << e.message();
+        return static_cast<int>(prawa & std::filesystem::perms::mask);
+    }
+
+    // Dowiązanie nazwa -> cel; pusty napis albo powód pominięcia, gdy system dowiązań nie tworzy.
+    static std::string dowiaz(const char* cel, const char* nazwa) {
+        std::error_code e;
+        std::filesystem::create_symlink(cel, nazwa, e);
+        return e ? "pominięty: system nie tworzy dowiązań (" + e.message() + ")" : std::string();
     }
 };
 
@@ -51,7 +73,7 @@ TEST_F(Magazyn, PierwszyStartTworzyPlikTylkoDlaWlascicielaZDomyslnymWierszem) {
     przygotuj();
 
     EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo", "Utworzono kolumne odczekanie"));
-    EXPECT_EQ(uprawnienia(), 0600);
+    sprawdz_tylko_dla_wlasciciela();
     const Wartosc_domyslna domyslne[] = {
         {Klucz::token, ""},           {Klucz::status_1, "NIEAKTYWNE"}, {Klucz::status_1_id, ""},
         {Klucz::status_sound_1, "TAK"}, {Klucz::status_2, "NIEAKTYWNE"}, {Klucz::status_2_id, ""},
@@ -76,7 +98,7 @@ TEST_F(Magazyn, KluczeKafelkowSaNazwamiKolumn) {
 TEST_F(Magazyn, OdczytPrzedUtworzeniemTabeliZostawiaPustyPlik) {
     EXPECT_EQ(config::odczyt_bazy(Klucz::token), std::nullopt);
     EXPECT_THAT(dziennik.linie(), ElementsAre("Nie mogę ofczytać kolumny token"));
-    EXPECT_EQ(uprawnienia(), 0600);
+    sprawdz_tylko_dla_wlasciciela();
 
     przygotuj();
     EXPECT_EQ(config::odczyt_bazy(Klucz::status_2), "NIEAKTYWNE");
@@ -270,6 +292,7 @@ std::string proba_zapisu_innego_procesu() {
 
 // Transakcja zapisu jednego połączenia w procesie trwa, a inny wątek w tym czasie czyta przez magazyn: blokady tej transakcji zostają, więc inny proces nie dostaje blokady zapisu w jej środku.
 TEST_F(Magazyn, OperacjeMagazynuNieZdejmujaBlokadCudzejTransakcjiWProcesie) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_python3());
     przygotuj();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2("zelvano.db", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -387,6 +410,7 @@ TEST_F(Magazyn, ZapisMowiCzyWartoscZostalaZapisana) {
 // Plik ze starszej wersji (0644) albo zrobiony ręcznie (0666, 0640) traci prawa grupy i innych, zanim trafi
 // do niego token; prawa właściciela zostają. Zapis innego klucza praw nie rusza.
 TEST_F(Magazyn, ZapisTokenuZawezaPrawaPlikuDoWlasciciela) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_praw_posix());
     struct Przypadek {
         int przed;
         int po_innym_kluczu;
@@ -403,7 +427,9 @@ TEST_F(Magazyn, ZapisTokenuZawezaPrawaPlikuDoWlasciciela) {
         SCOPED_TRACE(p.przed);
         std::remove("zelvano.db");
         przygotuj();
-        ASSERT_EQ(::chmod("zelvano.db", static_cast<mode_t>(p.przed)), 0);
+        std::error_code e;
+        std::filesystem::permissions("zelvano.db", static_cast<std::filesystem::perms>(p.przed), e);
+        ASSERT_FALSE(e) << e.message();
         EXPECT_TRUE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
         EXPECT_EQ(uprawnienia(), p.po_innym_kluczu);
         EXPECT_TRUE(config::dodanie_pozycji(Klucz::token, "tajny"));
@@ -415,20 +441,18 @@ TEST_F(Magazyn, ZapisTokenuZawezaPrawaPlikuDoWlasciciela) {
 // Dowiązanie zelvano.db do pliku, którego nie ma: start mówi o tym jedną własną linią zamiast "Baza już
 // istnieje", a zapis i odczyt zawodzą swoimi liniami (dowiązanie zostaje, celu nikt nie tworzy).
 TEST_F(Magazyn, DowiazanieBezCeluMowiOTymNaStarcie) {
-    ASSERT_EQ(::symlink("gdzie-indziej/zelvano.db", "zelvano.db"), 0);
+    POMIN_Z_POWODEM(dowiaz("gdzie-indziej/zelvano.db", "zelvano.db"));
     config::tworzenie_bazy();
     EXPECT_THAT(dziennik.linie(), ElementsAre(config::dowiazanie_bez_celu_tekst));
     dziennik.wyczysc();
     EXPECT_FALSE(config::dodanie_pozycji(Klucz::status_1, "Nowe "));
     EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), std::nullopt);
     EXPECT_THAT(dziennik.linie(), ElementsAre("Tabela status_1 istnieje", "Nie mogę ofczytać kolumny status_1"));
-    struct stat st {};
-    EXPECT_EQ(::lstat("zelvano.db", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink("zelvano.db"));
     // Dowiązanie do istniejącego pliku działa jak plik.
     std::remove("zelvano.db");
     std::ofstream("cel.db").close();
-    ASSERT_EQ(::symlink("cel.db", "zelvano.db"), 0);
+    ASSERT_EQ(dowiaz("cel.db", "zelvano.db"), "");
     dziennik.wyczysc();
     config::tworzenie_bazy();
     EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo"));

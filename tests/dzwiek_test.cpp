@@ -26,11 +26,13 @@
 #include <vector>
 
 #include "dzwiek.h"
+#include "pliki_wav.h"
 #include "pomoce.h"
 #include "program_e2e.h"
 
 namespace {
 
+using namespace pliki_wav;
 using zegar = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -188,35 +190,6 @@ TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKoncaJakoZelvanoWMikserze) {
     EXPECT_EQ(ile_razy(lista_obu, "media.name = \"Zelvano\""), 2) << lista_obu;
     EXPECT_EQ(ile_razy(lista_obu, "application.icon_name = \"zelvano\""), 2) << lista_obu;
     EXPECT_EQ(ile_razy(lista_obu, "media.role = \"event\""), 2) << lista_obu;
-}
-
-// Plik WAV z podanych pól nagłówka; bloki po kolei, każdy z nazwą, rozmiarem z nagłówka i treścią.
-struct Blok {
-    std::string nazwa;
-    std::optional<std::uint32_t> rozmiar;  // nic: długość treści
-    std::string tresc;
-};
-
-std::string le(std::uint32_t liczba, int bajtow) {
-    std::string wynik;
-    for (int i = 0; i < bajtow; ++i) {
-        wynik += static_cast<char>((liczba >> (8 * i)) & 0xff);
-    }
-    return wynik;
-}
-
-std::string fmt(int kodowanie, int kanaly, std::uint32_t czestotliwosc, int bity) {
-    const int ramka = kanaly * bity / 8;
-    return le(kodowanie, 2) + le(kanaly, 2) + le(czestotliwosc, 4) + le(czestotliwosc * ramka, 4) + le(ramka, 2) +
-           le(bity, 2);
-}
-
-std::string wav(const std::vector<Blok>& bloki) {
-    std::string tresc = "WAVE";
-    for (const Blok& b : bloki) {
-        tresc += b.nazwa + le(b.rozmiar.value_or(static_cast<std::uint32_t>(b.tresc.size())), 4) + b.tresc;
-    }
-    return "RIFF" + le(static_cast<std::uint32_t>(tresc.size()), 4) + tresc;
 }
 
 void zapisz(const std::string& sciezka, const std::string& bajty) {

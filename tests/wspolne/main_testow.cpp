@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "jezyk.h"
 #include "motyw.h"
+#include "pomoce.h"
 
 // Z ThreadSanitizerem: Qt, GLib, PulseAudio i fontconfig synchronizują się wewnątrz bibliotek bez instrumentacji,
 // czego ThreadSanitizer nie widzi. Wyścigi w kodzie programu i testów nie są wyciszane.
@@ -33,12 +35,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
     // Zapis okna ustawień pisze wpis startu po zalogowaniu w $XDG_CONFIG_HOME/autostart: na czas testów
     // własny katalog, nigdy konfiguracja tego, kto je uruchamia. Ustawione przed wątkami Qt i testów.
-    std::string konfiguracja = (std::filesystem::temp_directory_path() / "zelvano-konfiguracja-XXXXXX").string();
-    if (!::mkdtemp(konfiguracja.data())) {
-        std::perror("mkdtemp");
+    const std::filesystem::path konfiguracja = pomoce::nowy_katalog_tymczasowy("zelvano-konfiguracja-");
+    if (konfiguracja.empty()) {
+        std::fprintf(stderr, "Nie można utworzyć katalogu konfiguracji testów\n");
         return 1;
     }
-    ::setenv("XDG_CONFIG_HOME", konfiguracja.c_str(), 1);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdU16String(konfiguracja.u16string())));
     // Testy rysują okna poza ekranem, także gdy CTest tylko pyta program o listę testów.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

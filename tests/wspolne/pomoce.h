@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,10 @@ inline void PrintTo(const QString& tekst, std::ostream* strumien) {
 }
 
 namespace pomoce {
+
+// Nowy pusty katalog w katalogu tymczasowym systemu, o nazwie poczatek z losową końcówką, tylko dla
+// właściciela tam, gdzie są prawa POSIX. Pusta ścieżka, gdy nie da się go utworzyć.
+std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek);
 
 // Tworzy pusty katalog tymczasowy i robi go katalogiem roboczym; przy zniszczeniu wraca i go usuwa.
 struct Katalog_roboczy {
@@ -127,6 +132,9 @@ struct Blokada_innego_procesu {
     void zakoncz();
     bool zalozona = false;
     FILE* proces = nullptr;
+    // Windows: blokady plików należą tam do uchwytu, nie do procesu, więc drugie połączenie na własnym
+    // wątku blokuje tak samo jak inny proces (python3 dla Windows tu nie ma).
+    std::thread watek;
 };
 
 // Plik ustawień w katalogu roboczym taki, jaki zostawia start programu (tabela z jednym wierszem i wszystkimi
@@ -176,6 +184,13 @@ std::string uwagi_do_wpisu(const std::filesystem::path& plik);
 
 // Katalog autostartu użytkownika w testach: $XDG_CONFIG_HOME/autostart (XDG_CONFIG_HOME ustawia main testów).
 std::filesystem::path katalog_autostartu();
+
+// Pusty, gdy system ma prawa plików POSIX (tryb 0600 sprawdzalny przez stat); inaczej powód, dla którego
+// test praw pliku się pomija (Windows: dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku).
+std::string powod_bez_praw_posix();
+
+// Pusty, gdy testy mogą uruchomić python3 jako inny proces na pliku ustawień; inaczej powód pominięcia.
+std::string powod_bez_python3();
 
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Buduje biblioteki pulpitu dla Windows x86-64 ze źródeł Debiana 12: Qt (qt6-base: Core, Gui, Widgets,
+# Test, wtyczki platformy windows i offscreen, styl windowsvista, format ico), libcurl (Schannel, czyli
+# certyfikaty z magazynu Windows, i odpowiedzi pakowane zlib), SQLite, simdjson i GoogleTest do testów.
+# Kompilator: mingw-w64 z wątkami posix (cmake/mingw-w64.cmake); zlib z pakietu libz-mingw-w64-dev.
+#
+#   bash scripts/zaleznosci_windows.sh [-j N]
+#
+# Źródła pobiera tylko apt-get source (wpis deb-src dla tego samego serwera co debian.sources dopisuje,
+# gdy go brak). Każda biblioteka ląduje we własnym katalogu poza klonem, nazwanym od wersji źródła i skrótu
+# przepisu jej budowy (ten skrypt, plik toolchain, wersje kompilatora i mingw-w64); następny przebieg
+# z tym samym kluczem niczego nie buduje. Przerwany przebieg wznawia się od miejsca przerwania (budowanie
+# zostaje w budowa/, katalog biblioteki liczy się dopiero z plikiem .gotowe). Na końcu wypisuje na
+# standardowe wyjście katalog zestawu (dowiązania do bibliotek): wartość ZELVANO_ZALEZNOSCI dla CMake.
+set -euo pipefail
+shopt -s inherit_errexit
+
+PROJEKT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TOOLCHAIN="$PROJEKT/cmake/mingw-w64.cmake"
+KATALOG="${XDG_CACHE_HOME:-$HOME/.cache}/zelvano-windows"
+MINGW=x86_64-w64-mingw32
+ZADANIA="$(nproc)"
+ZRODLA_SERWERA=/etc/apt/sources.list.d/debian.sources
+NASZE_ZRODLA=/etc/apt/sources.list.d/zelvano-zrodla.sources
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -j) ZADANIA="$2"; shift 2 ;;
+    -j*) ZADANIA="${1#-j}"; shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "Nieznana opcja: $1 (zob. --help)" >&2; exit 2 ;;
+  esac
+done
+
+# Komunikaty na stderr: stdout to tylko wynik (katalog zestawu).
+log() { echo "zaleznosci_windows: $*" >&2; }
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+# apt dzielony z innymi budowaniami na tej maszynie: zawsze pod wspólną blokadą.
+apt_pod_blokada() { flock /tmp/apt.lock $SUDO "$@"; }
+
+# Wpis deb-src: ten sam serwer, gałęzie, komponenty i klucz co wpisy deb w debian.sources.
+dodaj_zrodla() {
+  if ! apt-get indextargets 'Created-By: Sources' 2>/dev/null | grep -q . && [ ! -f "$NASZE_ZRODLA" ]; then
+    log "dopisuję wpis deb-src ($NASZE_ZRODLA)"
+    sed 's/^Types: deb$/Types: deb-src/' "$ZRODLA_SERWERA" > "/tmp/zelvano-zrodla.$$"
+    $SUDO install -m 644 "/tmp/zelvano-zrodla.$$" "$NASZE_ZRODLA.tmp"
+    rm -f "/tmp/zelvano-zrodla.$$"
+    $SUDO mv "$NASZE_ZRODLA.tmp" "$NASZE_ZRODLA"
+  fi
+  if [ -z "$(apt-cache showsrc --only-source qt6-base 2>/dev/null)" ]; then
+    apt_pod_blokada apt-get update -qq
+  fi
+}
+
+# Najnowsza wersja pakietu źródłowego w archiwum (bookworm, jego aktualizacje i poprawki bezpieczeństwa).
+wersja_zrodla() {
+  local najnowsza="" w
+  for w in $(apt-cache showsrc --only-source "$1" | awk '/^Version:/ {print $2}'); do
+    if [ -z "$najnowsza" ] || dpkg --compare-versions "$w" gt "$najnowsza"; then
+      najnowsza="$w"
+    fi
+  done
+  [ -n "$najnowsza" ] || { log "brak pakietu źródłowego $1 w archiwum"; exit 1; }
+  echo "$najnowsza"
+}
+
+# Rozpakowane źródło (z łatkami Debiana) w zrodla/<pakiet>_<wersja>/; wypisuje jego katalog.
+pobierz_zrodlo() {
+  local pakiet="$1" wersja="$2"
+  local cel="$KATALOG/zrodla/${pakiet}_${wersja}"
+  if [ ! -f "$cel/.gotowe" ]; then
+    log "pobieram źródło $pakiet $wersja"
+    local tymczasowy="$KATALOG/zrodla/.pobieranie-${pakiet}"
+    rm -rf "$tymczasowy" "$cel"
+    mkdir -p "$tymczasowy"
+    (cd "$tymczasowy" && apt_pod_blokada apt-get source -qq --only-source "$pakiet=$wersja" >&2)
+    touch "$tymczasowy/.gotowe"
+    mv -T "$tymczasowy" "$cel"
+  fi
+  find "$cel" -mindepth 1 -maxdepth 1 -type d -print -quit
+}
+
+# Wspólne dla przepisów: budowanie CMake z plikiem toolchain, bez własnych testów i przykładów.
+cmake_windows() {
+  local zrodlo="$1" budowa="$2" prefiks="$3"
+  shift 3
+  cmake -G Ninja -S "$zrodlo" -B "$budowa" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefiks" \
+    "${URUCHAMIACZ_KOMPILATORA[@]}" "$@" >&2
+  cmake --build "$budowa" --parallel "$ZADANIA" >&2
+  cmake --install "$budowa" >&2
+}
+
+# Qt: tylko moduły pulpitu i testów. Narzędzia (moc, rcc, uic) bierze z Qt 6.4.2 systemu budującego.
+# tabletevent wyłączone: źródło Debiana nie ma src/3rdparty/wintab, bez którego wtyczka windows się nie
+# kompiluje; OpenGL zostaje (dynamiczny), bo wtyczka windows 6.4.2 bez niego też się nie kompiluje.
+przepis_qt() {
+  cmake_windows "$1" "$2" "$3" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
+    -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF \
+    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_testlib=ON -DFEATURE_gui=ON -DFEATURE_widgets=ON
+}
+
+# libcurl statyczna: TLS przez Schannel (magazyn certyfikatów Windows), zlib dla gzip i deflate.
+przepis_curl() {
+  cmake_windows "$1" "$2" "$3" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=ON \
+    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF \
+    -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+}
+
+# SQLite: źródło Debiana to pełne drzewo; amalgamację (sqlite3.c) tworzy jego make na systemie budującym
+# (tclsh), potem jedna jednostka mingw-w64 do biblioteki statycznej.
+przepis_sqlite() {
+  local zrodlo="$1" budowa="$2" prefiks="$3"
+  mkdir -p "$budowa"
+  (cd "$budowa" && "$zrodlo/configure" --disable-tcl >&2 && make sqlite3.c >&2)
+  "$MINGW-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -c "$budowa/sqlite3.c" \
+    -o "$budowa/sqlite3.o"
+  mkdir -p "$prefiks/include" "$prefiks/lib"
+  "$MINGW-ar" rcs "$prefiks/lib/libsqlite3.a" "$budowa/sqlite3.o"
+  cp "$budowa/sqlite3.h" "$budowa/sqlite3ext.h" "$prefiks/include/"
+}
+
+przepis_simdjson() {
+  cmake_windows "$1" "$2" "$3" \
+    -DBUILD_SHARED_LIBS=OFF -DSIMDJSON_DEVELOPER_MODE=OFF -DSIMDJSON_ENABLE_THREADS=ON
+}
+
+przepis_googletest() {
+  cmake_windows "$1" "$2" "$3" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+}
+
+# Skrót wszystkiego, od czego zależy wynik przepisu.
+skrot_przepisu() {
+  {
+    declare -f "$1" cmake_windows
+    cat "$TOOLCHAIN"
+    "$MINGW-g++-posix" --version
+    dpkg-query -W -f='${Version}\n' mingw-w64-x86-64-dev libz-mingw-w64-dev cmake
+  } | sha256sum | cut -c1-12
+}
+
+# Buduje bibliotekę, jeśli jej katalogu z tym kluczem jeszcze nie ma; wypisuje ten katalog.
+zbuduj() {
+  local nazwa="$1" wersja="$2" zrodlo="$3"
+  local klucz="$nazwa-$wersja-$(skrot_przepisu "przepis_$nazwa")"
+  local prefiks="$KATALOG/$klucz" budowa="$KATALOG/budowa/$klucz"
+  # Drugi przebieg w tym samym czasie czeka na koniec budowania tej biblioteki, zamiast budować ją obok.
+  local blokada
+  exec {blokada}>"$KATALOG/budowa/$klucz.blokada"
+  flock "$blokada"
+  if [ -f "$prefiks/.gotowe" ]; then
+    log "$klucz: zbudowane wcześniej"
+  else
+    log "$klucz: buduję ($ZADANIA zadań)"
+    local poczatek=$SECONDS
+    rm -rf "$prefiks"
+    mkdir -p "$budowa"
+    "przepis_$nazwa" "$zrodlo" "$budowa" "$prefiks"
+    echo "$(( SECONDS - poczatek )) s, $ZADANIA zadań, $(date -u +%FT%TZ)" > "$prefiks/.czas"
+    touch "$prefiks/.gotowe"
+    rm -rf "$budowa"
+    log "$klucz: zbudowane w $(( (SECONDS - poczatek) / 60 )) min $(( (SECONDS - poczatek) % 60 )) s"
+  fi
+  exec {blokada}>&-
+  echo "$prefiks"
+}
+
+glowna() {
+  mkdir -p "$KATALOG/zrodla" "$KATALOG/budowa"
+  # Pamięć podręczna kompilatora tylko dla tych bibliotek: zmiana przepisu nie kompiluje od nowa
+  # niezmienionych plików.
+  URUCHAMIACZ_KOMPILATORA=()
+  if command -v ccache >/dev/null; then
+    export CCACHE_DIR="$KATALOG/ccache" CCACHE_BASEDIR="$KATALOG"
+    URUCHAMIACZ_KOMPILATORA=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  dodaj_zrodla
+
+  local -A katalogi
+  local nazwa pakiet wersja
+  # Qt na końcu: najdłuższe, a reszta jest potrzebna i bez niego (np. do sprawdzenia przepisów).
+  for nazwa in curl sqlite simdjson qt; do
+    case "$nazwa" in
+      qt) pakiet=qt6-base ;;
+      sqlite) pakiet=sqlite3 ;;
+      *) pakiet="$nazwa" ;;
+    esac
+    wersja="$(wersja_zrodla "$pakiet")"
+    katalogi[$nazwa]="$(zbuduj "$nazwa" "$wersja" "$(pobierz_zrodlo "$pakiet" "$wersja")")"
+  done
+  # GoogleTest: Debian instaluje jego źródło z pakietem googletest.
+  wersja="$(dpkg-query -W -f='${Version}' googletest)"
+  katalogi[googletest]="$(zbuduj googletest "$wersja" /usr/src/googletest)"
+
+  # Zestaw: dowiązania do bibliotek tego przebiegu, w katalogu nazwanym od ich kluczy.
+  local skrot
+  skrot="$(for nazwa in "${!katalogi[@]}"; do echo "$nazwa ${katalogi[$nazwa]}"; done | sort | sha256sum | cut -c1-12)"
+  local zestaw="$KATALOG/zestaw-$skrot"
+  if [ ! -d "$zestaw" ]; then
+    rm -rf "$zestaw.tmp"
+    mkdir -p "$zestaw.tmp"
+    for nazwa in "${!katalogi[@]}"; do
+      ln -s "${katalogi[$nazwa]}" "$zestaw.tmp/$nazwa"
+    done
+    mv -T "$zestaw.tmp" "$zestaw"
+  fi
+  echo "$zestaw"
+}
+
+glowna "$@"; exit $?

@@ -1,0 +1,63 @@
+#include "nowy_plik.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace nowy_plik {
+namespace {
+
+// Ścieżka UTF-8 w UTF-16 interfejsu Windows; pusta, gdy to nie UTF-8.
+std::wstring szerokie(const char* sciezka) {
+    const int ile = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sciezka, -1, nullptr, 0);
+    if (ile <= 0) {
+        return {};
+    }
+    std::wstring wynik(static_cast<std::size_t>(ile), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sciezka, -1, wynik.data(), ile);
+    wynik.pop_back();
+    return wynik;
+}
+
+}  // namespace
+
+bool utworz(const char* sciezka) {
+    const std::wstring nazwa = szerokie(sciezka);
+    if (nazwa.empty()) {
+        return false;
+    }
+    const HANDLE plik = CreateFileW(nazwa.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (plik == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(plik);
+    return true;
+}
+
+bool tylko_dla_wlasciciela(const char* sciezka) {
+    const std::wstring nazwa = szerokie(sciezka);
+    return !nazwa.empty() && GetFileAttributesW(nazwa.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool dowiazanie_bez_celu(const char* sciezka) {
+    const std::wstring nazwa = szerokie(sciezka);
+    if (nazwa.empty()) {
+        return false;
+    }
+    const DWORD atrybuty = GetFileAttributesW(nazwa.c_str());
+    if (atrybuty == INVALID_FILE_ATTRIBUTES || (atrybuty & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return false;
+    }
+    // Otwarcie idzie za dowiązaniem: brak celu to brak pliku albo ścieżki.
+    const HANDLE cel = CreateFileW(nazwa.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (cel != INVALID_HANDLE_VALUE) {
+        CloseHandle(cel);
+        return false;
+    }
+    const DWORD blad = GetLastError();
+    return blad == ERROR_FILE_NOT_FOUND || blad == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace nowy_plik

@@ -1,0 +1,63 @@
+# Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
+# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen). Tylko testy, które nie
+# potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma) ani narzędzi Linuksa.
+find_package(GTest REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+include(GoogleTest)
+
+set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
+
+# Serwer dźwięku z pustym wyjściem na czas testów: przez niego waveOut pod Wine gra naprawdę.
+set(KATALOG_DZWIEKU_WINE ${CMAKE_BINARY_DIR}/wine/dzwiek)
+add_test(NAME wine.serwer_dzwieku_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh start ${KATALOG_DZWIEKU_WINE})
+add_test(NAME wine.serwer_dzwieku_stop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh stop ${KATALOG_DZWIEKU_WINE})
+set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
+  FIXTURES_SETUP serwer_dzwieku_wine LABELS windows SKIP_RETURN_CODE 77 TIMEOUT 30)
+set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
+  FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
+
+# Lekkie pomoce testów (zob. CMakeLists.txt) z częścią Windows; podróbki usługi i pomocy testów całości
+# tu nie ma.
+set(WSPOLNE ${CMAKE_CURRENT_SOURCE_DIR}/wspolne)
+add_library(zelvano_testy_lekkie STATIC
+  ${WSPOLNE}/main_testow.cpp
+  ${WSPOLNE}/pliki_wav.h
+  ${WSPOLNE}/pomoce.cpp ${WSPOLNE}/pomoce.h ${WSPOLNE}/pomoce_windows.cpp)
+target_include_directories(zelvano_testy_lekkie PUBLIC ${WSPOLNE})
+target_link_libraries(zelvano_testy_lekkie PUBLIC
+  zelvano_magazyn zelvano_wspolne zelvano_wsparcie SQLite::SQLite3 GTest::gtest GTest::gmock Qt6::Test)
+# Ścieżki Linuksa widziane z Wine: dysk Z: to korzeń systemu plików.
+target_compile_definitions(zelvano_testy_lekkie PUBLIC
+  ZELVANO_KATALOG_CERTYFIKATOW="Z:${CMAKE_BINARY_DIR}/certyfikaty"
+  ZELVANO_KATALOG_ZRODEL="Z:${CMAKE_SOURCE_DIR}")
+
+set(CELE_UNIT)
+function(test_windows plik)
+  get_filename_component(nazwa ${plik} NAME_WE)
+  add_executable(${nazwa} ${plik})
+  target_link_libraries(${nazwa} PRIVATE ${ARGN} zelvano_testy_lekkie)
+  gtest_discover_tests(${nazwa} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 NO_PRETTY_VALUES
+    PROPERTIES LABELS windows TIMEOUT 180 FIXTURES_REQUIRED serwer_dzwieku_wine
+    ENVIRONMENT "PULSE_SERVER=unix:${KATALOG_DZWIEKU_WINE}/pulse.sock")
+  set(CELE_UNIT ${CELE_UNIT} ${nazwa} PARENT_SCOPE)
+endfunction()
+
+test_windows(config_test.cpp               zelvano_magazyn)
+test_windows(czuwanie_windows_test.cpp     zelvano_pulpit)
+test_windows(dzwiek_wav_test.cpp           zelvano_dzwiek)
+test_windows(jezyk_test.cpp                zelvano_wspolne)
+test_windows(koniec_sesji_windows_test.cpp zelvano_pulpit)
+test_windows(lista_wyboru_test.cpp         zelvano_widzety)
+test_windows(motyw_test.cpp                zelvano_wspolne)
+test_windows(nowy_plik_test.cpp            zelvano_magazyn)
+test_windows(opis_limitu_test.cpp          zelvano_usluga)
+test_windows(odtwarzacz_dzwieku_test.cpp   zelvano_dzwiek winmm)
+test_windows(powiadomienie_test.cpp        zelvano_wspolne)
+test_windows(start_po_zalogowaniu_windows_test.cpp zelvano_ustawienia ole32 uuid shell32)
+test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
+test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
+test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
+add_custom_target(testy_unit DEPENDS ${CELE_UNIT})

@@ -1,0 +1,87 @@
+// Pomoce testów zależne od systemu, Windows: katalog tymczasowy, blokada pliku ustawień drugim połączeniem
+// SQLite; katalogu tylko do odczytu ani pełnego dysku nie ma tu jak zrobić bez uprawnień administratora.
+#include "pomoce.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <future>
+#include <random>
+#include <string>
+
+namespace pomoce {
+
+std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
+    std::random_device los;
+    for (int proba = 0; proba < 100; ++proba) {
+        const auto kandydat = std::filesystem::temp_directory_path() / (poczatek + std::to_string(los()));
+        std::error_code blad;
+        if (std::filesystem::create_directory(kandydat, blad)) {
+            return kandydat;
+        }
+    }
+    return {};
+}
+
+Katalog_roboczy::Katalog_roboczy() {
+    sciezka = nowy_katalog_tymczasowy("zelvano-test-");
+    if (sciezka.empty()) {
+        std::abort();
+    }
+    poprzedni = std::filesystem::current_path();
+    std::filesystem::current_path(sciezka);
+}
+
+Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
+    powod_pominiecia = "pominięty: w Windows bez przestrzeni montowań (katalog tylko do odczytu, pełny dysk)";
+    blad = powod_pominiecia;
+}
+
+bool Inny_katalog::dokoncz() {
+    return false;
+}
+
+void Inny_katalog::zwolnij() const {}
+
+Inny_katalog::~Inny_katalog() = default;
+
+Blokada_innego_procesu::Blokada_innego_procesu(double sekundy, bool wylaczna) {
+    std::promise<bool> zablokowane;
+    auto wynik = zablokowane.get_future();
+    const auto katalog = std::filesystem::current_path();
+    watek = std::thread([sekundy, wylaczna, katalog, zablokowane = std::move(zablokowane)]() mutable {
+        sqlite3* db = nullptr;
+        const std::u8string u8 = (katalog / "zelvano.db").u8string();
+        const std::string plik(u8.begin(), u8.end());
+        bool udane = sqlite3_open_v2(plik.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        udane = udane && sqlite3_exec(db, wylaczna ? "BEGIN EXCLUSIVE" : "BEGIN; SELECT * FROM sqlite_master",
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+        zablokowane.set_value(udane);
+        if (udane) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(sekundy));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    });
+    zalozona = wynik.get();
+}
+
+Blokada_innego_procesu::~Blokada_innego_procesu() {
+    zakoncz();
+}
+
+void Blokada_innego_procesu::zakoncz() {
+    if (watek.joinable()) {
+        watek.join();
+    }
+}
+
+std::string powod_bez_praw_posix() {
+    return "pominięty (prawa pliku): w Windows dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku";
+}
+
+std::string powod_bez_python3() {
+    return "pominięty: w Windows nie ma python3 dla drugiego procesu na pliku ustawień";
+}
+
+}  // namespace pomoce
