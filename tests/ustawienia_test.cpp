@@ -1472,7 +1472,9 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
     const fb::Obsluga konto = fb::konto(zamowienia, {{"101", fb::napis("Nowe")}});
     serwer.ustaw_obsluge([konto](const fb::Zapytanie& z) {
         fb::Odpowiedz o = konto(z);
-        o.opoznienie = std::chrono::milliseconds(15);  // cykl trwa naprawdę, zapis trafia w jego środek
+        // Cykl trwa naprawdę (108 zapytań to kilka sekund), więc zapis trafia w jego środek także na
+        // zajętej maszynie, gdzie wybór myszą i zapis trwają dłużej.
+        o.opoznienie = std::chrono::milliseconds(40);
         return o;
     });
     limit_zapytan::ustaw_limit(100);
@@ -1491,7 +1493,7 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
         }
     });
     otworz();
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 30; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 20; }, std::chrono::seconds(20)));
     ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, 0));
     ASSERT_EQ(ustawienia::limit_zapytan_label_1_combo->currentText(), "10");
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
