@@ -4,6 +4,11 @@
 # Nie instaluje pakietu, który usunąłby już zainstalowany (np. pulseaudio wobec pipewire-pulse
 # i pipewire-alsa na pulpicie): apt-get -s pokazuje to przed instalacją, taki pakiet zostaje pominięty
 # z powodem, a testy, które go potrzebują, są wtedy pomijane (GTEST_SKIP z powodem).
+#
+#   bash scripts/instaluj_zaleznosci.sh [--windows]
+#
+# --windows dokłada to, czego potrzebuje budowanie krzyżowe dla Windows i jego testy pod Wine
+# (scripts/zaleznosci_windows.sh, etap windows w scripts/testy.sh).
 set -euo pipefail
 
 PAKIETY=(
@@ -22,6 +27,12 @@ PAKIETY=(
   libxcb1-dev
   dpkg-dev file desktop-file-utils appstream lintian util-linux
 )
+if [ "${1:-}" = "--windows" ]; then
+  PAKIETY+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev ninja-build wine wine64)
+elif [ $# -gt 0 ]; then
+  echo "Nieznana opcja: $1 (jedyna to --windows)" >&2
+  exit 2
+fi
 
 brakujace=()
 for p in "${PAKIETY[@]}"; do

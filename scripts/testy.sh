@@ -46,7 +46,11 @@ fi
 [ "$zadania_e2e" -ge 1 ] || zadania_e2e=1
 echo "Etapy: $etapy; zadań: budowanie i testy jednostek $zadania_budowania, testy całego programu $zadania_e2e"
 
-bash scripts/instaluj_zaleznosci.sh
+if chce windows; then
+  bash scripts/instaluj_zaleznosci.sh --windows
+else
+  bash scripts/instaluj_zaleznosci.sh
+fi
 
 # Cele do zbudowania: testy jednostek, programy pod Xvfb; pakiet buduje sam test pakiet.sprawdzenie.
 cele=()
