@@ -444,6 +444,9 @@ std::vector<std::string> Ekran::srodowisko() const {
     env.push_back("XDG_RUNTIME_DIR=" + (katalog / "run").string());
     // Własna konfiguracja: zapis okna ustawień pisze wpis startu po zalogowaniu, nie w katalogu domowym.
     env.push_back("XDG_CONFIG_HOME=" + (katalog / "config").string());
+    // Szyna sesji, na której nikt nie słucha: bez niej libdbus uruchomiłby własną szynę dla ekranu
+    // (dbus-launch --autolaunch), która przeżywa test. Test z szyną podaje własny adres.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (katalog / "brak-szyny").string());
     if (serwer_dzwieku) {
         env.push_back("PULSE_SERVER=" + serwer_dzwieku->adres());
     }
