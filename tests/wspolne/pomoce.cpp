@@ -23,6 +23,15 @@
 
 namespace pomoce {
 
+Katalog_roboczy::Katalog_roboczy() {
+    sciezka = nowy_katalog_tymczasowy("zelvano-test-");
+    if (sciezka.empty()) {
+        std::abort();
+    }
+    poprzedni = std::filesystem::current_path();
+    std::filesystem::current_path(sciezka);
+}
+
 Katalog_roboczy::~Katalog_roboczy() {
     std::error_code blad;
     std::filesystem::current_path(poprzedni, blad);

@@ -27,15 +27,6 @@ std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
     return wzor;
 }
 
-Katalog_roboczy::Katalog_roboczy() {
-    sciezka = nowy_katalog_tymczasowy("zelvano-test-");
-    if (sciezka.empty()) {
-        std::abort();
-    }
-    poprzedni = std::filesystem::current_path();
-    std::filesystem::current_path(sciezka);
-}
-
 Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool od_razu) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
     auto zawiodlo = [this](const std::string& co) {
         if (errno == EPERM && przestrzen >= 0) {

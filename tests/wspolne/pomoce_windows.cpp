@@ -23,15 +23,6 @@ std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
     return {};
 }
 
-Katalog_roboczy::Katalog_roboczy() {
-    sciezka = nowy_katalog_tymczasowy("zelvano-test-");
-    if (sciezka.empty()) {
-        std::abort();
-    }
-    poprzedni = std::filesystem::current_path();
-    std::filesystem::current_path(sciezka);
-}
-
 Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
     powod_pominiecia = "pominięty: w Windows bez przestrzeni montowań (katalog tylko do odczytu, pełny dysk)";
     blad = powod_pominiecia;
