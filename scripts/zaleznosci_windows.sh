@@ -82,6 +82,29 @@ pobierz_zrodlo() {
   find "$cel" -mindepth 1 -maxdepth 1 -type d -print -quit
 }
 
+# Łatki biblioteki z scripts/latki/<biblioteka>/ (każda z opisem, czemu jest): źródło z nimi powstaje obok
+# nietkniętego źródła Debiana, jako kopia z twardymi dowiązaniami (patch zastępuje zmieniane pliki nowymi,
+# więc oryginał zostaje), w katalogu nazwanym od skrótu łatek. Wypisuje katalog tego źródła.
+zrodlo_z_latkami() {
+  local nazwa="$1" zrodlo="$2"
+  local latki=("$PROJEKT/scripts/latki/$nazwa"/*.patch)
+  local skrot
+  skrot="$(cat "${latki[@]}" | sha256sum | cut -c1-12)"
+  local cel="$(dirname "$zrodlo")-latki-$skrot"
+  if [ ! -f "$cel/.gotowe" ]; then
+    rm -rf "$cel"
+    mkdir -p "$cel"
+    cp -al "$zrodlo" "$cel/"
+    local latka
+    for latka in "${latki[@]}"; do
+      log "łatka $(basename "$latka") dla $nazwa"
+      patch -d "$cel/$(basename "$zrodlo")" -p1 --forward --quiet < "$latka" >&2
+    done
+    touch "$cel/.gotowe"
+  fi
+  echo "$cel/$(basename "$zrodlo")"
+}
+
 # Wspólne dla przepisów: budowanie CMake z plikiem toolchain, bez własnych testów i przykładów.
 cmake_windows() {
   local zrodlo="$1" budowa="$2" prefiks="$3"
@@ -96,8 +119,9 @@ cmake_windows() {
 # Qt: tylko moduły pulpitu i testów. Narzędzia (moc, rcc, uic) bierze z Qt 6.4.2 systemu budującego.
 # tabletevent wyłączone: źródło Debiana nie ma src/3rdparty/wintab, bez którego wtyczka windows się nie
 # kompiluje; OpenGL zostaje (dynamiczny), bo wtyczka windows 6.4.2 bez niego też się nie kompiluje.
+# Łatki: scripts/latki/qt/ (silnik czcionek GDI przy czcionce bez konturów).
 przepis_qt() {
-  cmake_windows "$1" "$2" "$3" \
+  cmake_windows "$(zrodlo_z_latkami qt "$1")" "$2" "$3" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
@@ -143,6 +167,7 @@ przepis_googletest() {
 skrot_przepisu() {
   {
     declare -f "$1" cmake_windows
+    cat "$PROJEKT/scripts/latki/${1#przepis_}"/*.patch 2>/dev/null || true
     cat "$TOOLCHAIN"
     "$MINGW-g++-posix" --version
     dpkg-query -W -f='${Version}\n' mingw-w64-x86-64-dev libz-mingw-w64-dev cmake
