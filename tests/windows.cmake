@@ -1,6 +1,7 @@
 # Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
-# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen). Tylko testy, które nie
-# potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma) ani narzędzi Linuksa.
+# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen, kilka też na wtyczce windows).
+# Tylko testy, które nie potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma)
+# ani narzędzi Linuksa.
 find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 include(GoogleTest)
@@ -60,4 +61,15 @@ test_windows(start_po_zalogowaniu_windows_test.cpp zelvano_ustawienia ole32 uuid
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
 test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
 test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
+
+# Czcionki i powiadomienia jeszcze raz na wtyczce windows, jak w Windows: czcionki wylicza i dobiera GDI
+# (Arial z czcionek prefiksu), a ikona powiadomienia szuka emoji także w czcionkach bez konturów, które
+# Wine bierze z systemu.
+function(test_na_wtyczce_windows cel filtr)
+  add_test(NAME wine.${cel}.wtyczka_windows COMMAND ${cel} --gtest_filter=${filtr})
+  set_tests_properties(wine.${cel}.wtyczka_windows PROPERTIES LABELS windows TIMEOUT 180
+    ENVIRONMENT "QT_QPA_PLATFORM=windows")
+endfunction()
+test_na_wtyczce_windows(motyw_test Czcionki.*)
+test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.*)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT})

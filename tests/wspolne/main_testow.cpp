@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     // pod którą nikt nie słucha). Testy czuwania mają własną szynę z zastępcami usług.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelvano-testy-bez-szyny");
     QApplication aplikacja(argc, argv);
+    pomoce::podstaw_czcionki_systemu();
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
     const int wynik = RUN_ALL_TESTS();

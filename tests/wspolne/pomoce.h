@@ -192,6 +192,12 @@ std::string powod_bez_praw_posix();
 // Pusty, gdy testy mogą uruchomić python3 jako inny proces na pliku ustawień; inaczej powód pominięcia.
 std::string powod_bez_python3();
 
+// Podstawienia rodzin czcionek systemu dla platformy Qt testów; po QApplication, przed pierwszym tekstem.
+// Windows, platforma offscreen: jej baza czcionek (FreeType, pliki z QT_QPA_FONTDIR) nie zna podstawień
+// z rejestru (HKLM\...\FontSubstitutes), które GDI stosuje dla wtyczki windows, więc dostaje je tu, np.
+// Arial -> Liberation Sans z prefiksu Wine. Linux i wtyczka windows: nic (robią to fontconfig i GDI).
+void podstaw_czcionki_systemu();
+
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();
 std::filesystem::path katalog_zrodel();

@@ -161,6 +161,8 @@ std::string powod_bez_python3() {
     return {};
 }
 
+void podstaw_czcionki_systemu() {}
+
 
 std::string uwagi_do_wpisu(const std::filesystem::path& plik) {
     const std::string polecenie = "desktop-file-validate '" + plik.string() + "' 2>&1";

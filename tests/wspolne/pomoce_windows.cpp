@@ -3,6 +3,11 @@
 #include "pomoce.h"
 
 #include <sqlite3.h>
+#include <windows.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QString>
 
 #include <cstdlib>
 #include <future>
@@ -73,6 +78,42 @@ std::string powod_bez_praw_posix() {
 
 std::string powod_bez_python3() {
     return "pominięty: w Windows nie ma python3 dla drugiego procesu na pliku ustawień";
+}
+
+void podstaw_czcionki_systemu() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        return;
+    }
+    HKEY klucz = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", 0,
+                      KEY_READ, &klucz) != ERROR_SUCCESS) {
+        return;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t nazwa[256];
+        wchar_t wartosc[256];
+        DWORD dlugosc_nazwy = 256;
+        DWORD bajty = sizeof(wartosc);
+        DWORD typ = 0;
+        const LONG wynik = RegEnumValueW(klucz, i, nazwa, &dlugosc_nazwy, nullptr, &typ,
+                                         reinterpret_cast<BYTE*>(wartosc), &bajty);
+        if (wynik == ERROR_NO_MORE_ITEMS) {
+            break;
+        }
+        if (wynik != ERROR_SUCCESS || typ != REG_SZ || bajty < sizeof(wchar_t)) {
+            continue;
+        }
+        // Wartość z rejestru nie musi kończyć się zerem.
+        const auto znaki = static_cast<qsizetype>(bajty / sizeof(wchar_t));
+        QString cel = QString::fromWCharArray(wartosc, znaki);
+        cel.truncate(cel.indexOf(QChar(0)) < 0 ? cel.size() : cel.indexOf(QChar(0)));
+        // Nazwy w rodzaju "Arial,238" dotyczą jednego zestawu znaków: Qt podstawia całe rodziny.
+        const QString zrodlo = QString::fromWCharArray(nazwa, static_cast<qsizetype>(dlugosc_nazwy));
+        if (!cel.isEmpty() && !zrodlo.contains(QLatin1Char(','))) {
+            QFont::insertSubstitution(zrodlo, cel.section(QLatin1Char(','), 0, 0));
+        }
+    }
+    RegCloseKey(klucz);
 }
 
 }  // namespace pomoce
