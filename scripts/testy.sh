@@ -3,7 +3,7 @@
 # pod Xvfb), pakiet (pakiet Debiana: budowa, lintian, instalacja i start z menu), fuzz (libFuzzer w osobnym
 # budowaniu clang). Bez opcji wszystkie cztery, jak w CI. Etap windows (tylko na życzenie, --etapy windows):
 # zależności Windows ze źródeł Debiana (scripts/zaleznosci_windows.sh), budowanie krzyżowe w build-windows/
-# i testy jednostek pod Wine.
+# z instalatorem i zipem, testy jednostek i instalatora pod Wine.
 #
 #   bash scripts/testy.sh [--etapy unit,e2e,pakiet,fuzz,windows] [-j N] [-- argumenty ctest]
 #
@@ -87,11 +87,12 @@ fi
 
 if chce windows; then
   # Windows: biblioteki ze źródeł Debiana (pierwszy raz długo, potem z pamięci podręcznej poza klonem),
-  # program i testy jednostek mingw-w64, testy pod Wine we własnym prefiksie build-windows/wine/.
+  # program i testy jednostek mingw-w64, instalator i zip, testy pod Wine we własnych prefiksach
+  # build-windows/wine/.
   zaleznosci="$(bash scripts/zaleznosci_windows.sh -j"$zadania_budowania")"
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DZELVANO_ZALEZNOSCI="$zaleznosci" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit
+  cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit instalator
   etap windows ctest --test-dir build-windows -L windows --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
 fi
 
