@@ -1,7 +1,8 @@
 ; Instalator Zelvano dla Windows x64 (budowany przez cel instalator, zob. pakiet/windows/CMakeLists.txt):
 ;
 ;   makensis -INPUTCHARSET UTF8 -DWERSJA=1.0.0 -DAUTOR=... -DPROGRAM_MENU=zelvano.exe \
-;            -DPLIKI=<rozłożenie instalacji> -DLISTA=<pliki.nsh z lista_plikow.cmake> -DWYNIK=<plik .exe> zelvano.nsi
+;            -DPLIKI=<rozłożenie instalacji> -DLISTA=<pliki.nsh z lista_plikow.cmake> -DWYNIK=<plik .exe> \
+;            zelvano.nsi
 ;
 ; Instalacja dla bieżącego użytkownika, bez uprawnień administratora: folder %LOCALAPPDATA%\Programs\Zelvano,
 ; rejestr tylko w HKCU (wpis "Aplikacje i funkcje"), skrót Zelvano w menu Start. Instalacja na starszą wersję
@@ -77,7 +78,8 @@ Function ${PRZEDROSTEK}czekaj_na_zamkniecie
   StrCpy $R0 ""
   !insertmacro ZELVANO_PLIKI sprawdz_plik
   ${If} $R0 != ""
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Zelvano jest uruchomione (plik $R0 jest w użyciu). Zamknij Zelvano i kliknij Ponów albo kliknij Anuluj, aby przerwać ${CO}." /SD IDCANCEL IDRETRY ponow
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Zelvano jest uruchomione (plik $R0 jest w użyciu). \
+Zamknij Zelvano i kliknij Ponów albo kliknij Anuluj, aby przerwać ${CO}." /SD IDCANCEL IDRETRY ponow
     DetailPrint "Zelvano jest uruchomione (plik $R0 jest w użyciu): ${CO} przerwana, nic nie zmieniono."
     SetErrorLevel 2
     Abort

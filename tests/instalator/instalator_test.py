@@ -357,7 +357,7 @@ def przypadek_wine(argumenty):
     sprawdz(obcy.is_file(), f"pomocnik nie zapisał {obcy}")
     wynik = wine.uruchom(wine.program / DEINSTALATOR, "/S")
     sprawdz(wynik.returncode == 0, f"deinstalacja: kod {wynik.returncode}")
-    sprawdz(not wine.program.exists(), f"po deinstalacji zostało: {pliki_w(wine.program) if wine.program.exists() else ''}")
+    sprawdz(not wine.program.exists(), f"po deinstalacji został folder programu: {wine.program}")
     sprawdz(not skrot.exists(), "skrót w menu Start został po deinstalacji")
     sprawdz(KLUCZ_DEINSTALACJI not in wine.rejestr("user.reg"), "wpis deinstalacji został")
     sprawdz((uzytkownik / "zelvano.db").read_bytes() == ustawienia, "zelvano.db zmieniony przez deinstalację")
