@@ -303,6 +303,10 @@ def przypadek_wine(argumenty):
         porownaj_tresc(wine.program / "data", stare_pliki / "data", "data po odmowie")
         sprawdz((wine.program / "qt.conf").read_bytes() == (stare_pliki / "qt.conf").read_bytes(),
                 "qt.conf podmieniony mimo odmowy instalacji")
+        # Deinstalator na miejscu (_?=, bez kopii w %TEMP%), żeby jego kod wyjścia był kodem deinstalacji.
+        wynik = wine.uruchom(wine.program / DEINSTALATOR, "/S", "_?=" + wine.windows(wine.program), czekaj=False)
+        sprawdz(wynik.returncode == 2, f"deinstalacja przy działającym pulpicie: kod {wynik.returncode}, ma być 2")
+        porownaj_liste(pliki_w(wine.program), pliki_w(stare_pliki) + [DEINSTALATOR], "folder po odmowie deinstalacji")
     finally:
         koniec.touch()
         wstrzymany.wait(timeout=60)
@@ -335,8 +339,9 @@ def przypadek_wine(argumenty):
     sprawdz(not rozne, f"wpis deinstalacji (jest, ma być): {rozne}")
     skrot = wine.menu / "Zelvano.lnk"
     sprawdz(skrot.is_file(), f"brak skrótu {skrot}")
-    cel = wine.pomocnik("cel", wine.windows(skrot))
+    cel, ikona = wine.pomocnik("cel", wine.windows(skrot)).splitlines()
     sprawdz(cel.lower() == f"{folder}\\{argumenty.program_menu}".lower(), f"skrót menu Start wskazuje {cel}")
+    sprawdz(ikona.lower() == f"{folder}\\data\\ikona.ico,0".lower(), f"ikona skrótu menu Start: {ikona}")
     # HKLM bez zmian poza tym, co Wine sam odświeża przy każdym starcie (czcionki, sterownik ekranu).
     hklm_po = wine.rejestr("system.reg")
     wlasne_wine = re.compile(r"\\Fonts$|^System\\CurrentControlSet\\Control\\Class\\")
@@ -362,7 +367,7 @@ def przypadek_wine(argumenty):
     sprawdz(KLUCZ_DEINSTALACJI not in wine.rejestr("user.reg"), "wpis deinstalacji został")
     sprawdz((uzytkownik / "zelvano.db").read_bytes() == ustawienia, "zelvano.db zmieniony przez deinstalację")
     porownaj_liste(pliki_w(uzytkownik), ["data/noty.wav", "zelvano.db"], "folder użytkownika po deinstalacji")
-    sprawdz(obcy.is_file() and wine.pomocnik("cel", wine.windows(obcy)).lower().endswith("notepad.exe"),
+    sprawdz(obcy.is_file() and wine.pomocnik("cel", wine.windows(obcy)).splitlines()[0].lower().endswith("notepad.exe"),
             "deinstalacja usunęła cudzy skrót Zelvano.lnk z Autostartu")
 
     # Własny skrót Autostartu (zapisany przez jednostkę startu po zalogowaniu) znika z deinstalacją.

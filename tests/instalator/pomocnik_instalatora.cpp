@@ -5,7 +5,8 @@
 //       tworzy PLIK_GOTOWE, a gdy pojawi się PLIK_KONCA, kończy proces i sam wychodzi
 //   pomocnik_instalatora autostart      skrót startu po zalogowaniu zapisany przez program (jego jednostką)
 //   pomocnik_instalatora obcy_skrot     Zelvano.lnk w Autostarcie z opisem innego programu
-//   pomocnik_instalatora cel SKROT      wypisuje program, który wskazuje skrót .lnk
+//   pomocnik_instalatora cel SKROT      wypisuje program, który wskazuje skrót .lnk, i w drugiej linii
+//                                       jego ikonę (plik,numer)
 //
 // Kod wyjścia 0, gdy się udało; inaczej 1 z opisem na stderr.
 #include "start_po_zalogowaniu.h"
@@ -110,6 +111,11 @@ int cel(const std::wstring& plik) {
     if (SUCCEEDED(kod)) {
         kod = skrot->GetPath(sciezka, MAX_PATH, nullptr, 0);
     }
+    wchar_t ikona[MAX_PATH] = {};
+    int numer_ikony = 0;
+    if (SUCCEEDED(kod)) {
+        kod = skrot->GetIconLocation(ikona, MAX_PATH, &numer_ikony);
+    }
     if (odczyt) {
         odczyt->Release();
     }
@@ -120,7 +126,7 @@ int cel(const std::wstring& plik) {
         std::fprintf(stderr, "odczyt skrótu: 0x%08lx\n", static_cast<unsigned long>(kod));
         return 1;
     }
-    std::printf("%s\n", utf8(sciezka).c_str());
+    std::printf("%s\n%s,%d\n", utf8(sciezka).c_str(), utf8(ikona).c_str(), numer_ikony);
     return 0;
 }
 
