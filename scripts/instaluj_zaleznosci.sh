@@ -8,7 +8,7 @@
 #   bash scripts/instaluj_zaleznosci.sh [--windows]
 #
 # --windows dokłada to, czego potrzebuje budowanie krzyżowe dla Windows i jego testy pod Wine
-# (scripts/zaleznosci_windows.sh, etap windows w scripts/testy.sh).
+# (scripts/zaleznosci_windows.sh, etap windows w scripts/testy.sh) i instalator dla Windows (nsis).
 set -euo pipefail
 
 PAKIETY=(
@@ -28,7 +28,7 @@ PAKIETY=(
   dpkg-dev file desktop-file-utils appstream lintian util-linux
 )
 if [ "${1:-}" = "--windows" ]; then
-  PAKIETY+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev ninja-build wine wine64)
+  PAKIETY+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev ninja-build wine wine64 nsis)
 elif [ $# -gt 0 ]; then
   echo "Nieznana opcja: $1 (jedyna to --windows)" >&2
   exit 2

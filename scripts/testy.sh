@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Buduje program i uruchamia testy przez CTest, etap po etapie: unit (testy jednostek), e2e (cały program
 # pod Xvfb), pakiet (pakiet Debiana: budowa, lintian, instalacja i start z menu), fuzz (libFuzzer w osobnym
-# budowaniu clang). Bez opcji wszystkie cztery, jak w CI. Etap windows (tylko na życzenie, --etapy windows):
-# zależności Windows ze źródeł Debiana (scripts/zaleznosci_windows.sh), budowanie krzyżowe w build-windows/
-# i testy jednostek pod Wine.
+# budowaniu clang), windows (zależności Windows ze źródeł Debiana, scripts/zaleznosci_windows.sh, budowanie
+# krzyżowe w build-windows/ z instalatorem i zipem, testy pod Wine). Bez opcji wszystkie pięć, jak w CI.
 #
 #   bash scripts/testy.sh [--etapy unit,e2e,pakiet,fuzz,windows] [-j N] [-- argumenty ctest]
 #
 # Buduje tylko cele wybranych etapów. Równolegle najwyżej tyle zadań, ile maszyna udźwignie: budowanie
 # i testy jednostek po jednym na rdzeń (i na 2 GB pamięci), testy całego programu po jednym na dwa rdzenie
 # (każdy ma własny Xvfb, openbox, serwer dźwięku i program). -j N zmienia oba limity na N.
-# Zostawia build/ i build-fuzz/ (korpus fuzzingu z ostatniego przebiegu, czyszczony przed każdym).
+# Zostawia build/, build-windows/ i build-fuzz/ (korpus fuzzingu z ostatniego przebiegu, czyszczony przed każdym).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-etapy="unit,e2e,pakiet,fuzz"
+etapy="unit,e2e,pakiet,fuzz,windows"
 zadania=""
 argumenty_ctest=()
 while [ $# -gt 0 ]; do
@@ -24,7 +23,7 @@ while [ $# -gt 0 ]; do
     -j) zadania="$2"; shift 2 ;;
     -j*) zadania="${1#-j}"; shift ;;
     --) shift; argumenty_ctest=("$@"); break ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "Nieznana opcja: $1 (zob. --help)" >&2; exit 2 ;;
   esac
 done
@@ -87,11 +86,12 @@ fi
 
 if chce windows; then
   # Windows: biblioteki ze źródeł Debiana (pierwszy raz długo, potem z pamięci podręcznej poza klonem),
-  # program i testy jednostek mingw-w64, testy pod Wine we własnym prefiksie build-windows/wine/.
+  # program i testy jednostek mingw-w64, instalator i zip, testy pod Wine we własnych prefiksach
+  # build-windows/wine/.
   zaleznosci="$(bash scripts/zaleznosci_windows.sh -j"$zadania_budowania")"
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DZELVANO_ZALEZNOSCI="$zaleznosci" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit
+  cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit instalator
   etap windows ctest --test-dir build-windows -L windows --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
 fi
 

@@ -73,3 +73,25 @@ endfunction()
 test_na_wtyczce_windows(motyw_test Czcionki.*)
 test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.*)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT})
+
+# Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator
+# w cichym trybie w świeżym prefiksie (instalacja, aktualizacja, działający program, deinstalacja).
+add_executable(pomocnik_instalatora instalator/pomocnik_instalatora.cpp)
+target_link_libraries(pomocnik_instalatora PRIVATE zelvano_ustawienia ole32 uuid shell32)
+add_dependencies(testy_unit pomocnik_instalatora)
+set(TEST_INSTALATORA ${CMAKE_CURRENT_SOURCE_DIR}/instalator/instalator_test.py)
+set(ARGUMENTY_TESTU_INSTALATORA
+  --budowanie ${CMAKE_BINARY_DIR} --zrodla ${CMAKE_SOURCE_DIR} --wersja ${PROJECT_VERSION}
+  --autor ${ZELVANO_AUTOR} --program-menu ${PROGRAM_MENU} --objdump ${CMAKE_OBJDUMP} --cmake ${CMAKE_COMMAND}
+  --czas-zrodel ${ZELVANO_CZAS_ZRODEL})
+if(ZELVANO_INSTALATOR)
+  list(APPEND ARGUMENTY_TESTU_INSTALATORA --instalator ${ZELVANO_INSTALATOR} --zip ${ZELVANO_ZIP}
+    --rozlozenie ${ZELVANO_ROZLOZENIE} --skrypt-nsis ${ZELVANO_SKRYPT_NSIS} --lista ${ZELVANO_LISTA_PLIKOW}
+    --pomocnik $<TARGET_FILE:pomocnik_instalatora>)
+endif()
+foreach(przypadek rozlozenie importy zip wine)
+  add_test(NAME instalator.${przypadek}
+    COMMAND python3 ${TEST_INSTALATORA} ${przypadek} ${ARGUMENTY_TESTU_INSTALATORA})
+  set_tests_properties(instalator.${przypadek} PROPERTIES LABELS windows SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
+set_tests_properties(instalator.wine PROPERTIES TIMEOUT 600 RESOURCE_LOCK prefiks_instalatora)
