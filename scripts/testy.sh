@@ -56,6 +56,8 @@ cele=()
 chce unit && cele+=(testy_unit)
 chce e2e && cele+=(testy_e2e)
 chce pakiet && cele+=(testy_pakietu)
+# Test programu dla Windows pod Wine z podróbką usługi: program testu z Linuksa, program z build-windows/.
+chce windows && cele+=(testy_windows)
 if [ ${#cele[@]} -gt 0 ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build -j"$zadania_budowania" --target "${cele[@]}"
@@ -93,6 +95,8 @@ if chce windows; then
     -DZELVANO_ZALEZNOSCI="$zaleznosci" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit instalator
   etap windows ctest --test-dir build-windows -L windows --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
+  # Zainstalowany program pod Wine na Xvfb wobec podróbki usługi (instalator z build-windows/).
+  etap windows-instalacja ctest --test-dir build -L windows --output-on-failure -j1 "${argumenty_ctest[@]}"
 fi
 
 if [ ${#nieudane[@]} -gt 0 ]; then

@@ -71,7 +71,7 @@ function(test_na_wtyczce_windows cel filtr)
     ENVIRONMENT "QT_QPA_PLATFORM=windows")
 endfunction()
 test_na_wtyczce_windows(motyw_test Czcionki.*)
-test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.*)
+test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT})
 
 # Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator

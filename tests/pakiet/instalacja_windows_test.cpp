@@ -21,7 +21,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -115,11 +117,12 @@ std::optional<std::string> ustawienie_w(const fs::path& katalog, config::Klucz k
 }
 
 // Próbki z wyjścia "cisza" serwera dźwięku (jego monitor), 16 bitów mono 8 kHz, do pliku; zatrzymanie
-// w destruktorze.
+// w destruktorze. Z małym opóźnieniem nagrania: bez niego wyjście bez karty pracuje z opóźnieniem ponad
+// sekundy, a winepulse, który nie może dopisać danych, gubi prawie cały dźwięk.
 struct Nagranie {
     Nagranie(const Ekran& ekran, const fs::path& plik)
         : proces({"parec", "-s", ekran.serwer_dzwieku->adres(), "-d", "cisza.monitor", "--raw", "--format=s16le",
-                  "--rate=8000", "--channels=1", plik.string()},
+                  "--rate=8000", "--channels=1", "--latency-msec=20", plik.string()},
                  ekran.srodowisko(), plik.string() + ".log"),
           plik(plik) {}
 
@@ -142,10 +145,9 @@ class Instalacja_windows : public ::testing::Test {
 protected:
     void SetUp() override {
         POMIN_Z_POWODEM(std::system("command -v wine >/dev/null 2>&1") == 0 ? "" : "pominięty: brak programu wine");
-        POMIN_Z_POWODEM(fs::exists(instalator) || fs::exists(budowanie_windows / "program" / "zelvano.exe")
-                            ? ""
-                            : "pominięty: brak programu dla Windows w " + budowanie_windows.string() +
-                                  " (najpierw etap windows: cmake --build build-windows)");
+        POMIN_Z_POWODEM(fs::exists(instalator) ? ""
+                                               : "pominięty: brak instalatora " + instalator.string() +
+                                                     " (najpierw cmake --build build-windows --target instalator)");
         ASSERT_TRUE(wlacz_petle_zwrotna()) << "test uruchamia CTest przez unshare -mn";
         // Montowania widzi tylko ten proces i jego dzieci (unshare -m: przestrzeń prywatna).
         std::ofstream(tmp.sciezka / "hosts") << "127.0.0.1 localhost\n127.0.0.1 api.baselinker.com\n";
@@ -160,12 +162,15 @@ protected:
         // Wine tego testu: własny prefiks, bez dziennika Wine, bez pobierania Mono i Gecko.
         ::setenv("WINEPREFIX", prefiks.c_str(), 1);
         ::setenv("WINEARCH", "win64", 1);
-        ::setenv("WINEDEBUG", "-all", 1);
+        ::setenv("WINEDEBUG", "-all", 0);  // WINEDEBUG z otoczenia, gdy podany (szukanie błędów)
         ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         // Świeży prefiks z czcionkami jak w Windows (Arial) przez pomocnika testów pod Wine.
         const auto start = Zegar::now();
         const Wynik_polecenia nowy = ekran.polecenie({"bash", ZELVANO_WINE_SH, prefiks.string(), "cmd", "/c", "exit"}, 120s);
         ASSERT_EQ(nowy.kod, 0) << nowy.wyjscie;
+        // Pomocnik idzie bez ekranu: jego wineserver i pulpit Wine (explorer) muszą skończyć się, zanim
+        // programy na ekranie testu uruchomią nowe, które znają DISPLAY.
+        ASSERT_EQ(ekran.polecenie({"wineserver", "-w"}, 60s).kod, 0);
         std::printf("[ wine     ] nowy prefiks: %.1f s\n", sekundy(start, Zegar::now()));
         for (const auto& wpis : fs::directory_iterator(prefiks / "drive_c" / "users")) {
             if (wpis.path().filename() != "Public") {
@@ -211,37 +216,20 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
     const fs::path folder_uzytkownika = lokalne / "Zelvano";
     const fs::path program = folder_instalacji / "zelvano.exe";
     const auto start_instalacji = Zegar::now();
-    const bool z_instalatora = fs::exists(instalator);
-    if (z_instalatora) {
+    {
         const Wynik_polecenia w = wine({instalator.string(), "/S"}, 120s);
         ASSERT_EQ(w.kod, 0) << w.wyjscie;
-    } else {
-        // Budowanie bez instalatora: pliki programu z build-windows/program w rozłożeniu instalacji.
-        fs::create_directories(folder_instalacji / "data");
-        const fs::path z = budowanie_windows / "program";
-        for (const auto& wpis : fs::directory_iterator(z)) {
-            const std::string nazwa = wpis.path().filename().string();
-            if (wpis.path().extension() == ".dll" || nazwa == "zelvano.exe" || nazwa == "qt.conf" ||
-                nazwa == "qtbase_pl.qm") {
-                fs::copy_file(wpis.path(), folder_instalacji / nazwa);
-            }
-        }
-        for (const char* wtyczka : {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qico.dll"}) {
-            fs::create_directories((folder_instalacji / wtyczka).parent_path());
-            fs::copy_file(z / wtyczka, folder_instalacji / wtyczka);
-        }
-        for (const char* plik : {"noty.wav", "ikona.ico"}) {
-            fs::copy_file(pomoce::katalog_zrodel() / "data" / plik, folder_instalacji / "data" / plik);
-        }
-        fs::remove(folder_instalacji / "Qt6Test.dll");
-        // Pulpit bez uruchamiacza: katalog roboczy i kopię danych robi się tu za uruchamiacz.
+    }
+    std::printf("[ wine     ] instalacja: %.1f s\n", sekundy(start_instalacji, Zegar::now()));
+    ASSERT_TRUE(fs::exists(folder_instalacji / "zelvano-pulpit.exe")) << "instalator nie położył pulpitu";
+    ASSERT_TRUE(fs::exists(folder_instalacji / "data" / "noty.wav"));
+    // Bez uruchamiacza w instalacji menu Start uruchamia sam pulpit: folder użytkownika z kopią danych
+    // i katalog roboczy robi wtedy test, jak zrobiłby je uruchamiacz.
+    const bool z_uruchamiaczem = fs::exists(program);
+    if (!z_uruchamiaczem) {
         fs::create_directories(folder_uzytkownika);
         fs::copy(folder_instalacji / "data", folder_uzytkownika / "data");
     }
-    std::printf("[ wine     ] %s: %.1f s\n", z_instalatora ? "instalacja" : "kopia plików programu",
-                sekundy(start_instalacji, Zegar::now()));
-    ASSERT_TRUE(fs::exists(program)) << "instalator nie położył " << program;
-    ASSERT_TRUE(fs::exists(folder_instalacji / "data" / "noty.wav"));
 
     // Ustawienia sprzedawcy: token i cztery statusy, dźwięk tylko dla kafelka 1.
     fs::create_directories(folder_uzytkownika);
@@ -266,9 +254,10 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
 
     // Start tak, jak z menu Start: program z folderu instalacji, ścieżką Windows.
     const std::string uzytkownik = lokalne.parent_path().parent_path().filename().string();
-    const std::string program_windows = "C:\\users\\" + uzytkownik + "\\AppData\\Local\\Programs\\Zelvano\\zelvano.exe";
+    const std::string program_windows = "C:\\users\\" + uzytkownik + "\\AppData\\Local\\Programs\\Zelvano\\" +
+                                        (z_uruchamiaczem ? "zelvano.exe" : "zelvano-pulpit.exe");
     const fs::path poprzedni = fs::current_path();
-    if (!z_instalatora) {
+    if (!z_uruchamiaczem) {
         fs::current_path(folder_uzytkownika);
     }
     Proces_w_tle zelvano({"wine", program_windows}, ekran.srodowisko(), tmp.sciezka / "zelvano.out");
@@ -284,7 +273,14 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
             return okno.has_value();
         },
         60s, 200ms);
-    ASSERT_TRUE(okno) << "nie ma okna Zelvano\n" << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+    if (!okno) {
+        std::string nazwy;
+        for (const auto& id : ekran.okna(".")) {
+            nazwy += "  \"" + ekran.nazwa_okna(id) + "\"\n";
+        }
+        ekran.zrzut(tmp.sciezka.parent_path() / "zelvano-windows-bez-okna.png");
+        FAIL() << "nie ma okna Zelvano; okna na ekranie:\n" << nazwy << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+    }
     const std::optional<Geometria> g = ekran.geometria(*okno);
     ASSERT_TRUE(g);
 
@@ -387,6 +383,27 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
     EXPECT_EQ(ustawienie_w(folder_uzytkownika, config::Klucz::status_4_id), "204");
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return ekran.okna("^Ustawienia$").empty(); }, 5s, 200ms))
         << "okno ustawień nie zamknęło się";
+
+    // Magazyn certyfikatów głównych prefiksu w rejestrze: żadnego poza testowym CA (Wine mógł je tam
+    // przepisać z systemu budującego, gdzie stoi tylko ono).
+    {
+        const Wynik_polecenia odcisk = ekran.polecenie(
+            {"openssl", "x509", "-in", (pomoce::katalog_certyfikatow() / "ca.pem").string(), "-noout", "-fingerprint", "-sha1"});
+        ASSERT_EQ(odcisk.kod, 0);
+        std::string odcisk_ca = odcisk.wyjscie.substr(odcisk.wyjscie.find('=') + 1);
+        odcisk_ca.erase(std::remove_if(odcisk_ca.begin(), odcisk_ca.end(), [](char c) { return !std::isxdigit(c); }),
+                        odcisk_ca.end());
+        const Wynik_polecenia rejestr =
+            wine({"reg", "query", "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates"}, 30s);
+        std::smatch m;
+        const std::regex klucz(R"re(\\Certificates\\([0-9A-Fa-f]{40}))re");
+        for (auto it = std::sregex_iterator(rejestr.wyjscie.begin(), rejestr.wyjscie.end(), klucz);
+             it != std::sregex_iterator(); ++it) {
+            std::string odcisk_klucza = (*it)[1];
+            std::transform(odcisk_klucza.begin(), odcisk_klucza.end(), odcisk_klucza.begin(), ::toupper);
+            EXPECT_EQ(odcisk_klucza, odcisk_ca) << "w magazynie głównym prefiksu jest inny certyfikat niż testowe CA";
+        }
+    }
 
     // Zamknięcie przyciskiem na belce: kod 0.
     ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
