@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "blokada.h"
 #include "katalog.h"
 #include "uruchamiacz_systemu.h"
 

@@ -33,4 +33,7 @@ bool kod_awarii(std::uint32_t kod);
 // kodu bez opisu sam kod szesnastkowo ("0xC0001234").
 std::string opis_kodu_awarii(std::uint32_t kod);
 
+// Klasa ukrytego okna uruchamiacza, do którego przychodzi koniec sesji (zob. obsluguj_koniec_sesji).
+inline constexpr const wchar_t* nazwa_klasy_konca_sesji = L"ZelvanoUruchamiaczKoniecSesji";
+
 }  // namespace uruchamiacz
