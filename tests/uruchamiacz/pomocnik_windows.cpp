@@ -6,7 +6,9 @@
 //                  ("odziedziczony"/"nieodziedziczony"), czeka na plik
 //                  "koniec", wypisuje "po" i wychodzi z kodem 0;
 //   kod <N>        wychodzi od razu z kodem N;
-//   awaria         wypisuje "start" bez końca linii i pisze pod adres 0 (naruszenie dostępu do pamięci).
+//   awaria         wypisuje "start" bez końca linii i pisze pod adres 0 (naruszenie dostępu do pamięci);
+//   okno           pokazuje zminimalizowane okno "Zelvano", które na prośbę o pełny ekran robi to co Qt
+//                  (styl bez ramki, cały monitor), wypisuje "okno" i czeka na plik "koniec".
 #include <windows.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <variant>
 
 #include "blokada.h"
+#include "prosba_pelnego_ekranu.h"
 
 namespace {
 
@@ -29,6 +32,46 @@ void pisz(DWORD ktore, const std::string& tekst) {
 std::string utf8(const std::filesystem::path& p) {
     const std::u8string t = p.u8string();
     return std::string(t.begin(), t.end());
+}
+
+UINT prosba = 0;
+
+LRESULT CALLBACK obsluga_okna(HWND okno, UINT wiadomosc, WPARAM w, LPARAM l) {
+    if (wiadomosc == prosba && prosba != 0) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(okno, MONITOR_DEFAULTTONEAREST), &monitor);
+        SetWindowLongW(okno, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(okno, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+        return 0;
+    }
+    return DefWindowProcW(okno, wiadomosc, w, l);
+}
+
+int pokaz_okno() {
+    prosba = RegisterWindowMessageW(prosba_pelnego_ekranu::nazwa_wiadomosci);
+    WNDCLASSW klasa{};
+    klasa.lpfnWndProc = obsluga_okna;
+    klasa.hInstance = GetModuleHandleW(nullptr);
+    klasa.lpszClassName = L"ZelvanoPomocnikOkna";
+    RegisterClassW(&klasa);
+    const HWND okno = CreateWindowExW(0, klasa.lpszClassName, L"Zelvano", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
+                                      nullptr, nullptr, klasa.hInstance, nullptr);
+    if (!okno) {
+        return 98;
+    }
+    ShowWindow(okno, SW_SHOWMINNOACTIVE);
+    pisz(STD_OUTPUT_HANDLE, "okno\n");
+    while (!std::filesystem::exists("koniec")) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,6 +117,9 @@ int main(int argc, char** argv) {
         static volatile int* volatile adres = nullptr;
         *adres = 1;
         return 0;
+    }
+    if (tryb == "okno") {
+        return pokaz_okno();
     }
     return 99;
 }

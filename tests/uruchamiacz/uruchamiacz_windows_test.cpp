@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dziennik_plikowy.h"
+#include "okno.h"
 #include "pomoce.h"
 
 namespace {
@@ -331,6 +332,46 @@ TEST(Uruchamiacz_windows, OcenaKoncaZOknemStartu) {
                                                : std::nullopt);
         EXPECT_EQ(fs::exists(dziennik) ? zawartosc(dziennik) : "", p.linia);
     }
+}
+
+// Drugi start wyciąga okno pulpitu na wierzch (także zminimalizowane), --pelny-ekran prosi pulpit o pełny ekran
+// i patrzy, czy okno pokryło monitor; bez okna procesu (albo z przerwaniem) nie czeka dłużej, niż mu kazano.
+TEST_F(Start_fixture, OknoPulpituNaWierzchINaPelnyEkran) {
+    const std::atomic<bool> bez_przerwy{false};
+    EXPECT_FALSE(okno::podnies(0));
+    EXPECT_FALSE(okno::pelny_ekran(0, 1s, bez_przerwy));
+    const auto poczatek = std::chrono::steady_clock::now();
+    EXPECT_FALSE(okno::pelny_ekran(static_cast<pid_t>(GetCurrentProcessId()), 300ms, bez_przerwy));
+    EXPECT_LT(std::chrono::steady_clock::now() - poczatek, 2s);
+    const std::atomic<bool> przerwane{true};
+    EXPECT_FALSE(okno::pelny_ekran(static_cast<pid_t>(GetCurrentProcessId()), 30s, przerwane));
+
+    const HWND proba = CreateWindowExW(0, L"STATIC", L"proba", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    if (!proba) {
+        GTEST_SKIP() << "pominięty: Wine bez ekranu (DISPLAY) nie tworzy okien najwyższego poziomu";
+    }
+    DestroyWindow(proba);
+    const auto program = uruchom("okno");
+    HWND okno_pulpitu = nullptr;
+    for (int proba_okna = 0; proba_okna < 250 && !okno_pulpitu; ++proba_okna) {
+        okno_pulpitu = FindWindowW(L"ZelvanoPomocnikOkna", L"Zelvano");
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(okno_pulpitu, nullptr);
+    for (int proba_okna = 0; proba_okna < 250 && !IsIconic(okno_pulpitu); ++proba_okna) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(okno::podnies(program.pid));
+    EXPECT_FALSE(IsIconic(okno_pulpitu)) << "zminimalizowane okno nie wróciło";
+    EXPECT_EQ(GetForegroundWindow(), okno_pulpitu);
+    EXPECT_TRUE(okno::pelny_ekran(program.pid, 5s, bez_przerwy));
+    EXPECT_EQ(GetWindowLongW(okno_pulpitu, GWL_STYLE) & WS_CAPTION, 0);
+    // Okno już na pełnym ekranie zostaje na nim.
+    EXPECT_TRUE(okno::pelny_ekran(program.pid, 5s, bez_przerwy));
+    zapisz(katalog / "koniec", "");
+    EXPECT_EQ(uruchamiacz::doczekaj(program, dziennik).kod, 0);
+    EXPECT_EQ(zawartosc(dziennik), "okno\n");
 }
 
 // Wylogowanie: WM_ENDSESSION do ukrytego okna uruchamiacza; koniec programu z kodem innym niż 0 jest wtedy cichy.
