@@ -70,9 +70,10 @@ test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
 test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 # Uruchamiacz: jednostki systemu z prawdziwym małym programem w miejscu pulpitu (pomocnik_uruchamiacza.exe
 # obok testu, w program/).
-test_windows(uruchamiacz/uruchamiacz_windows_test.cpp zelvano_uruchamiacz_rdzen)
+# Przypadki z całym uruchamiaczem dzielą prawdziwy folder użytkownika prefiksu.
+test_windows(uruchamiacz/uruchamiacz_windows_test.cpp BLOKADA folder_uzytkownika_wine zelvano_uruchamiacz_rdzen)
 add_executable(pomocnik_uruchamiacza uruchamiacz/pomocnik_windows.cpp)
 target_link_libraries(pomocnik_uruchamiacza PRIVATE zelvano_uruchamiacz_rdzen)
 target_include_directories(pomocnik_uruchamiacza PRIVATE ${SRC})
-add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza)
+add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchamiacz)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT} zelvano_uruchamiacz)

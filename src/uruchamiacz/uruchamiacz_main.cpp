@@ -27,7 +27,8 @@ namespace {
 
 // Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
 int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
-    std::fprintf(stderr, "%s\n", tresc.toLocal8Bit().constData());
+    // UTF-8 jak dziennik, także w Windows (strona kodowa systemu nie ma wszystkich polskich znaków).
+    std::fprintf(stderr, "%s\n", tresc.toUtf8().constData());
     if (!uruchamiacz::jest_ekran()) {
         return kod;
     }

@@ -6,6 +6,7 @@
 //                  ("odziedziczony"/"nieodziedziczony"), czeka na plik
 //                  "koniec", wypisuje "po" i wychodzi z kodem 0;
 //   kod <N>        wychodzi od razu z kodem N;
+//   czekaj         wypisuje "pulpit", czeka na plik "koniec" i wychodzi z kodem 0;
 //   awaria         wypisuje "start" bez końca linii i pisze pod adres 0 (naruszenie dostępu do pamięci);
 //   okno           pokazuje zminimalizowane okno "Zelvano", które na prośbę o pełny ekran robi to co Qt
 //                  (styl bez ramki, cały monitor), wypisuje "okno" i czeka na plik "koniec".
@@ -103,6 +104,13 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         pisz(STD_OUTPUT_HANDLE, "po\n");
+        return 0;
+    }
+    if (tryb == "czekaj") {
+        pisz(STD_OUTPUT_HANDLE, "pulpit\n");
+        while (!std::filesystem::exists("koniec")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         return 0;
     }
     if (tryb == "kod") {

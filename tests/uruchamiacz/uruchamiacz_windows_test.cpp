@@ -402,6 +402,109 @@ TEST_F(Start_fixture, KoniecSesjiDlaUruchamiaczaJestCichy) {
     EXPECT_EQ(zawartosc(dziennik), "Program zakończony przez sesję (WM_ENDSESSION)\n");
 }
 
+// Cały uruchamiacz zelvano.exe w udawanej instalacji (pomocnik jako zelvano-pulpit.exe, biblioteki i wtyczka
+// offscreen obok), w prawdziwym folderze użytkownika prefiksu Wine: pierwszy start kopiuje dane i uruchamia
+// pulpit, drugi mówi "Zelvano już działa" i kończy się kodem 0, pulpit, który nie ruszył, daje kod i "Błąd"
+// z nazwą dziennika.
+struct Polecenie_zelvano : ::testing::Test {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path instalacja = tmp.sciezka / "Programs" / "Zelvano";
+    fs::path folder;
+
+    void SetUp() override {
+        const auto katalog = uruchamiacz::katalog_uzytkownika();
+        ASSERT_TRUE(katalog);
+        folder = *katalog;
+        std::error_code e;
+        fs::remove_all(folder, e);
+        const fs::path program = uruchamiacz::ten_program().parent_path();
+        fs::create_directories(instalacja / "platforms");
+        for (const auto& wpis : fs::directory_iterator(program)) {
+            if (wpis.path().extension() == ".dll" || wpis.path().filename() == "qt.conf") {
+                fs::copy_file(wpis.path(), instalacja / wpis.path().filename());
+            }
+        }
+        fs::copy_file(program / "platforms" / "qoffscreen.dll", instalacja / "platforms" / "qoffscreen.dll");
+        fs::copy_file(program / "zelvano.exe", instalacja / "zelvano.exe");
+        fs::copy_file(pomocnik(), instalacja / "zelvano-pulpit.exe");
+        fs::create_directories(instalacja / "data");
+        zapisz(instalacja / "data" / "noty.wav", "dźwięk");
+        zapisz(instalacja / "data" / "ikona.ico", "ikona");
+    }
+    void TearDown() override {
+        std::error_code e;
+        fs::remove_all(folder, e);
+    }
+
+    struct Uruchomienie {
+        HANDLE proces = nullptr;
+        fs::path bledy;
+        // Kod wyjścia (-1: nie skończył się w 60 s) i wyjście błędów.
+        std::pair<int, std::string> wynik() const {
+            DWORD kod = static_cast<DWORD>(-1);
+            if (WaitForSingleObject(proces, 60000) == WAIT_OBJECT_0) {
+                GetExitCodeProcess(proces, &kod);
+            } else {
+                TerminateProcess(proces, 1);
+            }
+            CloseHandle(proces);
+            return {static_cast<int>(kod), zawartosc(bledy)};
+        }
+    };
+    Uruchomienie uruchom(const std::string& nazwa) const {
+        SECURITY_ATTRIBUTES dziedziczny{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        Uruchomienie u{nullptr, tmp.sciezka / (nazwa + ".bledy")};
+        const HANDLE bledy = CreateFileW(u.bledy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &dziedziczny, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::wstring wiersz = L"\"" + (instalacja / "zelvano.exe").wstring() + L"\"";
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = bledy;
+        start.hStdError = bledy;
+        PROCESS_INFORMATION proces{};
+        EXPECT_TRUE(CreateProcessW(nullptr, wiersz.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &proces));
+        CloseHandle(bledy);
+        CloseHandle(proces.hThread);
+        u.proces = proces.hProcess;
+        return u;
+    }
+};
+
+TEST_F(Polecenie_zelvano, PierwszyStartUruchamiaPulpitDrugiMowiZeJuzDziala) {
+    fs::create_directories(folder);
+    zapisz(folder / "tryb", "czekaj");
+    zapisz(folder / "zelvano.db", "baza");
+    const Uruchomienie pierwszy = uruchom("pierwszy");
+    for (int proba = 0; proba < 1500 && !fs::exists(folder / "zelvano.log"); ++proba) {
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int proba = 0; proba < 500 && zawartosc(folder / "zelvano.log") != "pulpit\n"; ++proba) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(zawartosc(folder / "zelvano.log"), "pulpit\n");
+    EXPECT_EQ(zawartosc(folder / "data" / "noty.wav"), "dźwięk");
+    EXPECT_EQ(zawartosc(folder / "data" / "ikona.ico"), "ikona");
+    EXPECT_EQ(zawartosc(folder / "zelvano.db"), "baza");
+
+    const auto [kod_drugiego, bledy_drugiego] = uruchom("drugi").wynik();
+    EXPECT_EQ(kod_drugiego, 0);
+    // Wyjście błędów w UTF-8, w trybie tekstowym Windows (koniec linii \r\n).
+    EXPECT_EQ(bledy_drugiego, "Zelvano już działa\r\n");
+
+    zapisz(folder / "koniec", "");
+    const auto [kod, bledy] = pierwszy.wynik();
+    EXPECT_EQ(kod, 0);
+    EXPECT_EQ(bledy, "");
+
+    fs::remove(folder / "koniec");
+    zapisz(folder / "tryb", "kod 3");
+    const auto [kod_bledu, bledy_bledu] = uruchom("trzeci").wynik();
+    EXPECT_EQ(kod_bledu, 3);
+    EXPECT_EQ(bledy_bledu, "Program nie uruchomił się (kod wyjścia 3). Szczegóły w pliku " +
+                               utf8(folder / "zelvano.log") + "\r\n");
+}
+
 // Dziennik z rury Windows: szybki piszący, mały limit; na dysku najwyżej dwa pliki po limit bajtów, z samymi
 // całymi liniami, najnowszymi; linia dopisana po urwanej dostaje własny wiersz.
 TEST(Uruchamiacz_windows, DziennikZRuryZZmianaPlikowPrzyLimicie) {
