@@ -4,7 +4,7 @@
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #         -DZELVANO_ZALEZNOSCI=<ten katalog>
 #
-# Wszystkie programy (zelvano.exe, testy) lądują w build-windows/program/ razem z tym, czego potrzebują
+# Wszystkie programy (uruchamiacz zelvano.exe, pulpit zelvano-pulpit.exe, testy) lądują w build-windows/program/ razem z tym, czego potrzebują
 # do startu: biblioteki Qt, wtyczki platformy (windows; offscreen dla testów), stylu i formatu ico,
 # polskie tłumaczenie Qt, biblioteki uruchomieniowe mingw-w64 i zlib oraz qt.conf, który każe Qt szukać
 # wtyczek i tłumaczeń obok programu.
@@ -39,13 +39,22 @@ foreach(wtyczka platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsv
 endforeach()
 file(WRITE ${ZELVANO_PROGRAM_WINDOWS}/qt.conf "[Paths]\nPrefix = .\nPlugins = .\nTranslations = .\n")
 
-# Program okienkowy (bez konsoli) z ikoną i opisem pliku: Eksplorator i mikser głośności pokazują
-# "Zelvano" (waveOut sam strumienia nie nazywa).
-function(zelvano_program_windows cel)
+# Program okienkowy (bez konsoli) z ikoną i opisem pliku pod nazwą pliku nazwa (bez .exe): Eksplorator
+# i mikser głośności pokazują "Zelvano" (waveOut sam strumienia nie nazywa).
+function(zelvano_program_windows cel nazwa)
   string(REPLACE "." "," WERSJA_RC "${PROJECT_VERSION}.0")
   set(IKONA_RC "${CMAKE_SOURCE_DIR}/data/ikona.ico")
-  configure_file(${CMAKE_SOURCE_DIR}/src/zelvano.rc.in ${CMAKE_BINARY_DIR}/zelvano.rc @ONLY)
-  target_sources(${cel} PRIVATE ${CMAKE_BINARY_DIR}/zelvano.rc)
+  set(NAZWA_RC "${nazwa}")
+  configure_file(${CMAKE_SOURCE_DIR}/src/zelvano.rc.in ${CMAKE_BINARY_DIR}/${nazwa}.rc @ONLY)
+  target_sources(${cel} PRIVATE ${CMAKE_BINARY_DIR}/${nazwa}.rc)
   # WinMain programu okienkowego woła main() (Qt6::EntryPoint, dołączany przez Qt6::Core).
-  set_target_properties(${cel} PROPERTIES WIN32_EXECUTABLE ON)
+  set_target_properties(${cel} PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME ${nazwa})
 endfunction()
+
+# Dane pulpitu obok niego, jak w instalacji (data\noty.wav, data\ikona.ico); uruchamiacz kopiuje je stąd
+# do folderu użytkownika. Kopiowane przy budowaniu, więc zmiana w data/ trafia tu bez nowej konfiguracji.
+add_custom_target(zelvano_dane_windows ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELVANO_PROGRAM_WINDOWS}/data
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/noty.wav ${CMAKE_SOURCE_DIR}/data/ikona.ico
+          ${ZELVANO_PROGRAM_WINDOWS}/data/
+  VERBATIM)

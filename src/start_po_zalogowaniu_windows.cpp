@@ -1,7 +1,7 @@
 // Start po zalogowaniu w Windows: skrót Zelvano.lnk w folderze Autostart użytkownika (FOLDERID_Startup),
-// zapisany przez IShellLinkW i IPersistFile; wskazuje program, który go zapisał. Własny skrót program
-// poznaje po opisie. Pełnego ekranu przy starcie nie ma komu włączyć: pulpit nie ma wiersza poleceń,
-// a uruchamiacza, który w Linuksie robi to za niego, w Windows jeszcze nie ma.
+// zapisany przez IShellLinkW i IPersistFile; wskazuje uruchamiacz zelvano.exe z folderu pulpitu (z opcją
+// --pelny-ekran, gdy start ma być na pełnym ekranie: pulpit nie ma wiersza poleceń, pełny ekran włącza
+// uruchamiacz). Własny skrót program poznaje po opisie.
 #include "start_po_zalogowaniu.h"
 
 #include <windows.h>
@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* nazwa_skrotu = L"Zelvano.lnk";
 // Po tym opisie program poznaje własny skrót: tylko taki usuwa.
 constexpr const wchar_t* znacznik = L"Zelvano: start po zalogowaniu";
+constexpr const wchar_t* nazwa_uruchamiacza = L"zelvano.exe";
 
 std::string utf8(const fs::path& sciezka) {
     const std::u8string tekst = sciezka.u8string();
@@ -85,7 +86,7 @@ std::optional<fs::path> ten_program() {
 
 // Cały skrót do pliku obok, potem jedną zamianą na miejsce: sesja widzi stary skrót albo nowy, nigdy urwany.
 // Plik obok nie kończy się na .lnk, więc Autostart go nie uruchamia.
-std::optional<std::string> zapisz_skrot(const fs::path& plik, const fs::path& program) {
+std::optional<std::string> zapisz_skrot(const fs::path& plik, const fs::path& program, bool pelny_ekran) {
     Wskaznik<IShellLinkW> skrot;
     HRESULT kod = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void**>(&skrot.p));
@@ -93,6 +94,7 @@ std::optional<std::string> zapisz_skrot(const fs::path& plik, const fs::path& pr
         return z_kodem("nie można utworzyć skrótu", kod);
     }
     skrot.p->SetPath(program.c_str());
+    skrot.p->SetArguments(pelny_ekran ? L"--pelny-ekran" : L"");
     skrot.p->SetWorkingDirectory(program.parent_path().c_str());
     skrot.p->SetDescription(znacznik);
     skrot.p->SetIconLocation(program.c_str(), 0);
@@ -131,15 +133,19 @@ bool wlasny_skrot(const fs::path& plik) {
     return SUCCEEDED(skrot.p->GetDescription(opis, INFOTIPSIZE)) && std::wstring(opis) == znacznik;
 }
 
-std::variant<Zrobione, Blad> wlacz(const fs::path& katalog) {
+std::variant<Zrobione, Blad> wlacz(const fs::path& katalog, bool pelny_ekran) {
     const fs::path plik = katalog / nazwa_skrotu;
     const std::optional<fs::path> program = ten_program();
+    // Uruchamiacz leży w folderze pulpitu (zob. src/CMakeLists.txt).
     const std::optional<std::string> blad =
-        program ? zapisz_skrot(plik, *program) : std::optional<std::string>("nie można ustalić ścieżki programu");
+        program ? zapisz_skrot(plik, program->parent_path() / nazwa_uruchamiacza, pelny_ekran)
+                : std::optional<std::string>("nie można ustalić ścieżki programu");
     if (blad) {
         return Blad{"Nie udało się włączyć startu po zalogowaniu: " + *blad};
     }
-    return Zrobione{"Start po zalogowaniu włączony: " + utf8(plik)};
+    return Zrobione{std::string(pelny_ekran ? "Start po zalogowaniu włączony, na pełnym ekranie: "
+                                            : "Start po zalogowaniu włączony: ") +
+                    utf8(plik)};
 }
 
 std::variant<Zrobione, Blad> wylacz(const fs::path& katalog) {
@@ -173,11 +179,7 @@ std::variant<Zrobione, Blad> ustaw(const Ustawienie& ustawienie) {
     if (!katalog) {
         return Blad{"Nie udało się ustawić startu po zalogowaniu: nie można ustalić folderu Autostart"};
     }
-    if (ustawienie.wlaczony && ustawienie.pelny_ekran) {
-        return Blad{"Nie udało się włączyć startu po zalogowaniu na pełnym ekranie: w Windows pulpit startuje "
-                    "tylko w oknie"};
-    }
-    return ustawienie.wlaczony ? wlacz(*katalog) : wylacz(*katalog);
+    return ustawienie.wlaczony ? wlacz(*katalog, ustawienie.pelny_ekran) : wylacz(*katalog);
 }
 
 }  // namespace start_po_zalogowaniu

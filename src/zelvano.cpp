@@ -16,6 +16,7 @@
 #include "koniec_sesji.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
+#include "prosba_pelnego_ekranu.h"
 #include "watek_gui.h"
 
 namespace zelvano {
@@ -81,6 +82,8 @@ int uruchom(const char* nazwa_programu) {
         std::fflush(stdout);
         std::_Exit(0);
     });
+    // Pełny ekran, o który prosi uruchamiacz (--pelny-ekran), tam, gdzie nie robi go menedżer okien.
+    prosba_pelnego_ekranu::przyjmuj(aplikacja);
 
     // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
     // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,

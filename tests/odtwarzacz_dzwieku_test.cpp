@@ -59,10 +59,14 @@ TEST(OdtwarzaczDzwieku, GraDoKoncaNaWatkuWywolujacym) {
     }
 }
 
-// Dźwięki dwóch kafelków z jednego cyklu: razem krócej niż dwa nagrania po kolei.
+// Dźwięki dwóch kafelków z jednego cyklu: razem niewiele dłużej niż jedno nagranie, nie jak dwa po kolei.
+// Miarą jest jedno odtworzenie zmierzone tuż przed, bo start urządzenia pod obciążeniem (Wine, wiele testów
+// naraz) wydłuża każde tak samo; po kolei razem wyszłoby o całe nagranie dłużej.
 TEST(OdtwarzaczDzwieku, DwaNarazZDwochWatkowGrajaRownoczesnie) {
     POMIN_Z_POWODEM(powod_bez_wyjscia());
     const dzwiek_wav::Nagranie n = noty();
+    const Odtwarzanie jedno = zagraj_z_czasem(n);
+    ASSERT_TRUE(jedno.wynik);
     std::array<Odtwarzanie, 2> gry{};
     const auto poczatek = zegar::now();
     std::thread drugi([&] { gry[1] = zagraj_z_czasem(n); });
@@ -73,7 +77,8 @@ TEST(OdtwarzaczDzwieku, DwaNarazZDwochWatkowGrajaRownoczesnie) {
         EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i;
         EXPECT_GE(gry[i].czas, dzwiek_wav::dlugosc(n) - 100ms) << "dźwięk " << i;
     }
-    EXPECT_LT(razem, 2 * dzwiek_wav::dlugosc(n) - 200ms) << "dźwięki grały po kolei";
+    EXPECT_LT(razem, jedno.czas + dzwiek_wav::dlugosc(n) / 2)
+        << "dźwięki grały po kolei (jedno odtworzenie trwało " << jedno.czas.count() << " ms)";
 }
 
 // Krótkie nagrania w obu długościach próbki i liczbach kanałów: format waveOut zgadza się z plikiem.

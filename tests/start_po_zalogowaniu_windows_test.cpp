@@ -1,7 +1,7 @@
-// Start po zalogowaniu w Windows: skrót Zelvano.lnk w folderze Autostart użytkownika, wskazujący ten
-// program; powtórzone włączenie go nadpisuje, wyłączenie usuwa tylko własny skrót, a pełnego ekranu przy
-// starcie Windows nie daje (Blad, skrót bez zmian). Testy idą pod Wine, we własnym prefiksie w drzewie
-// budowania, więc folder Autostart jest folderem tego prefiksu.
+// Start po zalogowaniu w Windows: skrót Zelvano.lnk w folderze Autostart użytkownika, wskazujący uruchamiacz
+// zelvano.exe z folderu programu, z --pelny-ekran albo bez; powtórzone włączenie go nadpisuje, wyłączenie
+// usuwa tylko własny skrót. Testy idą pod Wine, we własnym prefiksie w drzewie budowania, więc folder
+// Autostart jest folderem tego prefiksu.
 #include "start_po_zalogowaniu.h"
 
 #include <windows.h>
@@ -39,7 +39,9 @@ fs::path ten_program() {
 
 struct Skrot {
     fs::path cel;
+    std::wstring argumenty;
     std::wstring opis;
+    fs::path katalog_roboczy;
 };
 
 // Skrót przeczytany przez powłokę, jak przy logowaniu; nic, gdy to nie skrót.
@@ -54,10 +56,14 @@ std::optional<Skrot> odczytaj(const fs::path& plik) {
     if (SUCCEEDED(skrot->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&plik_skrotu))) &&
         SUCCEEDED(plik_skrotu->Load(plik.c_str(), STGM_READ))) {
         wchar_t cel[MAX_PATH] = {};
+        wchar_t argumenty[MAX_PATH] = {};
         wchar_t opis[INFOTIPSIZE] = {};
-        skrot->GetPath(cel, MAX_PATH, nullptr, 0);
+        wchar_t katalog[MAX_PATH] = {};
+        skrot->GetPath(cel, MAX_PATH, nullptr, SLGP_RAWPATH);
+        skrot->GetArguments(argumenty, MAX_PATH);
         skrot->GetDescription(opis, INFOTIPSIZE);
-        wynik = Skrot{cel, opis};
+        skrot->GetWorkingDirectory(katalog, MAX_PATH);
+        wynik = Skrot{cel, argumenty, opis, katalog};
     }
     if (plik_skrotu) {
         plik_skrotu->Release();
@@ -84,25 +90,39 @@ protected:
     fs::path folder;
 };
 
-TEST_F(Start_po_zalogowaniu, WlaczenieZapisujeSkrotDoProgramuAWylaczenieGoUsuwa) {
+// Skrót uruchamia uruchamiacz (nie pulpit): tylko on włącza pełny ekran i pilnuje jednego pulpitu naraz.
+TEST_F(Start_po_zalogowaniu, WlaczenieZapisujeSkrotDoUruchamiaczaAWylaczenieGoUsuwa) {
     const fs::path plik = folder / "Zelvano.lnk";
-    for (int raz = 0; raz < 2; ++raz) {
-        SCOPED_TRACE(raz);
-        const auto wynik = start_po_zalogowaniu::ustaw({true, false});
+    const fs::path folder_programu = ten_program().parent_path();
+    struct Przypadek {
+        bool pelny_ekran;
+        const wchar_t* argumenty;
+        const char* opis;
+    };
+    // Dwa razy każde ustawienie: powtórzone nadpisuje skrót, także zmianą pełnego ekranu w obie strony.
+    const Przypadek przypadki[] = {
+        {false, L"", "Start po zalogowaniu włączony: "},
+        {false, L"", "Start po zalogowaniu włączony: "},
+        {true, L"--pelny-ekran", "Start po zalogowaniu włączony, na pełnym ekranie: "},
+        {true, L"--pelny-ekran", "Start po zalogowaniu włączony, na pełnym ekranie: "},
+        {false, L"", "Start po zalogowaniu włączony: "},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.pelny_ekran ? "pełny ekran" : "okno");
+        const auto wynik = start_po_zalogowaniu::ustaw({true, p.pelny_ekran});
         ASSERT_TRUE(std::holds_alternative<start_po_zalogowaniu::Zrobione>(wynik)) << opis(wynik);
-        EXPECT_THAT(opis(wynik), StartsWith("Start po zalogowaniu włączony: "));
+        EXPECT_THAT(opis(wynik), StartsWith(p.opis));
         const std::optional<Skrot> skrot = odczytaj(plik);
         ASSERT_TRUE(skrot);
-        EXPECT_TRUE(fs::equivalent(skrot->cel, ten_program())) << skrot->cel;
+        EXPECT_EQ(skrot->cel.filename(), "zelvano.exe") << skrot->cel;
+        EXPECT_TRUE(fs::equivalent(skrot->cel.parent_path(), folder_programu)) << skrot->cel;
+        EXPECT_TRUE(fs::equivalent(skrot->katalog_roboczy, folder_programu)) << skrot->katalog_roboczy;
+        EXPECT_EQ(skrot->argumenty, p.argumenty);
     }
     // Nic obok skrótu nie zostaje (plik pośredni zapisu).
     for (const auto& wpis : fs::directory_iterator(folder)) {
         EXPECT_THAT(wpis.path().filename().wstring(), ::testing::Not(HasSubstr(L"Zelvano.lnk."))) << wpis.path();
     }
-
-    const auto pelny = start_po_zalogowaniu::ustaw({true, true});
-    EXPECT_TRUE(std::holds_alternative<start_po_zalogowaniu::Blad>(pelny)) << opis(pelny);
-    EXPECT_TRUE(odczytaj(plik));
 
     const auto wylaczony = start_po_zalogowaniu::ustaw({false, false});
     ASSERT_TRUE(std::holds_alternative<start_po_zalogowaniu::Zrobione>(wylaczony)) << opis(wylaczony);

@@ -36,12 +36,19 @@ target_compile_definitions(zelvano_testy_lekkie PUBLIC
   ZELVANO_KATALOG_ZRODEL="Z:${CMAKE_SOURCE_DIR}")
 
 set(CELE_UNIT)
+# test_windows(plik [BLOKADA zasob] biblioteki...): BLOKADA, gdy przypadki testu dzielą coś w prefiksie Wine
+# (np. folder Autostart) i nie mogą iść równolegle.
 function(test_windows plik)
+  cmake_parse_arguments(TEST "" "BLOKADA" "" ${ARGN})
   get_filename_component(nazwa ${plik} NAME_WE)
   add_executable(${nazwa} ${plik})
-  target_link_libraries(${nazwa} PRIVATE ${ARGN} zelvano_testy_lekkie)
+  target_link_libraries(${nazwa} PRIVATE ${TEST_UNPARSED_ARGUMENTS} zelvano_testy_lekkie)
+  set(blokada)
+  if(TEST_BLOKADA)
+    set(blokada RESOURCE_LOCK ${TEST_BLOKADA})
+  endif()
   gtest_discover_tests(${nazwa} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 NO_PRETTY_VALUES
-    PROPERTIES LABELS windows TIMEOUT 180 FIXTURES_REQUIRED serwer_dzwieku_wine
+    PROPERTIES LABELS windows TIMEOUT 180 FIXTURES_REQUIRED serwer_dzwieku_wine ${blokada}
     ENVIRONMENT "PULSE_SERVER=unix:${KATALOG_DZWIEKU_WINE}/pulse.sock")
   set(CELE_UNIT ${CELE_UNIT} ${nazwa} PARENT_SCOPE)
 endfunction()
@@ -57,10 +64,19 @@ test_windows(nowy_plik_test.cpp            zelvano_magazyn)
 test_windows(opis_limitu_test.cpp          zelvano_usluga)
 test_windows(odtwarzacz_dzwieku_test.cpp   zelvano_dzwiek winmm)
 test_windows(powiadomienie_test.cpp        zelvano_wspolne)
-test_windows(start_po_zalogowaniu_windows_test.cpp zelvano_ustawienia ole32 uuid shell32)
+test_windows(prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
+test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine zelvano_ustawienia ole32 uuid shell32)
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
 test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
 test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
+# Uruchamiacz: jednostki systemu z prawdziwym małym programem w miejscu pulpitu (pomocnik_uruchamiacza.exe
+# obok testu, w program/).
+# Przypadki z całym uruchamiaczem dzielą prawdziwy folder użytkownika prefiksu.
+test_windows(uruchamiacz/uruchamiacz_windows_test.cpp BLOKADA folder_uzytkownika_wine zelvano_uruchamiacz_rdzen)
+add_executable(pomocnik_uruchamiacza uruchamiacz/pomocnik_windows.cpp)
+target_link_libraries(pomocnik_uruchamiacza PRIVATE zelvano_uruchamiacz_rdzen)
+target_include_directories(pomocnik_uruchamiacza PRIVATE ${SRC})
+add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchamiacz)
 
 # Czcionki i powiadomienia jeszcze raz na wtyczce windows, jak w Windows: czcionki wylicza i dobiera GDI
 # (Arial z czcionek prefiksu), a ikona powiadomienia szuka emoji także w czcionkach bez konturów, które
@@ -72,7 +88,7 @@ function(test_na_wtyczce_windows cel filtr)
 endfunction()
 test_na_wtyczce_windows(motyw_test Czcionki.*)
 test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego)
-add_custom_target(testy_unit DEPENDS ${CELE_UNIT})
+add_custom_target(testy_unit DEPENDS ${CELE_UNIT} zelvano_uruchamiacz)
 
 # Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator
 # w cichym trybie w świeżym prefiksie (instalacja, aktualizacja, działający program, deinstalacja).

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "uruchamiacz_systemu.h"
+
 namespace dziennik_plikowy {
 
 inline constexpr std::uintmax_t limit_pliku = 5 * 1024 * 1024;
@@ -14,9 +16,10 @@ inline constexpr std::uintmax_t limit_pliku = 5 * 1024 * 1024;
 // Plik starszej części dziennika: ta sama nazwa z ".1".
 std::filesystem::path plik_starszy(const std::filesystem::path& plik);
 
-// Czyta wejście do końca (EOF) i dopisuje do pliku (tworzonego z prawami tylko dla właściciela).
+// Czyta wejście (rurę programu) do końca i dopisuje do pliku (tworzonego tylko dla właściciela, zob.
+// plik_dziennika).
 // Gdy pliku nie da się otworzyć albo zapisać, dalej opróżnia wejście, żeby piszący nigdy nie czekał.
-void przepisuj(int wejscie, const std::filesystem::path& plik, std::uintmax_t limit = limit_pliku);
+void przepisuj(uruchamiacz::Wejscie wejscie, const std::filesystem::path& plik, std::uintmax_t limit = limit_pliku);
 
 // Dopisuje jedną linię (bez końca linii; dodaje go sam, a przed nią koniec niedokończonej ostatniej linii
 // pliku) z tą samą zmianą plików przy limicie.

@@ -1,11 +1,9 @@
-// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu). Z wiersza poleceń --help
-// i --version: odpowiedź i koniec, bez startu pulpitu; --pelny-ekran: start z oknem na pełnym ekranie.
-// Z otoczenia bierze tylko katalogi użytkownika ($XDG_DATA_HOME, $HOME) i ekran (DISPLAY, WAYLAND_DISPLAY,
-// QT_QPA_PLATFORM), na którym pokazuje komunikat i uruchamia pulpit.
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
+// Punkt wejścia uruchamiacza (/usr/bin/zelvano, polecenie z menu pulpitu; w Windows zelvano.exe z menu Start
+// i folderu Autostart). Z wiersza poleceń --help i --version: odpowiedź i koniec, bez startu pulpitu;
+// --pelny-ekran: start z oknem na pełnym ekranie. Z otoczenia bierze tylko katalog użytkownika i ekran
+// (Linux: $XDG_DATA_HOME, $HOME, DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM), na którym pokazuje komunikat
+// i uruchamia pulpit. To, co zależy od systemu, jest w jednostkach uruchamiacza (otoczenie, katalog,
+// blokada, proces, okno).
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
@@ -29,8 +27,9 @@ namespace {
 
 // Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
 int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
-    std::fprintf(stderr, "%s\n", tresc.toLocal8Bit().constData());
-    if (!uruchamiacz::jest_ekran(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    // UTF-8 jak dziennik, także w Windows (strona kodowa systemu nie ma wszystkich polskich znaków).
+    std::fprintf(stderr, "%s\n", tresc.toUtf8().constData());
+    if (!uruchamiacz::jest_ekran()) {
         return kod;
     }
     int argc = 1;
@@ -44,12 +43,13 @@ int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QStr
     return kod;
 }
 
-const char* katalog_domowy() {
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return home;
-    }
-    const passwd* konto = ::getpwuid(::getuid());
-    return konto ? konto->pw_dir : nullptr;
+QString tekst(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QString tekst(const std::filesystem::path& sciezka) {
+    const std::u8string utf8 = sciezka.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
 }
 
 // Ile uruchamiacz czeka na pierwsze okno pulpitu, by włączyć mu pełny ekran: start po zalogowaniu idzie
@@ -75,13 +75,7 @@ struct Pelny_ekran {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Deskryptory 0-2 zawsze zajęte, żeby blokada ani rura dziennika nie dostały ich numerów.
-    int fd = -1;
-    while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd <= STDERR_FILENO) {
-    }
-    if (fd > STDERR_FILENO) {
-        ::close(fd);
-    }
+    uruchamiacz::przygotuj_proces();
     const std::vector<std::string> argumenty(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto wiersz = uruchamiacz::wiersz_polecen(argumenty, ZELVANO_WERSJA);
     if (const auto* odpowiedz = std::get_if<uruchamiacz::Odpowiedz>(&wiersz)) {
@@ -96,27 +90,22 @@ int main(int argc, char** argv) {
     }
     const bool pelny_ekran = std::get<uruchamiacz::Start>(wiersz).pelny_ekran;
     // Przed pierwszym QApplication: platformę dziedziczą też okna samego uruchamiacza i program.
-    if (uruchamiacz::przez_xwayland(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    std::error_code e;
-    const std::filesystem::path siebie = std::filesystem::read_symlink("/proc/self/exe", e);
-    const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(siebie);
+    uruchamiacz::przygotuj_ekran();
+    const uruchamiacz::Instalacja instalacja = uruchamiacz::instalacja_obok(uruchamiacz::ten_program());
 
-    if (::access(instalacja.program.c_str(), X_OK) != 0) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString("Brak programu " + instalacja.program.string()), 1);
+    if (!uruchamiacz::jest_program(instalacja.program)) {
+        return pokaz_i_zakoncz(argv[0], "Błąd", "Brak programu " + tekst(instalacja.program), 1);
     }
-    const auto katalog = uruchamiacz::katalog_uzytkownika(std::getenv("XDG_DATA_HOME"), katalog_domowy());
+    const auto katalog = uruchamiacz::katalog_uzytkownika();
     if (!katalog) {
         return pokaz_i_zakoncz(argv[0], "Błąd", "Nie można ustalić katalogu domowego", 1);
     }
     // Bez ekranu pulpit nie otworzy okna: jedna linia na wyjście błędów i w dzienniku, pulpit nie startuje.
-    if (!uruchamiacz::jest_ekran(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    if (!uruchamiacz::jest_ekran()) {
         if (const auto blad = uruchamiacz::przygotuj_katalog(*katalog, instalacja.dane)) {
-            return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+            return pokaz_i_zakoncz(argv[0], "Błąd", tekst(*blad), 1);
         }
-        return pokaz_i_zakoncz(argv[0], "Błąd",
-                               QString::fromStdString(uruchamiacz::brak_ekranu(*katalog / uruchamiacz::nazwa_dziennika)), 1);
+        return pokaz_i_zakoncz(argv[0], "Błąd", tekst(uruchamiacz::brak_ekranu(*katalog / uruchamiacz::nazwa_dziennika)), 1);
     }
     auto zajecie = uruchamiacz::zajmij_katalog(*katalog, instalacja.dane);
     if (const auto* dziala = std::get_if<uruchamiacz::Juz_dziala>(&zajecie)) {
@@ -128,14 +117,14 @@ int main(int argc, char** argv) {
         return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
     }
     if (const auto* blad = std::get_if<std::string>(&zajecie)) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*blad), 1);
+        return pokaz_i_zakoncz(argv[0], "Błąd", tekst(*blad), 1);
     }
     auto uruchomienie =
         uruchamiacz::uruchom_program(instalacja, *katalog, std::get<uruchamiacz::Blokada>(zajecie));
     const std::filesystem::path dziennik = *katalog / uruchamiacz::nazwa_dziennika;
     if (const auto* blad = std::get_if<std::string>(&uruchomienie)) {
         return pokaz_i_zakoncz(argv[0], "Błąd",
-                               QString::fromStdString(uruchamiacz::blad_uruchomienia(*blad, dziennik)), 1);
+                               tekst(uruchamiacz::blad_uruchomienia(*blad, dziennik)), 1);
     }
     const uruchamiacz::Uruchomiony& program = std::get<uruchamiacz::Uruchomiony>(uruchomienie);
     std::optional<Pelny_ekran> na_pelnym;
@@ -143,14 +132,14 @@ int main(int argc, char** argv) {
         na_pelnym.emplace(program.pid);
     }
     // Wylogowanie albo zamknięcie systemu kończy pulpit przez uruchamiacz bez powiadomienia o błędzie.
-    uruchamiacz::przekazuj_sygnaly_sesji(program.pid);
+    uruchamiacz::obsluguj_koniec_sesji(program);
     const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(program, dziennik);
     // Linia po końcu przepisywania: dziennik pisze wtedy tylko ten wątek.
     if (na_pelnym && !na_pelnym->zakoncz()) {
         dziennik_plikowy::dopisz(dziennik, "Nie udało się włączyć pełnego ekranu okna pulpitu (--pelny-ekran)");
     }
     if (koniec.blad) {
-        return pokaz_i_zakoncz(argv[0], "Błąd", QString::fromStdString(*koniec.blad), koniec.kod);
+        return pokaz_i_zakoncz(argv[0], "Błąd", tekst(*koniec.blad), koniec.kod);
     }
     return koniec.kod;
 }
