@@ -221,17 +221,12 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
         ASSERT_EQ(w.kod, 0) << w.wyjscie;
     }
     std::printf("[ wine     ] instalacja: %.1f s\n", sekundy(start_instalacji, Zegar::now()));
-    ASSERT_TRUE(fs::exists(folder_instalacji / "zelvano-pulpit.exe")) << "instalator nie położył pulpitu";
-    ASSERT_TRUE(fs::exists(folder_instalacji / "data" / "noty.wav"));
-    // Bez uruchamiacza w instalacji menu Start uruchamia sam pulpit: folder użytkownika z kopią danych
-    // i katalog roboczy robi wtedy test, jak zrobiłby je uruchamiacz.
-    const bool z_uruchamiaczem = fs::exists(program);
-    if (!z_uruchamiaczem) {
-        fs::create_directories(folder_uzytkownika);
-        fs::copy(folder_instalacji / "data", folder_uzytkownika / "data");
+    for (const char* plik : {"zelvano.exe", "zelvano-pulpit.exe", "data/noty.wav", "data/ikona.ico"}) {
+        ASSERT_TRUE(fs::exists(folder_instalacji / plik)) << "instalator nie położył " << plik;
     }
 
-    // Ustawienia sprzedawcy: token i cztery statusy, dźwięk tylko dla kafelka 1.
+    // Ustawienia sprzedawcy: token i cztery statusy, dźwięk tylko dla kafelka 1. Resztę folderu
+    // użytkownika (kopia danych, dziennik) robi uruchamiacz.
     fs::create_directories(folder_uzytkownika);
     {
         const fs::path poprzedni = fs::current_path();
@@ -252,17 +247,16 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
         fs::current_path(poprzedni);
     }
 
-    // Start tak, jak z menu Start: program z folderu instalacji, ścieżką Windows.
+    // Start tak, jak z menu Start: uruchamiacz z folderu instalacji, ścieżką Windows.
     const std::string uzytkownik = lokalne.parent_path().parent_path().filename().string();
-    const std::string program_windows = "C:\\users\\" + uzytkownik + "\\AppData\\Local\\Programs\\Zelvano\\" +
-                                        (z_uruchamiaczem ? "zelvano.exe" : "zelvano-pulpit.exe");
-    const fs::path poprzedni = fs::current_path();
-    if (!z_uruchamiaczem) {
-        fs::current_path(folder_uzytkownika);
-    }
+    const std::string program_windows =
+        "C:\\users\\" + uzytkownik + "\\AppData\\Local\\Programs\\Zelvano\\zelvano.exe";
     Proces_w_tle zelvano({"wine", program_windows}, ekran.srodowisko(), tmp.sciezka / "zelvano.out");
-    fs::current_path(poprzedni);
     ASSERT_GT(zelvano.pid, 0);
+    // Do komunikatów: wyjście Wine i dziennik pulpitu, który pisze uruchamiacz.
+    const auto dzienniki = [&] {
+        return pomoce::zawartosc(tmp.sciezka / "zelvano.out") + pomoce::zawartosc(folder_uzytkownika / "zelvano.log");
+    };
     std::optional<std::string> okno;
     pomoce::czekaj_z_petla_qt(
         [&] {
@@ -279,14 +273,14 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
             nazwy += "  \"" + ekran.nazwa_okna(id) + "\"\n";
         }
         ekran.zrzut(tmp.sciezka.parent_path() / "zelvano-windows-bez-okna.png");
-        FAIL() << "nie ma okna Zelvano; okna na ekranie:\n" << nazwy << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+        FAIL() << "nie ma okna Zelvano; okna na ekranie:\n" << nazwy << dzienniki();
     }
     const std::optional<Geometria> g = ekran.geometria(*okno);
     ASSERT_TRUE(g);
 
     // Liczby na czterech kafelkach, w kolorze liczb motywu.
     ASSERT_TRUE(czekaj_na_cykl(0, 30s)) << "program nie liczył zamówień\n"
-                                        << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+                                        << dzienniki();
     const QColor kolor_liczb = motyw::kolor(motyw::Rola::niebezpieczny);
     const Geometria cwiartki[] = {{g->x, g->y, g->szerokosc / 2, g->wysokosc / 2},
                                   {g->x + g->szerokosc / 2, g->y, g->szerokosc / 2, g->wysokosc / 2},
@@ -337,7 +331,7 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
     EXPECT_GT(najglosniej, 1000) << "wyjście dźwięku nie dostało dźwięku wzrostu (nagranie: "
                                  << (fs::exists(nagranie.plik) ? fs::file_size(nagranie.plik) : 0) << " B)\n"
                                  << pomoce::zawartosc(nagranie.plik.string() + ".log")
-                                 << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+                                 << dzienniki();
 
     // Okno ustawień z menu: klik w "Opcje" w lewym górnym rogu, w rozwiniętym menu pierwsza pozycja
     // "Ustawienia" strzałką w dół i Enter.
@@ -405,11 +399,16 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
         }
     }
 
+    // Folder użytkownika od uruchamiacza: kopia danych instalacji i dziennik z liniami pulpitu.
+    EXPECT_EQ(pomoce::zawartosc(folder_uzytkownika / "data" / "noty.wav"),
+              pomoce::zawartosc(folder_instalacji / "data" / "noty.wav"));
+    EXPECT_NE(pomoce::zawartosc(folder_uzytkownika / "zelvano.log").find("Pętla"), std::string::npos) << dzienniki();
+
     // Zamknięcie przyciskiem na belce: kod 0.
     ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
     const std::optional<int> kod = zelvano.czekaj_na_koniec(20s);
     ASSERT_TRUE(kod) << "program nie skończył się po zamknięciu okna";
-    EXPECT_EQ(*kod, 0) << pomoce::zawartosc(tmp.sciezka / "zelvano.out");
+    EXPECT_EQ(*kod, 0) << dzienniki();
 }
 
 }  // namespace
