@@ -389,8 +389,10 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
                         odcisk_ca.end());
         const Wynik_polecenia rejestr =
             wine({"reg", "query", "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates"}, 30s);
-        std::smatch m;
         const std::regex klucz(R"re(\\Certificates\\([0-9A-Fa-f]{40}))re");
+        std::printf("[ wine     ] certyfikaty główne w rejestrze prefiksu: %td\n",
+                    std::distance(std::sregex_iterator(rejestr.wyjscie.begin(), rejestr.wyjscie.end(), klucz),
+                                  std::sregex_iterator()));
         for (auto it = std::sregex_iterator(rejestr.wyjscie.begin(), rejestr.wyjscie.end(), klucz);
              it != std::sregex_iterator(); ++it) {
             std::string odcisk_klucza = (*it)[1];
