@@ -214,7 +214,6 @@ protected:
 TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia) {
     const fs::path folder_instalacji = lokalne / "Programs" / "Zelvano";
     const fs::path folder_uzytkownika = lokalne / "Zelvano";
-    const fs::path program = folder_instalacji / "zelvano.exe";
     const auto start_instalacji = Zegar::now();
     {
         const Wynik_polecenia w = wine({instalator.string(), "/S"}, 120s);
