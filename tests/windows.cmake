@@ -1,10 +1,6 @@
 # Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
-# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen). Tylko testy, które nie
-# potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma) ani narzędzi Linuksa.
-find_package(GTest REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Test)
-include(GoogleTest)
-
+# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen), z tymi samymi pomocami
+# testów i podróbką usługi co w Linuksie (CMakeLists.txt); bez testów, które potrzebują narzędzi Linuksa.
 set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
 
@@ -18,21 +14,6 @@ set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
   FIXTURES_SETUP serwer_dzwieku_wine LABELS windows SKIP_RETURN_CODE 77 TIMEOUT 30)
 set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
   FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
-
-# Lekkie pomoce testów (zob. CMakeLists.txt) z częścią Windows; podróbki usługi i pomocy testów całości
-# tu nie ma.
-set(WSPOLNE ${CMAKE_CURRENT_SOURCE_DIR}/wspolne)
-add_library(zelvano_testy_lekkie STATIC
-  ${WSPOLNE}/main_testow.cpp
-  ${WSPOLNE}/pliki_wav.h
-  ${WSPOLNE}/pomoce.cpp ${WSPOLNE}/pomoce.h ${WSPOLNE}/pomoce_windows.cpp)
-target_include_directories(zelvano_testy_lekkie PUBLIC ${WSPOLNE})
-target_link_libraries(zelvano_testy_lekkie PUBLIC
-  zelvano_magazyn zelvano_wspolne zelvano_wsparcie SQLite::SQLite3 GTest::gtest GTest::gmock Qt6::Test)
-# Ścieżki Linuksa widziane z Wine: dysk Z: to korzeń systemu plików.
-target_compile_definitions(zelvano_testy_lekkie PUBLIC
-  ZELVANO_KATALOG_CERTYFIKATOW="Z:${CMAKE_BINARY_DIR}/certyfikaty"
-  ZELVANO_KATALOG_ZRODEL="Z:${CMAKE_SOURCE_DIR}")
 
 set(CELE_UNIT)
 function(test_windows plik)
@@ -50,14 +31,21 @@ test_windows(czuwanie_windows_test.cpp     zelvano_pulpit)
 test_windows(dzwiek_wav_test.cpp           zelvano_dzwiek)
 test_windows(jezyk_test.cpp                zelvano_wspolne)
 test_windows(koniec_sesji_windows_test.cpp zelvano_pulpit)
+test_windows(limit_zapytan_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
 test_windows(lista_wyboru_test.cpp         zelvano_widzety)
 test_windows(motyw_test.cpp                zelvano_wspolne)
 test_windows(nowy_plik_test.cpp            zelvano_magazyn)
+test_windows(odczyt_ilosci_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(odczyt_statusow_test.cpp      zelvano_usluga zelvano_adres zelvano_testy_podrobka)
 test_windows(opis_limitu_test.cpp          zelvano_usluga)
 test_windows(odtwarzacz_dzwieku_test.cpp   zelvano_dzwiek winmm)
 test_windows(powiadomienie_test.cpp        zelvano_wspolne)
 test_windows(start_po_zalogowaniu_windows_test.cpp zelvano_ustawienia ole32 uuid shell32)
+test_windows(ustawienia_test.cpp           zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
+test_windows(zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
+test_windows(zelvano_odswiezanie_test.cpp  zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
 test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
 test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT})
