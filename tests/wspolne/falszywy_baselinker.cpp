@@ -162,7 +162,7 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
     serwer_->set_socket_options(
         [](socket_t gniazdo) { gniazda::ustaw_opcje(static_cast<gniazda::Gniazdo>(gniazdo)); });
     serwer_->set_keep_alive_max_count(1000);
-    serwer_->set_keep_alive_timeout(gniazda::sekundy_bezczynnosci());
+    serwer_->set_keep_alive_timeout(30);
     auto obsluga = [this](const httplib::Request& req, httplib::Response& res) {
         Zapytanie z;
         z.metoda_http = req.method;
@@ -275,13 +275,18 @@ Serwer::~Serwer() {
 }
 
 void Serwer::rozlacz_klientow() {
-    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie.
-    std::lock_guard<std::mutex> lock(blokada_);
-    for (const auto& [gniazdo, port_klienta] : gniazda_klientow_) {
+    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie. Rozłączane bez
+    // blokady: rozlacz czeka na wątek połączenia.
+    std::set<std::pair<std::intptr_t, int>> kopia;
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        kopia = gniazda_klientow_;
+    }
+    for (const auto& [gniazdo, port_klienta] : kopia) {
         int lokalny = 0;
         int zdalny = 0;
         if (gniazda::porty_polaczenia(gniazdo, lokalny, zdalny) && zdalny == port_klienta && lokalny == port_) {
-            gniazda::zerwij(gniazdo);
+            gniazda::rozlacz(gniazdo);
         }
     }
 }

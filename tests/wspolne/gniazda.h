@@ -1,7 +1,7 @@
 #pragma once
 // Gniazda podróbki usługi zależne od systemu (gniazda_linux.cpp: POSIX, gniazda_windows.cpp: Winsock):
-// opcje gniazda klienta, zerwanie połączenia, port zajęty bez słuchania, czas bezczynnego połączenia
-// i nazwa, pod którą klient łączy się z podróbką.
+// opcje gniazda klienta, zerwanie połączenia, port zajęty bez słuchania i nazwa, pod którą klient łączy
+// się z podróbką.
 #include <cstdint>
 #include <string>
 
@@ -14,8 +14,13 @@ using Gniazdo = std::intptr_t;
 // ACK klienta).
 void ustaw_opcje(Gniazdo gniazdo);
 
-// Zamyka połączenie w obie strony, nie zwalniając gniazda (zwalnia je właściciel, tu cpp-httplib).
+// Zamyka połączenie w obie strony, nie zwalniając gniazda (zwalnia je właściciel, tu cpp-httplib). Wołane
+// z wątku, który obsługuje to połączenie.
 void zerwij(Gniazdo gniazdo);
+
+// Jak zerwij, z innego wątku, i budzi wątek cpp-httplib, który czeka na tym połączeniu na następne
+// zapytanie, tak że zamyka je od razu, a nie po czasie bezczynności. Wraca najpóźniej po sekundzie.
+void rozlacz(Gniazdo gniazdo);
 
 // Lokalny i zdalny port połączenia TCP na IPv4; false, gdy gniazdo nie jest takim połączeniem.
 bool porty_polaczenia(Gniazdo gniazdo, int& lokalny, int& zdalny);
@@ -24,11 +29,6 @@ bool porty_polaczenia(Gniazdo gniazdo, int& lokalny, int& zdalny);
 // odrzucane. Podaje port; -1 przy niepowodzeniu.
 Gniazdo zajmij_port(int& port);
 void zwolnij(Gniazdo gniazdo);
-
-// Ile sekund podróbka trzyma bezczynne połączenie klienta otwarte. Zatrzymanie serwera czeka na koniec
-// tego czasu przy każdym połączeniu, którego zerwij() nie obudzi: w Winsock (i pod Wine) poll czekający
-// na gnieździe nie wraca po jego shutdown, więc tam ten czas jest krótki.
-int sekundy_bezczynnosci();
 
 // Nazwa hosta w adresie podróbki, którą klient sprawdza w certyfikacie serwera (127.0.0.1 albo
 // localhost: obie są w certyfikacie testowym).

@@ -20,6 +20,11 @@ void zerwij(Gniazdo gniazdo) {
     ::shutdown(static_cast<int>(gniazdo), SHUT_RDWR);
 }
 
+// poll czekającego wątku wraca po shutdown od razu.
+void rozlacz(Gniazdo gniazdo) {
+    zerwij(gniazdo);
+}
+
 bool porty_polaczenia(Gniazdo gniazdo, int& lokalny, int& zdalny) {
     sockaddr_in drugi{};
     sockaddr_in swoj{};
@@ -56,11 +61,6 @@ void zwolnij(Gniazdo gniazdo) {
     if (gniazdo >= 0) {
         ::close(static_cast<int>(gniazdo));
     }
-}
-
-// Jak usługa, która długo trzyma połączenie; zerwij() i tak budzi czekający wątek od razu.
-int sekundy_bezczynnosci() {
-    return 30;
 }
 
 std::string nazwa_hosta() {

@@ -25,6 +25,29 @@ void zerwij(Gniazdo gniazdo) {
     ::shutdown(gniazdo_winsock(gniazdo), SD_BOTH);
 }
 
+// Wątek cpp-httplib czeka na następne zapytanie w WSAPoll po 10 ms naraz, do końca czasu bezczynności;
+// shutdown własnego gniazda poll nie budzi (pod Wine na pewno). CancelIoEx przerywa czekający poll błędem,
+// po którym cpp-httplib samo zamyka połączenie; powtarzane, bo między kolejnymi poll wątek chwilę śpi.
+// Koniec, gdy gniazda o tych portach już nie ma (zamknięte przez cpp-httplib): numer gniazda mógł
+// wtedy przejść na inne, którego poll przerywać nie wolno.
+void rozlacz(Gniazdo gniazdo) {
+    zerwij(gniazdo);
+    int lokalny = 0;
+    int zdalny = 0;
+    if (!porty_polaczenia(gniazdo, lokalny, zdalny)) {
+        return;
+    }
+    for (int proba = 0; proba < 500; ++proba) {
+        int l = 0;
+        int z = 0;
+        if (!porty_polaczenia(gniazdo, l, z) || l != lokalny || z != zdalny) {
+            return;
+        }
+        ::CancelIoEx(reinterpret_cast<HANDLE>(gniazdo_winsock(gniazdo)), nullptr);
+        ::Sleep(2);
+    }
+}
+
 bool porty_polaczenia(Gniazdo gniazdo, int& lokalny, int& zdalny) {
     sockaddr_in drugi{};
     sockaddr_in swoj{};
@@ -61,13 +84,6 @@ void zwolnij(Gniazdo gniazdo) {
     if (gniazdo != -1) {
         ::closesocket(gniazdo_winsock(gniazdo));
     }
-}
-
-// Wątek cpp-httplib czeka na następne zapytanie połączenia w WSAPoll po 10 ms i sprawdza czas bezczynności;
-// shutdown gniazda go nie budzi, więc zatrzymanie podróbki trwa najwyżej tyle. Kolejne zapytania jednego
-// odczytu idą w milisekundach, więc jedno połączenie na odczyt zostaje.
-int sekundy_bezczynnosci() {
-    return 1;
 }
 
 // Schannel w curl 7.88 porównuje nazwę hosta tylko z nazwami DNS certyfikatu, nie z adresami IP: stąd
