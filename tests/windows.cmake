@@ -15,6 +15,15 @@ set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
 set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
   FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
 
+# Serwer Wine i jego usługi przed testami, poza potokami CTest (zob. wine_sesja.sh); ta sama oprawa co
+# serwer dźwięku, więc każdy test jej wymaga.
+add_test(NAME wine.sesja_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh start ${ZELVANO_PREFIKS_WINE})
+add_test(NAME wine.sesja_stop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh stop ${ZELVANO_PREFIKS_WINE})
+set_tests_properties(wine.sesja_start PROPERTIES FIXTURES_SETUP serwer_dzwieku_wine LABELS windows TIMEOUT 180)
+set_tests_properties(wine.sesja_stop PROPERTIES FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
+
 set(CELE_UNIT)
 function(test_windows plik)
   get_filename_component(nazwa ${plik} NAME_WE)
