@@ -11,6 +11,20 @@
 if(NOT ZELVANO_ZALEZNOSCI OR NOT IS_DIRECTORY "${ZELVANO_ZALEZNOSCI}/qt")
   message(FATAL_ERROR "ZELVANO_ZALEZNOSCI: podaj katalog wypisany przez scripts/zaleznosci_windows.sh")
 endif()
+# Nowy zestaw zależności (inny klucz biblioteki, np. po zmianie jej przepisu) w istniejącym drzewie
+# budowania: wyniki find_package ze starego zestawu wypadają z pamięci CMake, inaczej program dalej
+# linkowałby się ze starymi bibliotekami.
+if(DEFINED CACHE{ZELVANO_ZALEZNOSCI_UZYTE} AND NOT ZELVANO_ZALEZNOSCI_UZYTE STREQUAL ZELVANO_ZALEZNOSCI)
+  get_cmake_property(zmienne_pamieci CACHE_VARIABLES)
+  foreach(zmienna IN LISTS zmienne_pamieci)
+    string(FIND "${${zmienna}}" "${ZELVANO_ZALEZNOSCI_UZYTE}" miejsce)
+    if(NOT miejsce EQUAL -1)
+      unset(${zmienna} CACHE)
+    endif()
+  endforeach()
+  message(STATUS "Nowy zestaw zależności Windows: ${ZELVANO_ZALEZNOSCI}")
+endif()
+set(ZELVANO_ZALEZNOSCI_UZYTE "${ZELVANO_ZALEZNOSCI}" CACHE INTERNAL "Zestaw zależności ostatniej konfiguracji")
 set(QT_HOST_PATH /usr CACHE PATH "Qt systemu budującego (moc, rcc, uic)")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Pakiety CMake Qt systemu budującego")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Buduje biblioteki pulpitu dla Windows x86-64 ze źródeł Debiana 12: Qt (qt6-base: Core, Gui, Widgets,
 # Test, wtyczki platformy windows i offscreen, styl windowsvista, format ico), libcurl (Schannel, czyli
-# certyfikaty z magazynu Windows, i odpowiedzi pakowane zlib), SQLite, simdjson i GoogleTest do testów.
+# certyfikaty z magazynu Windows, i odpowiedzi pakowane gzip, deflate, br i zstd, jak w Linuksie), brotli,
+# zstd, SQLite, simdjson, a do testów GoogleTest oraz OpenSSL i cpp-httplib dla podróbki usługi.
 # Kompilator: mingw-w64 z wątkami posix (cmake/mingw-w64.cmake); zlib z pakietu libz-mingw-w64-dev.
 #
 #   bash scripts/zaleznosci_windows.sh [-j N]
 #
 # Źródła pobiera tylko apt-get source (wpis deb-src dla tego samego serwera co debian.sources dopisuje,
 # gdy go brak). Każda biblioteka ląduje we własnym katalogu poza klonem, nazwanym od wersji źródła i skrótu
-# przepisu jej budowy (ten skrypt, plik toolchain, wersje kompilatora i mingw-w64); następny przebieg
+# przepisu jej budowy (ten skrypt, plik toolchain, wersje kompilatora i mingw-w64, katalogi bibliotek,
+# z którymi się linkuje); następny przebieg
 # z tym samym kluczem niczego nie buduje. Przerwany przebieg wznawia się od miejsca przerwania (budowanie
 # zostaje w budowa/, katalog biblioteki liczy się dopiero z plikiem .gotowe). Na końcu wypisuje na
 # standardowe wyjście katalog zestawu (dowiązania do bibliotek): wartość ZELVANO_ZALEZNOSCI dla CMake.
@@ -54,19 +56,24 @@ dodaj_zrodla() {
   fi
 }
 
-# Najnowsza wersja pakietu źródłowego w archiwum (bookworm, jego aktualizacje i poprawki bezpieczeństwa).
-wersja_zrodla() {
-  local najnowsza="" w
-  for w in $(apt-cache showsrc --only-source "$1" | awk '/^Version:/ {print $2}'); do
-    if [ -z "$najnowsza" ] || dpkg --compare-versions "$w" gt "$najnowsza"; then
-      najnowsza="$w"
-    fi
+# Wersje pakietu źródłowego w archiwum (bookworm, jego aktualizacje i poprawki bezpieczeństwa), od
+# najnowszej.
+wersje_zrodla() {
+  local -a lista=()
+  local w i
+  for w in $(apt-cache showsrc --only-source "$1" | awk '/^Version:/ {print $2}' | sort -u); do
+    # Wstawienie w porządku dpkg (sort nie zna ~ i epok Debiana).
+    i=${#lista[@]}
+    lista+=("$w")
+    while [ "$i" -gt 0 ] && dpkg --compare-versions "${lista[i]}" gt "${lista[i-1]}"; do
+      w="${lista[i-1]}"; lista[i-1]="${lista[i]}"; lista[i]="$w"; i=$((i - 1))
+    done
   done
-  [ -n "$najnowsza" ] || { log "brak pakietu źródłowego $1 w archiwum"; exit 1; }
-  echo "$najnowsza"
+  printf '%s\n' "${lista[@]}"
 }
 
-# Rozpakowane źródło (z łatkami Debiana) w zrodla/<pakiet>_<wersja>/; wypisuje jego katalog.
+# Rozpakowane źródło (z łatkami Debiana) w zrodla/<pakiet>_<wersja>/; wypisuje jego katalog. Kod różny od
+# zera, gdy serwer tej wersji nie daje.
 pobierz_zrodlo() {
   local pakiet="$1" wersja="$2"
   local cel="$KATALOG/zrodla/${pakiet}_${wersja}"
@@ -75,7 +82,10 @@ pobierz_zrodlo() {
     local tymczasowy="$KATALOG/zrodla/.pobieranie-${pakiet}"
     rm -rf "$tymczasowy" "$cel"
     mkdir -p "$tymczasowy"
-    (cd "$tymczasowy" && apt_pod_blokada apt-get source -qq --only-source "$pakiet=$wersja" >&2)
+    if ! (cd "$tymczasowy" && apt_pod_blokada apt-get source -qq --only-source "$pakiet=$wersja" >&2); then
+      rm -rf "$tymczasowy"
+      return 1
+    fi
     touch "$tymczasowy/.gotowe"
     mv -T "$tymczasowy" "$cel"
   fi
@@ -105,6 +115,21 @@ zrodlo_z_latkami() {
   echo "$cel/$(basename "$zrodlo")"
 }
 
+# Najnowsza wersja pakietu, którą serwer daje (lustro bywa bez poprawek bezpieczeństwa, choć indeks je
+# wymienia): ustawia WERSJA i ZRODLO.
+wybierz_zrodlo() {
+  local w
+  for w in $(wersje_zrodla "$1"); do
+    if ZRODLO="$(pobierz_zrodlo "$1" "$w")"; then
+      WERSJA="$w"
+      return 0
+    fi
+    log "$1 $w: serwer nie daje źródła, biorę starszą wersję"
+  done
+  log "brak pakietu źródłowego $1 w archiwum"
+  exit 1
+}
+
 # Wspólne dla przepisów: budowanie CMake z plikiem toolchain, bez własnych testów i przykładów.
 cmake_windows() {
   local zrodlo="$1" budowa="$2" prefiks="$3"
@@ -132,13 +157,60 @@ przepis_qt() {
     -DFEATURE_testlib=ON -DFEATURE_gui=ON -DFEATURE_widgets=ON
 }
 
-# libcurl statyczna: TLS przez Schannel (magazyn certyfikatów Windows), zlib dla gzip i deflate.
+# libcurl statyczna: TLS przez Schannel (magazyn certyfikatów Windows), zlib dla gzip i deflate, brotli
+# i zstd z prefiksów tego przebiegu (ZALEZNOSCI_PRZEPISU). FindBrotli curl podaje brotlicommon przed
+# brotlidec, a statyczny brotlidec potrzebuje brotlicommon za sobą: stąd obie ścieżki podane wprost.
 przepis_curl() {
+  local brotli="${ZALEZNOSCI_PRZEPISU[brotli]}" zstd="${ZALEZNOSCI_PRZEPISU[zstd]}"
   cmake_windows "$1" "$2" "$3" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=ON \
-    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF \
+    -DCURL_BROTLI=ON -DBROTLI_INCLUDE_DIR="$brotli/include" \
+    -DBROTLICOMMON_LIBRARY="$brotli/lib/libbrotlicommon.a" \
+    -DBROTLIDEC_LIBRARY="$brotli/lib/libbrotlidec.a;$brotli/lib/libbrotlicommon.a" \
+    -DCURL_ZSTD=ON -DZstd_INCLUDE_DIR="$zstd/include" -DZstd_LIBRARY="$zstd/lib/libzstd.a" \
+    -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF \
     -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+}
+
+# brotli statyczne: CMake 1.0.9 buduje zawsze i dzielone, i statyczne (*-static); zostają statyczne pod
+# zwykłymi nazwami, żeby nikt nie zlinkował biblioteki DLL, której nie ma obok programu.
+przepis_brotli() {
+  cmake_windows "$1" "$2" "$3" -DBROTLI_DISABLE_TESTS=ON
+  local b
+  for b in common dec enc; do
+    rm -f "$3/lib/libbrotli$b.dll.a" "$3/bin/libbrotli$b.dll"
+    mv "$3/lib/libbrotli$b-static.a" "$3/lib/libbrotli$b.a"
+  done
+  rm -rf "$3/lib/pkgconfig"
+}
+
+# zstd statyczne, sama biblioteka (CMake z build/cmake źródła).
+przepis_zstd() {
+  cmake_windows "$1/build/cmake" "$2" "$3" \
+    -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+    -DZSTD_BUILD_CONTRIB=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF
+}
+
+# OpenSSL dla podróbki usługi w testach (serwer TLS cpp-httplib): statyczne libssl i libcrypto, same
+# biblioteki i nagłówki (make build_libs i install_dev: bez programu openssl, testów i dokumentacji),
+# budowane poza drzewem źródła.
+przepis_openssl() {
+  local zrodlo="$1" budowa="$2" prefiks="$3"
+  mkdir -p "$budowa"
+  (cd "$budowa" &&
+    perl "$zrodlo/Configure" mingw64 --cross-compile-prefix="$MINGW-" CC=gcc-posix CXX=g++-posix \
+      no-shared no-tests no-module no-legacy no-dso \
+      --prefix="$prefiks" --libdir=lib >&2 &&
+    make -j"$ZADANIA" build_libs >&2 &&
+    make install_dev >&2)
+}
+
+# cpp-httplib: sam nagłówek (cały, ze źródła Debiana z jego łatkami); w Linuksie ta sama wersja z pakietu
+# libcpp-httplib-dev.
+przepis_httplib() {
+  mkdir -p "$3/include"
+  cp "$1/httplib.h" "$3/include/"
 }
 
 # SQLite: źródło Debiana to pełne drzewo; amalgamację (sqlite3.c) tworzy jego make na systemie budującym
@@ -163,11 +235,16 @@ przepis_googletest() {
   cmake_windows "$1" "$2" "$3" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 }
 
-# Skrót wszystkiego, od czego zależy wynik przepisu.
+# Skrót wszystkiego, od czego zależy wynik przepisu (z katalogami bibliotek, z którymi się linkuje:
+# w ich nazwach są ich klucze).
 skrot_przepisu() {
   {
     declare -f "$1" cmake_windows
     cat "$PROJEKT/scripts/latki/${1#przepis_}"/*.patch 2>/dev/null || true
+    local nazwa
+    for nazwa in $(printf '%s\n' "${!ZALEZNOSCI_PRZEPISU[@]}" | sort); do
+      echo "$nazwa ${ZALEZNOSCI_PRZEPISU[$nazwa]}"
+    done
     cat "$TOOLCHAIN"
     "$MINGW-g++-posix" --version
     dpkg-query -W -f='${Version}\n' mingw-w64-x86-64-dev libz-mingw-w64-dev cmake
@@ -200,6 +277,9 @@ zbuduj() {
   echo "$prefiks"
 }
 
+# Katalogi bibliotek, z którymi linkuje się budowana właśnie (nazwa -> prefiks); wchodzą do jej klucza.
+declare -A ZALEZNOSCI_PRZEPISU=()
+
 glowna() {
   mkdir -p "$KATALOG/zrodla" "$KATALOG/budowa"
   # Pamięć podręczna kompilatora tylko dla tych bibliotek: zmiana przepisu nie kompiluje od nowa
@@ -213,16 +293,24 @@ glowna() {
 
   local -A katalogi
   local nazwa pakiet wersja
-  # Qt na końcu: najdłuższe, a reszta jest potrzebna i bez niego (np. do sprawdzenia przepisów).
-  for nazwa in curl sqlite simdjson qt; do
+  # Qt na końcu: najdłuższe, a reszta jest potrzebna i bez niego (np. do sprawdzenia przepisów). brotli
+  # i zstd przed curl, który się z nimi linkuje.
+  for nazwa in brotli zstd curl sqlite simdjson openssl httplib qt; do
     case "$nazwa" in
       qt) pakiet=qt6-base ;;
       sqlite) pakiet=sqlite3 ;;
+      zstd) pakiet=libzstd ;;
+      httplib) pakiet=cpp-httplib ;;
       *) pakiet="$nazwa" ;;
     esac
-    wersja="$(wersja_zrodla "$pakiet")"
-    katalogi[$nazwa]="$(zbuduj "$nazwa" "$wersja" "$(pobierz_zrodlo "$pakiet" "$wersja")")"
+    ZALEZNOSCI_PRZEPISU=()
+    if [ "$nazwa" = curl ]; then
+      ZALEZNOSCI_PRZEPISU=([brotli]="${katalogi[brotli]}" [zstd]="${katalogi[zstd]}")
+    fi
+    wybierz_zrodlo "$pakiet"
+    katalogi[$nazwa]="$(zbuduj "$nazwa" "$WERSJA" "$ZRODLO")"
   done
+  ZALEZNOSCI_PRZEPISU=()
   # GoogleTest: Debian instaluje jego źródło z pakietem googletest.
   wersja="$(dpkg-query -W -f='${Version}' googletest)"
   katalogi[googletest]="$(zbuduj googletest "$wersja" /usr/src/googletest)"

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "token_api.h"
 #include "zastepstwo.h"
@@ -152,8 +154,52 @@ Polaczenie nowe_polaczenie() {
     return polaczenie;
 }
 
+namespace {
+
+// Połączenia wątków według identyfikatora wątku. Nie thread_local Polaczenie: w mingw-w64 (emutls) pamięć
+// zmiennej thread_local wątku bywa zwolniona, zanim przy końcu wątku zadziała jej destruktor, który
+// wtedy czyta zwolnioną pamięć. Element mapy nie zmienia adresu, gdy inne wątki dodają albo usuwają
+// swoje; używa go tylko jego wątek. Mapa nigdy nie jest niszczona: wątek, który jeszcze działa przy
+// końcu programu, nie zostaje bez połączenia w trakcie zapytania.
+struct Polaczenia_watkow {
+    std::mutex blokada;
+    std::map<std::thread::id, Polaczenie> polaczenia;
+};
+
+Polaczenia_watkow& polaczenia_watkow() {
+    static Polaczenia_watkow* const wszystkie = new Polaczenia_watkow;
+    return *wszystkie;
+}
+
+// Usuwa połączenie wątku przy jego końcu. Bez pól: destruktor nie czyta pamięci obiektu.
+struct Koniec_watku {
+    ~Koniec_watku() {
+        Polaczenie koniec;
+        {
+            Polaczenia_watkow& wszystkie = polaczenia_watkow();
+            std::lock_guard<std::mutex> lock(wszystkie.blokada);
+            auto it = wszystkie.polaczenia.find(std::this_thread::get_id());
+            if (it != wszystkie.polaczenia.end()) {
+                koniec = std::move(it->second);
+                wszystkie.polaczenia.erase(it);
+            }
+        }
+    }
+    void pilnuj() const {}
+};
+
+}  // namespace
+
 Polaczenie& polaczenie_watku() {
-    thread_local Polaczenie polaczenie;
+    thread_local const Koniec_watku koniec_watku;
+    koniec_watku.pilnuj();
+    Polaczenie* wlasne;
+    {
+        Polaczenia_watkow& wszystkie = polaczenia_watkow();
+        std::lock_guard<std::mutex> lock(wszystkie.blokada);
+        wlasne = &wszystkie.polaczenia[std::this_thread::get_id()];
+    }
+    Polaczenie& polaczenie = *wlasne;
     if (!polaczenie || !polaczenie->uchwyt || !(polaczenie->punkt == punkt_koncowy())) {
         polaczenie = nowe_polaczenie();
     }

@@ -15,10 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include <unistd.h>
-
 #include "czekanie.h"
 #include "falszywy_baselinker.h"
+#include "pomoce.h"
 
 namespace {
 
@@ -401,9 +400,9 @@ TEST(LimitZapytan, KoniecBlokadyZKomunikatuCzasemPolskim) {
 // każdej zmiany czasu 2024-2035 i co kilka godzin przez cały ten czas czas polski z systemu, przeczytany
 // z powrotem, daje tę samą chwilę, a w godzinie podwójnej późniejszą z dwóch.
 TEST(LimitZapytan, CzasPolskiJakPlikStrefySystemu) {
-    if (access("/usr/share/zoneinfo/Europe/Warsaw", R_OK) != 0) {
-        std::printf("pominięty: brak pliku strefy /usr/share/zoneinfo/Europe/Warsaw (tzdata)\n");
-        GTEST_SKIP() << "brak tzdata";
+    if (const std::string powod = pomoce::powod_bez_strefy_systemu(); !powod.empty()) {
+        std::printf("%s\n", powod.c_str());
+        GTEST_SKIP() << powod;
     }
     std::vector<sys_seconds> chwile;
     for (int r = 2024; r <= 2035; ++r) {

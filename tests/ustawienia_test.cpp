@@ -776,7 +776,7 @@ TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
                                     "Kolumna uruchamiaj_po_zalogowaniu istnieje", "Zapisano tresc NIE",
                                     "Kolumna pelny_ekran_po_zalogowaniu istnieje", "Zapisano tresc NIE",
                                     "Start po zalogowaniu wyłączony, bez wpisu: " +
-                                        (pomoce::katalog_autostartu() / "zelvano.desktop").string()}));
+                                        pomoce::wpis_autostartu().string()}));
 }
 
 // Pobranie listy statusów trzyma wątek GUI: na ten czas kursor oczekiwania, potem znów zwykły. Linia
@@ -1542,7 +1542,7 @@ namespace fs = std::filesystem;
 
 // Linia Exec= wpisu autostartu (bez "Exec="); nic, gdy wpisu nie ma.
 std::optional<std::string> exec_wpisu() {
-    std::ifstream plik(pomoce::katalog_autostartu() / "zelvano.desktop");
+    std::ifstream plik(pomoce::wpis_autostartu());
     if (!plik) {
         return std::nullopt;
     }
@@ -1560,6 +1560,7 @@ std::optional<std::string> exec_wpisu() {
 // desktop-file-validate) z pełnym ekranem albo bez; sam pełny ekran bez startu nie zostawia wpisu.
 // Ponowne otwarcie pokazuje zapisane.
 TEST_F(Ustawienia, StartPoZalogowaniuZapisujeIUsuwaWpisAutostartu) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_wpisu_desktop());
     otworz();
     QComboBox* start = ustawienia::uruchamiaj_po_zalogowaniu_combo;
     QComboBox* pelny = ustawienia::pelny_ekran_po_zalogowaniu_combo;
@@ -1605,7 +1606,7 @@ TEST_F(Ustawienia, StartPoZalogowaniuZapisujeIUsuwaWpisAutostartu) {
         EXPECT_EQ(zapisane(Klucz::pelny_ekran_po_zalogowaniu), k.klucz_pelnego);
         EXPECT_EQ(exec_wpisu(), k.exec);
         if (k.exec) {
-            EXPECT_EQ(pomoce::uwagi_do_wpisu(pomoce::katalog_autostartu() / "zelvano.desktop"), "");
+            EXPECT_EQ(pomoce::uwagi_do_wpisu(pomoce::wpis_autostartu()), "");
         }
         ASSERT_EQ(zapisane_toasty().size(), 1u);
         EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
@@ -1621,6 +1622,7 @@ TEST_F(Ustawienia, StartPoZalogowaniuZapisujeIUsuwaWpisAutostartu) {
 // powiadomienie "Błąd zapisu" mówi dlaczego startu nie ma, a "Zapisz i zamknij" zostawia okno otwarte.
 // Gdy przeszkoda zniknie, następny zapis ustawia wpis.
 TEST_F(Ustawienia, NieudanyWpisAutostartuMowiOTymIZostawiaOkno) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_wpisu_desktop());
     const fs::path katalog = pomoce::katalog_autostartu();
     std::ofstream(katalog) << "nie katalog\n";
     otworz();
@@ -1649,6 +1651,7 @@ TEST_F(Ustawienia, NieudanyWpisAutostartuMowiOTymIZostawiaOkno) {
 // zastępcze "NIE", ale zapis bez wyboru nie usuwa wpisu, którego stanu nikt nie widział. Dopiero "NIE"
 // wybrane przez użytkownika zapisuje klucze i usuwa wpis.
 TEST_F(Ustawienia, NieodczytanyStartNieUsuwaWpisu) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_wpisu_desktop());
     fs::remove("zelvano.db");
     config::tworzenie_bazy();
     config::dodanie_kolejnych(Klucz::odczekanie, "5");

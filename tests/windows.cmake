@@ -1,11 +1,7 @@
 # Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
-# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen, kilka też na wtyczce windows).
-# Tylko testy, które nie potrzebują podróbki usługi (cpp-httplib z OpenSSL, zlib, brotli i zstd tu nie ma)
-# ani narzędzi Linuksa.
-find_package(GTest REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Test)
-include(GoogleTest)
-
+# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen, kilka też na wtyczce windows),
+# z tymi samymi pomocami testów i podróbką usługi co w Linuksie (CMakeLists.txt); bez testów, które
+# potrzebują narzędzi Linuksa.
 set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
 
@@ -20,20 +16,14 @@ set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
 set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
   FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
 
-# Lekkie pomoce testów (zob. CMakeLists.txt) z częścią Windows; podróbki usługi i pomocy testów całości
-# tu nie ma.
-set(WSPOLNE ${CMAKE_CURRENT_SOURCE_DIR}/wspolne)
-add_library(zelvano_testy_lekkie STATIC
-  ${WSPOLNE}/main_testow.cpp
-  ${WSPOLNE}/pliki_wav.h
-  ${WSPOLNE}/pomoce.cpp ${WSPOLNE}/pomoce.h ${WSPOLNE}/pomoce_windows.cpp)
-target_include_directories(zelvano_testy_lekkie PUBLIC ${WSPOLNE})
-target_link_libraries(zelvano_testy_lekkie PUBLIC
-  zelvano_magazyn zelvano_wspolne zelvano_wsparcie SQLite::SQLite3 GTest::gtest GTest::gmock Qt6::Test)
-# Ścieżki Linuksa widziane z Wine: dysk Z: to korzeń systemu plików.
-target_compile_definitions(zelvano_testy_lekkie PUBLIC
-  ZELVANO_KATALOG_CERTYFIKATOW="Z:${CMAKE_BINARY_DIR}/certyfikaty"
-  ZELVANO_KATALOG_ZRODEL="Z:${CMAKE_SOURCE_DIR}")
+# Serwer Wine i jego usługi przed testami, poza potokami CTest (zob. wine_sesja.sh); ta sama oprawa co
+# serwer dźwięku, więc każdy test jej wymaga.
+add_test(NAME wine.sesja_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh start ${ZELVANO_PREFIKS_WINE})
+add_test(NAME wine.sesja_stop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh stop ${ZELVANO_PREFIKS_WINE})
+set_tests_properties(wine.sesja_start PROPERTIES FIXTURES_SETUP serwer_dzwieku_wine LABELS windows TIMEOUT 180)
+set_tests_properties(wine.sesja_stop PROPERTIES FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
 
 set(CELE_UNIT)
 # test_windows(plik [BLOKADA zasob] biblioteki...): BLOKADA, gdy przypadki testu dzielą coś w prefiksie Wine
@@ -58,15 +48,22 @@ test_windows(czuwanie_windows_test.cpp     zelvano_pulpit)
 test_windows(dzwiek_wav_test.cpp           zelvano_dzwiek)
 test_windows(jezyk_test.cpp                zelvano_wspolne)
 test_windows(koniec_sesji_windows_test.cpp zelvano_pulpit)
+test_windows(limit_zapytan_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
 test_windows(lista_wyboru_test.cpp         zelvano_widzety)
 test_windows(motyw_test.cpp                zelvano_wspolne)
 test_windows(nowy_plik_test.cpp            zelvano_magazyn)
+test_windows(odczyt_ilosci_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(odczyt_statusow_test.cpp      zelvano_usluga zelvano_adres zelvano_testy_podrobka)
 test_windows(opis_limitu_test.cpp          zelvano_usluga)
 test_windows(odtwarzacz_dzwieku_test.cpp   zelvano_dzwiek winmm)
 test_windows(powiadomienie_test.cpp        zelvano_wspolne)
 test_windows(prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
 test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine zelvano_ustawienia ole32 uuid shell32)
+test_windows(ustawienia_test.cpp           zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
+test_windows(zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
+test_windows(zelvano_odswiezanie_test.cpp  zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
 test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
 test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 # Uruchamiacz: jednostki systemu z prawdziwym małym programem w miejscu pulpitu (pomocnik_uruchamiacza.exe
@@ -84,7 +81,7 @@ add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchami
 function(test_na_wtyczce_windows cel filtr)
   add_test(NAME wine.${cel}.wtyczka_windows COMMAND ${cel} --gtest_filter=${filtr})
   set_tests_properties(wine.${cel}.wtyczka_windows PROPERTIES LABELS windows TIMEOUT 180
-    ENVIRONMENT "QT_QPA_PLATFORM=windows")
+    FIXTURES_REQUIRED serwer_dzwieku_wine ENVIRONMENT "QT_QPA_PLATFORM=windows")
 endfunction()
 test_na_wtyczce_windows(motyw_test Czcionki.*)
 test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego)

@@ -1,12 +1,10 @@
 // Koperta zapytania wobec podróbki usługi przez prawdziwe HTTPS.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "falszywy_baselinker.h"
+#include "pomoce.h"
 #include "zapytanie_api.h"
 
 namespace {
@@ -195,28 +193,13 @@ TEST(ZapytanieApi, PrzyjmujeKodowaniaIOddajeRozpakowanaTresc) {
     EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 2000ms));
 }
 
-// Pole /proc/self/status w bajtach (VmHWM: szczyt pamięci od ostatniego wyzerowania, VmRSS: bieżąca).
-std::size_t pole_statusu(const std::string& nazwa) {
-    std::ifstream plik("/proc/self/status");
-    std::string linia;
-    while (std::getline(plik, linia)) {
-        if (linia.rfind(nazwa + ":", 0) == 0) {
-            std::istringstream wartosc(linia.substr(nazwa.size() + 1));
-            std::size_t kib = 0;
-            wartosc >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
 // Mała spakowana odpowiedź, która rozpakowuje się do czterokrotności limitu: brak odpowiedzi, a proces
 // nie trzyma naraz więcej niż limit (z zapasem na okno rozpakowania w curl). Bez limitu rozpakowanych
-// bajtów ta sama odpowiedź byłaby poprawnym JSON-em i zajęłaby 128 MiB.
+// bajtów ta sama odpowiedź byłaby poprawnym JSON-em i zajęłaby 128 MiB. Gdzie systemu nie da się zapytać
+// o szczyt pamięci, sprawdza sam brak odpowiedzi i na końcu pomija pomiar z powodem.
 TEST(ZapytanieApi, BombaPakowaniaKonczySieNaLimicieRozpakowanychBajtow) {
-    // Duże bloki zawsze przez mmap: zwolniona pamięć wraca od razu, więc szczyt pamięci procesu
-    // pokazuje to, co jest trzymane naraz, a nie to, co alokator zatrzymał po poprzednim przypadku.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    const std::string bez_pomiaru = pomoce::powod_bez_pomiaru_pamieci();
+    pomoce::przygotuj_pomiar_pamieci();
     for (fb::Kompresja k : {fb::Kompresja::gzip, fb::Kompresja::br, fb::Kompresja::zstd}) {
         SCOPED_TRACE(fb::nazwa(k));
         fb::Serwer serwer;
@@ -233,12 +216,17 @@ TEST(ZapytanieApi, BombaPakowaniaKonczySieNaLimicieRozpakowanychBajtow) {
         EXPECT_EQ(mala->rfind(R"({"status":"SUCCESS","orders":[])", 0), 0u);
         EXPECT_EQ(mala->back(), '}');
 
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::size_t przed = pole_statusu("VmRSS");
+        if (!bez_pomiaru.empty()) {
+            EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms));
+            EXPECT_EQ(serwer.zapytania().back().kodowanie_odpowiedzi, fb::nazwa(k));
+            continue;
+        }
+        pomoce::wyzeruj_szczyt_pamieci();
+        const std::size_t przed = pomoce::pamiec_procesu().biezaca;
         ASSERT_GT(przed, 0u);
-        ASSERT_LE(pole_statusu("VmHWM"), przed + (1u << 20));
+        ASSERT_LE(pomoce::pamiec_procesu().szczyt, przed + (1u << 20));
         EXPECT_FALSE(zapytanie_api::wyslij(polaczenie, std::string("t"), "getOrders", std::nullopt, 10000ms));
-        const std::size_t wzrost = pole_statusu("VmHWM") - przed;
+        const std::size_t wzrost = pomoce::pamiec_procesu().szczyt - przed;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // Sanitizery trzymają zwolnioną pamięć i cień każdej zapisanej: szczyt nic tu nie mówi.
         (void)wzrost;
@@ -247,6 +235,7 @@ TEST(ZapytanieApi, BombaPakowaniaKonczySieNaLimicieRozpakowanychBajtow) {
 #endif
         EXPECT_EQ(serwer.zapytania().back().kodowanie_odpowiedzi, fb::nazwa(k));
     }
+    POMIN_Z_POWODEM(bez_pomiaru);
 }
 
 TEST(ZapytanieApi, NiedostepnyPunktKoncowy) {

@@ -1,14 +1,7 @@
 #include "falszywy_baselinker.h"
 
-#include "czekanie.h"
-
-#include <arpa/inet.h>
 #include <brotli/encode.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <zlib.h>
 #include <zstd.h>
@@ -21,6 +14,7 @@
 
 #include "czekanie.h"
 #include "formularz.h"
+#include "gniazda.h"
 #include "pomoce.h"
 #include "zapytanie_api.h"
 
@@ -165,12 +159,8 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
         std::abort();
     }
     domyslna_ = strona_zamowien({});
-    // Bez algorytmu Nagle'a: ogon odpowiedzi nie czeka na opóźnione ACK klienta.
-    serwer_->set_socket_options([](socket_t gniazdo) {
-        int tak = 1;
-        ::setsockopt(gniazdo, SOL_SOCKET, SO_REUSEADDR, &tak, sizeof tak);
-        ::setsockopt(gniazdo, IPPROTO_TCP, TCP_NODELAY, &tak, sizeof tak);
-    });
+    serwer_->set_socket_options(
+        [](socket_t gniazdo) { gniazda::ustaw_opcje(static_cast<gniazda::Gniazdo>(gniazdo)); });
     serwer_->set_keep_alive_max_count(1000);
     serwer_->set_keep_alive_timeout(30);
     auto obsluga = [this](const httplib::Request& req, httplib::Response& res) {
@@ -197,7 +187,7 @@ Serwer::Serwer(Certyfikat certyfikat, int port) {
         Odpowiedz odpowiedz;
         const std::size_t numer = obsluz(z, odpowiedz);
         if (odpowiedz.zamknij_po_odczycie && req.ssl) {
-            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+            gniazda::zerwij(SSL_get_fd(req.ssl));
             res.status = 503;  // nie dojdzie: połączenia już nie ma
             return;
         }
@@ -285,45 +275,40 @@ Serwer::~Serwer() {
 }
 
 void Serwer::rozlacz_klientow() {
-    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie.
-    std::lock_guard<std::mutex> lock(blokada_);
-    for (const auto& [gniazdo, port_klienta] : gniazda_klientow_) {
-        sockaddr_in drugi{};
-        sockaddr_in swoj{};
-        socklen_t dl_drugi = sizeof drugi;
-        socklen_t dl_swoj = sizeof swoj;
-        if (::getpeername(gniazdo, reinterpret_cast<sockaddr*>(&drugi), &dl_drugi) == 0 &&
-            ::getsockname(gniazdo, reinterpret_cast<sockaddr*>(&swoj), &dl_swoj) == 0 &&
-            drugi.sin_family == AF_INET && ntohs(drugi.sin_port) == port_klienta && ntohs(swoj.sin_port) == port_) {
-            ::shutdown(gniazdo, SHUT_RDWR);
+    // Gniazdo sprawdzane po obu końcach, bo numer mógł już przejść na inne połączenie. Rozłączane bez
+    // blokady: rozlacz czeka na wątek połączenia.
+    std::set<std::pair<std::intptr_t, int>> kopia;
+    {
+        std::lock_guard<std::mutex> lock(blokada_);
+        kopia = gniazda_klientow_;
+    }
+    for (const auto& [gniazdo, port_klienta] : kopia) {
+        int lokalny = 0;
+        int zdalny = 0;
+        if (gniazda::porty_polaczenia(gniazdo, lokalny, zdalny) && zdalny == port_klienta && lokalny == port_) {
+            gniazda::rozlacz(gniazdo);
         }
     }
 }
 
 std::string Serwer::adres() const {
-    return "https://127.0.0.1:" + std::to_string(port_) + "/connector.php";
+    return "https://" + gniazda::nazwa_hosta() + ":" + std::to_string(port_) + "/connector.php";
 }
 
 Bez_uslugi::Bez_uslugi() {
-    gniazdo_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adres{};
-    adres.sin_family = AF_INET;
-    adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t dlugosc = sizeof adres;
-    if (gniazdo_ < 0 || ::bind(gniazdo_, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
-        ::getsockname(gniazdo_, reinterpret_cast<sockaddr*>(&adres), &dlugosc) != 0) {
+    gniazdo_ = gniazda::zajmij_port(port_);
+    if (gniazdo_ == -1) {
         std::fprintf(stderr, "podróbka BaseLinkera: nie można zająć portu bez usługi\n");
         std::abort();
     }
-    port_ = ntohs(adres.sin_port);
 }
 
 Bez_uslugi::~Bez_uslugi() {
-    ::close(gniazdo_);
+    gniazda::zwolnij(gniazdo_);
 }
 
 std::string Bez_uslugi::adres() const {
-    return "https://127.0.0.1:" + std::to_string(port_) + "/connector.php";
+    return "https://" + gniazda::nazwa_hosta() + ":" + std::to_string(port_) + "/connector.php";
 }
 
 std::string Serwer::plik_ca() {

@@ -27,6 +27,7 @@
 // Testy całego programu: program_e2e::Program program(ekran, katalog.sciezka, serwer.adres());
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -116,7 +117,7 @@ public:
     Serwer& operator=(const Serwer&) = delete;
 
     int port() const { return port_; }
-    // "https://127.0.0.1:PORT/connector.php"
+    // "https://127.0.0.1:PORT/connector.php" (w Windows localhost zamiast 127.0.0.1, zob. gniazda.h)
     std::string adres() const;
     // Testowe CA, którym program ma weryfikować certyfikat.
     static std::string plik_ca();
@@ -168,7 +169,7 @@ private:
     Odpowiedz domyslna_;
     Kompresja kompresja_ = Kompresja::gzip;
     std::vector<Zapytanie> zapisane_;
-    std::set<std::pair<int, int>> gniazda_klientow_;  // (gniazdo, port klienta)
+    std::set<std::pair<std::intptr_t, int>> gniazda_klientow_;  // (gniazdo, port klienta)
     std::optional<Limit> limit_;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> przyjete_;  // token -> chwile w minucie
     std::map<std::string, std::chrono::steady_clock::time_point> zablokowane_;           // token -> koniec blokady
@@ -185,11 +186,11 @@ public:
     Bez_uslugi& operator=(const Bez_uslugi&) = delete;
 
     int port() const { return port_; }
-    // "https://127.0.0.1:PORT/connector.php"
+    // "https://127.0.0.1:PORT/connector.php" (w Windows localhost, jak Serwer::adres)
     std::string adres() const;
 
 private:
-    int gniazdo_ = -1;
+    std::intptr_t gniazdo_ = -1;
     int port_ = 0;
 };
 

@@ -185,9 +185,21 @@ std::string uwagi_do_wpisu(const std::filesystem::path& plik);
 // Katalog autostartu użytkownika w testach: $XDG_CONFIG_HOME/autostart (XDG_CONFIG_HOME ustawia main testów).
 std::filesystem::path katalog_autostartu();
 
+// Wpis startu po zalogowaniu, który zapisuje program: zelvano.desktop w katalogu autostartu (Linux) albo
+// skrót Zelvano.lnk w folderze Autostart użytkownika (Windows).
+std::filesystem::path wpis_autostartu();
+
+// Pusty, gdy wpis autostartu to plik .desktop (Linux), który testy czytają i sprawdzają
+// desktop-file-validate; inaczej powód pominięcia.
+std::string powod_bez_wpisu_desktop();
+
 // Pusty, gdy system ma prawa plików POSIX (tryb 0600 sprawdzalny przez stat); inaczej powód, dla którego
 // test praw pliku się pomija (Windows: dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku).
 std::string powod_bez_praw_posix();
+
+// Pusty, gdy testy mogą porównać czas polski z systemowym: plik strefy Europe/Warsaw (tzdata) i program date
+// z TZ przez popen; inaczej powód pominięcia.
+std::string powod_bez_strefy_systemu();
 
 // Pusty, gdy testy mogą uruchomić python3 jako inny proces na pliku ustawień; inaczej powód pominięcia.
 std::string powod_bez_python3();
@@ -197,6 +209,21 @@ std::string powod_bez_python3();
 // z rejestru (HKLM\...\FontSubstitutes), które GDI stosuje dla wtyczki windows, więc dostaje je tu, np.
 // Arial -> Liberation Sans z prefiksu Wine. Linux i wtyczka windows: nic (robią to fontconfig i GDI).
 void podstaw_czcionki_systemu();
+// Pamięć procesu w bajtach: bieżąca i jej szczyt od ostatniego wyzerowania (Linux: VmRSS i VmHWM
+// z /proc/self/status). Zera, gdzie systemu nie da się o to zapytać.
+struct Pamiec {
+    std::size_t biezaca = 0;
+    std::size_t szczyt = 0;
+};
+Pamiec pamiec_procesu();
+// Od teraz szczyt liczy się od bieżącej pamięci.
+void wyzeruj_szczyt_pamieci();
+// Alokator oddaje zwolnione duże bloki od razu systemowi: szczyt pokazuje to, co jest trzymane naraz, a nie
+// to, co alokator zatrzymał po poprzednim przypadku. Wołane przed pomiarami.
+void przygotuj_pomiar_pamieci();
+// Pusty, gdy pamiec_procesu i wyzeruj_szczyt_pamieci działają; inaczej powód pominięcia pomiaru
+// (Windows: szczytu zbioru roboczego procesu nie da się wyzerować).
+std::string powod_bez_pomiaru_pamieci();
 
 // Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
 std::filesystem::path katalog_certyfikatow();

@@ -1,9 +1,10 @@
 // Pomoce testów zależne od systemu, Linux: katalog tymczasowy (mkdtemp), katalog tylko do odczytu i pełny
 // dysk we własnej przestrzeni montowań wątku, blokada pliku ustawień przez proces python3,
-// sprawdzenie wpisu pulpitu (desktop-file-validate).
+// sprawdzenie wpisu pulpitu (desktop-file-validate), pomiar pamięci procesu (/proc/self).
 #include "pomoce.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -162,6 +164,20 @@ std::string powod_bez_python3() {
 }
 
 void podstaw_czcionki_systemu() {}
+std::filesystem::path wpis_autostartu() {
+    return katalog_autostartu() / "zelvano.desktop";
+}
+
+std::string powod_bez_wpisu_desktop() {
+    return {};
+}
+
+std::string powod_bez_strefy_systemu() {
+    if (::access("/usr/share/zoneinfo/Europe/Warsaw", R_OK) != 0) {
+        return "pominięty: brak pliku strefy /usr/share/zoneinfo/Europe/Warsaw (tzdata)";
+    }
+    return {};
+}
 
 
 std::string uwagi_do_wpisu(const std::filesystem::path& plik) {
@@ -180,6 +196,42 @@ std::string uwagi_do_wpisu(const std::filesystem::path& plik) {
         return {};
     }
     return "desktop-file-validate, stan " + std::to_string(stan) + ": " + wyjscie;
+}
+
+namespace {
+
+// Pole /proc/self/status w bajtach.
+std::size_t pole_statusu(const std::string& nazwa) {
+    std::ifstream plik("/proc/self/status");
+    std::string linia;
+    while (std::getline(plik, linia)) {
+        if (linia.rfind(nazwa + ":", 0) == 0) {
+            std::istringstream wartosc(linia.substr(nazwa.size() + 1));
+            std::size_t kib = 0;
+            wartosc >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+Pamiec pamiec_procesu() {
+    return {pole_statusu("VmRSS"), pole_statusu("VmHWM")};
+}
+
+void wyzeruj_szczyt_pamieci() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void przygotuj_pomiar_pamieci() {
+    // Duże bloki zawsze przez mmap: zwolnione wracają od razu.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+std::string powod_bez_pomiaru_pamieci() {
+    return "";
 }
 
 }  // namespace pomoce

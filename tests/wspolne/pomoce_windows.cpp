@@ -1,13 +1,17 @@
 // Pomoce testów zależne od systemu, Windows: katalog tymczasowy, blokada pliku ustawień drugim połączeniem
-// SQLite; katalogu tylko do odczytu ani pełnego dysku nie ma tu jak zrobić bez uprawnień administratora.
+// SQLite; katalogu tylko do odczytu ani pełnego dysku nie ma tu jak zrobić bez uprawnień administratora,
+// a szczytu pamięci procesu nie da się wyzerować.
 #include "pomoce.h"
 
 #include <sqlite3.h>
-#include <windows.h>
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QString>
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <future>
@@ -76,6 +80,29 @@ std::string powod_bez_praw_posix() {
     return "pominięty (prawa pliku): w Windows dostęp wyznacza lista ACL katalogu użytkownika, nie tryb pliku";
 }
 
+std::filesystem::path wpis_autostartu() {
+    PWSTR folder = nullptr;
+    std::filesystem::path wynik;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+        wynik = std::filesystem::path(folder) / L"Zelvano.lnk";
+    }
+    CoTaskMemFree(folder);
+    return wynik;
+}
+
+std::string powod_bez_wpisu_desktop() {
+    return "pominięty: w Windows start po zalogowaniu to skrót Zelvano.lnk, nie wpis .desktop "
+           "(skrót sprawdza start_po_zalogowaniu_windows_test)";
+}
+
+std::string uwagi_do_wpisu(const std::filesystem::path&) {
+    return "desktop-file-validate jest tylko w Linuksie";
+}
+
+std::string powod_bez_strefy_systemu() {
+    return "pominięty: w Windows nie ma programu date z TZ=Europe/Warsaw, z którym test porównuje czas polski";
+}
+
 std::string powod_bez_python3() {
     return "pominięty: w Windows nie ma python3 dla drugiego procesu na pliku ustawień";
 }
@@ -114,6 +141,18 @@ void podstaw_czcionki_systemu() {
         }
     }
     RegCloseKey(klucz);
+}
+
+Pamiec pamiec_procesu() {
+    return {};
+}
+
+void wyzeruj_szczyt_pamieci() {}
+
+void przygotuj_pomiar_pamieci() {}
+
+std::string powod_bez_pomiaru_pamieci() {
+    return "pominięty (pomiar pamięci): w Windows szczytu zbioru roboczego procesu nie da się wyzerować";
 }
 
 }  // namespace pomoce
