@@ -1459,7 +1459,14 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
         std::lock_guard<std::mutex> lock(blokada_zegara);
         return std::chrono::steady_clock::now() + przespane;
     });
+    // Na czas zapisu i sprawdzenia zaraz po nim zegar stoi: czekanie pętli na miejsce przesunęłoby go o
+    // minutę, a wtedy stare zapytania wypadłyby z minuty, zanim sprawdzenie zdąży je policzyć.
+    std::atomic<bool> zegar_stoi{false};
     czekanie::ustaw_usypiacz([&](std::chrono::milliseconds czas) {
+        const auto najdluzej = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (zegar_stoi && std::chrono::steady_clock::now() < najdluzej) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::lock_guard<std::mutex> lock(blokada_zegara);
         przespane += czas;
     });
@@ -1496,6 +1503,7 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return serwer.ile_zapytan() >= 20; }, std::chrono::seconds(20)));
     ASSERT_TRUE(wybierz_mysza(ustawienia::limit_zapytan_label_1_combo, 0));
     ASSERT_EQ(ustawienia::limit_zapytan_label_1_combo->currentText(), "10");
+    zegar_stoi = true;
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     const auto zapis = czekanie::teraz();
     const std::size_t przed_zapisem = serwer.ile_zapytan();
@@ -1503,6 +1511,7 @@ TEST_F(Ustawienia, ZapisanyNizszyLimitDzialaOdNastepnegoZapytania) {
     EXPECT_LT(przed_zapisem, 100u) << "zapis nie trafił w pierwszy cykl";
     EXPECT_TRUE(std::holds_alternative<limit_zapytan::Pelny>(limit_zapytan::zajmij(limit_zapytan::Kto::okno)))
         << "okno liczy dalej stary limit";
+    zegar_stoi = false;
     // Dwie minuty zegara programu po zapisie.
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return czekanie::teraz() > zapis + std::chrono::minutes(2); },
                                           std::chrono::seconds(60)));
