@@ -14,12 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 etapy="unit,e2e,pakiet,fuzz,windows"
+etapy_podane=0
 zadania=""
 argumenty_ctest=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --etapy) etapy="$2"; shift 2 ;;
-    --etapy=*) etapy="${1#--etapy=}"; shift ;;
+    --etapy) etapy="$2"; etapy_podane=1; shift 2 ;;
+    --etapy=*) etapy="${1#--etapy=}"; etapy_podane=1; shift ;;
     -j) zadania="$2"; shift 2 ;;
     -j*) zadania="${1#-j}"; shift ;;
     --) shift; argumenty_ctest=("$@"); break ;;
@@ -40,6 +41,16 @@ zadania_e2e=$(( rdzenie / 2 ))
 if [ -n "$zadania" ]; then
   zadania_budowania="$zadania"
   zadania_e2e="$zadania"
+fi
+# Pierwsze budowanie bibliotek dla Windows to około 130 minut pracy jednego rdzenia (Qt): na 8 rdzeniach
+# kwadrans, na 2 ponad godzina, czyli razem z resztą więcej niż 90 minut przebiegu CI. Bez podanych etapów,
+# na mniej niż 4 rdzeniach i bez zbudowanego wcześniej Qt etap windows wypada z przebiegu z powodem;
+# --etapy windows uruchamia go zawsze.
+if [ "$etapy_podane" -eq 0 ] && [ "$rdzenie" -lt 4 ] &&
+   ! ls "${XDG_CACHE_HOME:-$HOME/.cache}"/zelvano-windows/qt-*/.gotowe >/dev/null 2>&1; then
+  etapy="${etapy/,windows/}"
+  echo "pominięty etap windows: na $rdzenie rdzeniach pierwsze budowanie Qt dla Windows nie zmieści się w czasie" \
+       "przebiegu; bash scripts/testy.sh --etapy windows buduje je i uruchamia ten etap"
 fi
 [ "$zadania_budowania" -ge 1 ] || zadania_budowania=1
 [ "$zadania_e2e" -ge 1 ] || zadania_e2e=1
