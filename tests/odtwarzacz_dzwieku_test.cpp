@@ -60,11 +60,13 @@ TEST(OdtwarzaczDzwieku, GraDoKoncaNaWatkuWywolujacym) {
 }
 
 // Dźwięki dwóch kafelków z jednego cyklu: razem niewiele dłużej niż jedno nagranie, nie jak dwa po kolei.
-// Miarą jest jedno odtworzenie zmierzone tuż przed, bo start urządzenia pod obciążeniem (Wine, wiele testów
-// naraz) wydłuża każde tak samo; po kolei razem wyszłoby o całe nagranie dłużej.
+// Miarą jest jedno odtworzenie zmierzone tuż przed, bo otwarcie urządzenia pod obciążeniem (Wine, wiele
+// testów naraz) wydłuża każde o kilkaset milisekund; nagranie trwa 2 s, więc po kolei razem wyszłoby
+// o 2 s dłużej, a próg to połowa tego.
 TEST(OdtwarzaczDzwieku, DwaNarazZDwochWatkowGrajaRownoczesnie) {
     POMIN_Z_POWODEM(powod_bez_wyjscia());
-    const dzwiek_wav::Nagranie n = noty();
+    const dzwiek_wav::Nagranie n{1, 22050, 16, std::string(2 * 22050 * 2, '\0')};
+    ASSERT_EQ(dzwiek_wav::dlugosc(n), 2s);
     const Odtwarzanie jedno = zagraj_z_czasem(n);
     ASSERT_TRUE(jedno.wynik);
     std::array<Odtwarzanie, 2> gry{};
