@@ -24,6 +24,7 @@
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
+#include "przestrzen_sieci.h"
 #include "uruchamiacz.h"
 
 namespace {
@@ -47,21 +48,8 @@ bool wlasna_przestrzen_sieci() {
            moja.st_ino != rodzica.st_ino;
 }
 
-bool wlacz_petle_zwrotna() {
-    const int gniazdo = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq ifr{};
-    std::strcpy(ifr.ifr_name, "lo");
-    const bool ok = gniazdo >= 0 && ::ioctl(gniazdo, SIOCGIFFLAGS, &ifr) == 0 &&
-                    (ifr.ifr_flags |= IFF_UP, ::ioctl(gniazdo, SIOCSIFFLAGS, &ifr) == 0);
-    if (gniazdo >= 0) {
-        ::close(gniazdo);
-    }
-    return ok;
-}
-
-bool podmontuj(const fs::path& zrodlo, const fs::path& cel) {
-    return ::mount(zrodlo.c_str(), cel.c_str(), nullptr, MS_BIND, nullptr) == 0;
-}
+using przestrzen_sieci::podmontuj;
+using przestrzen_sieci::wlacz_petle_zwrotna;
 
 // Procesy, których plik wykonywalny to dany program.
 std::vector<pid_t> procesy(const fs::path& program) {

@@ -36,6 +36,7 @@
 #include "motyw.h"
 #include "pomoce.h"
 #include "program_e2e.h"
+#include "przestrzen_sieci.h"
 #include "zelvano.h"
 
 namespace {
@@ -47,21 +48,8 @@ using namespace program_e2e;
 constexpr const char* token = "token-windows-7";
 const fs::path budowanie_windows = ZELVANO_BUDOWANIE_WINDOWS;
 
-bool wlacz_petle_zwrotna() {
-    const int gniazdo = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq ifr{};
-    std::strcpy(ifr.ifr_name, "lo");
-    const bool ok = gniazdo >= 0 && ::ioctl(gniazdo, SIOCGIFFLAGS, &ifr) == 0 &&
-                    (ifr.ifr_flags |= IFF_UP, ::ioctl(gniazdo, SIOCSIFFLAGS, &ifr) == 0);
-    if (gniazdo >= 0) {
-        ::close(gniazdo);
-    }
-    return ok;
-}
-
-bool podmontuj(const fs::path& zrodlo, const fs::path& cel) {
-    return ::mount(zrodlo.c_str(), cel.c_str(), nullptr, MS_BIND, nullptr) == 0;
-}
+using przestrzen_sieci::podmontuj;
+using przestrzen_sieci::wlacz_petle_zwrotna;
 
 // Konto w podróbce: cztery statusy z liczbami zamówień (date_confirmed 1..n).
 struct Konto {
