@@ -77,6 +77,11 @@ wersje_zrodla() {
 pobierz_zrodlo() {
   local pakiet="$1" wersja="$2"
   local cel="$KATALOG/zrodla/${pakiet}_${wersja}"
+  # Drugi przebieg w tym samym czasie (np. drugi klon) pobiera do tego samego katalogu tymczasowego:
+  # bez blokady jeden usuwa drugiemu pobierane pliki i obu apt-get source kończy się błędem.
+  local blokada
+  exec {blokada}>"$KATALOG/zrodla/.${pakiet}_${wersja}.blokada"
+  flock "$blokada"
   if [ ! -f "$cel/.gotowe" ]; then
     log "pobieram źródło $pakiet $wersja"
     local tymczasowy="$KATALOG/zrodla/.pobieranie-${pakiet}"
@@ -84,11 +89,13 @@ pobierz_zrodlo() {
     mkdir -p "$tymczasowy"
     if ! (cd "$tymczasowy" && apt_pod_blokada apt-get source -qq --only-source "$pakiet=$wersja" >&2); then
       rm -rf "$tymczasowy"
+      exec {blokada}>&-
       return 1
     fi
     touch "$tymczasowy/.gotowe"
     mv -T "$tymczasowy" "$cel"
   fi
+  exec {blokada}>&-
   find "$cel" -mindepth 1 -maxdepth 1 -type d -print -quit
 }
 
