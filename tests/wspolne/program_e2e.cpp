@@ -677,15 +677,36 @@ struct Opis_zastepcy {
 Opis_zastepcy opis_zastepcy(Szyna_sesji::Usluga usluga) {
     switch (usluga) {
         case Szyna_sesji::Usluga::portal:
-            // Każda prośba dostaje własny obiekt Request; jego Close go usuwa, jak w portalu.
+            // Każda prośba dostaje własny obiekt Request; jego Close go usuwa, jak w portalu. Jak portal
+            // w Debianie 12 pod GNOME odpowiada sukcesem, ale nie trzyma niczego u menedżera sesji.
             return {"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit",
                     {{"Inhibit", "sua{sv}", "o",
                       "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_1/zelvano%d' % len(objects)); "
                       "self.AddObject(ret, 'org.freedesktop.portal.Request', {}, "
                       "[('Close', '', '', 'self.RemoveObject(self.path)')])"}}};
         case Szyna_sesji::Usluga::gnome:
+        case Szyna_sesji::Usluga::gnome_odmawia:
+            // Jak gnome-session 43: prośba bez nazwy programu (tak ją przekazuje portal GNOME) to błąd; przyjęta
+            // staje się obiektem Inhibitor z ciasteczkiem 7 na liście GetInhibitors, Uninhibit ją usuwa.
             return {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-                    {{"Inhibit", "susu", "u", "ret = dbus.UInt32(7)"}, {"Uninhibit", "u", "", ""}}};
+                    {{"Inhibit", "susu", "u",
+                      usluga == Szyna_sesji::Usluga::gnome_odmawia
+                          ? "raise dbus.exceptions.DBusException('Inhibit refused', "
+                            "name='org.gnome.SessionManager.GeneralError')"
+                          : "if not args[0]:\n"
+                            "    raise dbus.exceptions.DBusException('Application ID not specified', "
+                            "name='org.gnome.SessionManager.GeneralError')\n"
+                            "self.AddObject('/org/gnome/SessionManager/Inhibitor7', "
+                            "'org.gnome.SessionManager.Inhibitor', {}, ["
+                            "('GetAppId', '', 's', 'ret = %r' % args[0]), "
+                            "('GetReason', '', 's', 'ret = %r' % args[2]), "
+                            "('GetFlags', '', 'u', 'ret = dbus.UInt32(%d)' % args[3])])\n"
+                            "ret = dbus.UInt32(7)"},
+                     {"Uninhibit", "u", "",
+                      "self.RemoveObject('/org/gnome/SessionManager/Inhibitor%d' % args[0])"},
+                     {"GetInhibitors", "", "ao",
+                      "ret = dbus.Array([dbus.ObjectPath(k) for k in objects "
+                      "if k.startswith('/org/gnome/SessionManager/Inhibitor')], signature='o')"}}};
         case Szyna_sesji::Usluga::wygaszacz:
             return {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
                     {{"Inhibit", "ss", "u", "ret = dbus.UInt32(9)"}, {"UnInhibit", "u", "", ""}}};
@@ -778,6 +799,30 @@ bool Szyna_sesji::dodaj(Usluga usluga) {
         }
     }
     return true;
+}
+
+std::optional<std::vector<std::string>> Szyna_sesji::trzymane_przez_gnome() const {
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + adres);
+    const Wynik_polecenia w = wykonaj_polecenie(
+        {python_systemu, "-c",
+         "import dbus\n"
+         "b = dbus.SessionBus()\n"
+         "m = dbus.Interface(b.get_object('org.gnome.SessionManager', '/org/gnome/SessionManager'), "
+         "'org.gnome.SessionManager')\n"
+         "for p in m.GetInhibitors():\n"
+         "    i = dbus.Interface(b.get_object('org.gnome.SessionManager', p), 'org.gnome.SessionManager.Inhibitor')\n"
+         "    print('%s|%s|%d' % (i.GetAppId(), i.GetReason(), i.GetFlags()))\n"},
+        env, 10s);
+    if (w.kod != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> wynik;
+    std::istringstream linie(w.wyjscie);
+    for (std::string linia; std::getline(linie, linia);) {
+        wynik.push_back(linia);
+    }
+    return wynik;
 }
 
 std::vector<std::string> Szyna_sesji::wywolania() const {
