@@ -2,7 +2,7 @@
 // i folderu Autostart). Z wiersza poleceń --help i --version: odpowiedź i koniec, bez startu pulpitu;
 // --pelny-ekran: start z oknem na pełnym ekranie. Z otoczenia bierze tylko katalog użytkownika i ekran
 // (Linux: $XDG_DATA_HOME, $HOME, DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM), na którym pokazuje komunikat
-// i uruchamia pulpit. To, co zależy od systemu, jest w jednostkach uruchamiacza (otoczenie, katalog,
+// i uruchamia pulpit. To, co zależy od systemu, jest w jednostkach uruchamiacza (otoczenie, katalog, przegląd,
 // blokada, proces, okno).
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +21,7 @@
 #include "motyw.h"
 #include "okno.h"
 #include "powiadomienie.h"
+#include "przeglad.h"
 #include "uruchamiacz.h"
 
 namespace {
@@ -56,10 +57,20 @@ QString tekst(const std::filesystem::path& sciezka) {
 // razem z całą sesją, a pulpit pokazuje okno dopiero po próbie połączenia z usługą.
 constexpr std::chrono::seconds czekanie_na_okno{60};
 
-// Pełny ekran okna pulpitu pid na osobnym wątku, w czasie gdy uruchamiacz przepisuje jego dziennik.
+// Ile po włączeniu pełnego ekranu uruchamiacz patrzy, czy GNOME otworzył przegląd okien (robi to na koniec
+// animacji startu sesji), żeby go zamknąć.
+constexpr std::chrono::seconds czekanie_na_przeglad{10};
+
+// Pełny ekran okna pulpitu pid na osobnym wątku, w czasie gdy uruchamiacz przepisuje jego dziennik; potem
+// zamknięcie przeglądu okien, który po zalogowaniu zasłaniałby pulpit.
 struct Pelny_ekran {
     explicit Pelny_ekran(pid_t pid)
-        : watek([this, pid] { udany = okno::pelny_ekran(pid, czekanie_na_okno, przerwij); }) {}
+        : watek([this, pid] {
+              udany = okno::pelny_ekran(pid, czekanie_na_okno, przerwij);
+              if (udany) {
+                  przeglad::zamknij_po_starcie(czekanie_na_przeglad, przerwij);
+              }
+          }) {}
     // Kończy czekanie (program się skończył) i oddaje, czy okno było na pełnym ekranie.
     bool zakoncz() {
         przerwij = true;
