@@ -27,7 +27,9 @@
 namespace {
 
 // Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
-int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
+// pid_pulpitu > 0: powiadomienie na monitorze z oknem działającego pulpitu.
+int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod,
+                    qint64 pid_pulpitu = 0) {
     // UTF-8 jak dziennik, także w Windows (strona kodowa systemu nie ma wszystkich polskich znaków).
     std::fprintf(stderr, "%s\n", tresc.toUtf8().constData());
     if (!uruchamiacz::jest_ekran()) {
@@ -38,7 +40,7 @@ int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QStr
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
-    powiadomienie::pokaz(tytul, tresc);
+    powiadomienie::pokaz(tytul, tresc, pid_pulpitu);
     QTimer::singleShot(powiadomienie::czas_ms + 300, &aplikacja, &QCoreApplication::quit);
     QApplication::exec();
     return kod;
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
             const std::atomic<bool> bez_przerwy{false};
             okno::pelny_ekran(dziala->pid, std::chrono::seconds(2), bez_przerwy);
         }
-        return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
+        return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0, dziala->pid);
     }
     if (const auto* blad = std::get_if<std::string>(&zajecie)) {
         return pokaz_i_zakoncz(argv[0], "Błąd", tekst(*blad), 1);
