@@ -24,7 +24,7 @@ PAKIETY=(
   dbus-daemon dbus-bin python3-dbusmock weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-noto-color-emoji qt6-translations-l10n
-  libxcb1-dev
+  libxcb1-dev libsm-dev
   dpkg-dev file desktop-file-utils appstream lintian util-linux
 )
 if [ "${1:-}" = "--windows" ]; then

@@ -1,8 +1,13 @@
-// Czuwanie na szynie sesji D-Bus. Kolejno: portal pulpitu (org.freedesktop.portal.Inhibit), menedżer sesji
-// GNOME (org.gnome.SessionManager), wygaszacz freedesktop (org.freedesktop.ScreenSaver); pierwsza usługa,
-// która jest na szynie (albo da się ją uruchomić) i przyjmie prośbę, trzyma ją do zwolnienia.
+// Czuwanie na szynie sesji D-Bus. Kolejno: menedżer sesji GNOME (org.gnome.SessionManager) z nazwą programu,
+// portal pulpitu (org.freedesktop.portal.Inhibit), wygaszacz freedesktop (org.freedesktop.ScreenSaver);
+// pierwsza usługa, która jest na szynie (albo da się ją uruchomić) i przyjmie prośbę, trzyma ją do zwolnienia.
+// Menedżer sesji GNOME idzie pierwszy, bo portal w GNOME przekazuje mu prośbę bez nazwy programu, której ten
+// nie przyjmuje, a mimo to odpowiada sukcesem. Dlatego przyjęcie sprawdza się u menedżera sesji, gdy jest na
+// szynie (GetInhibitors: czy wśród trzymanych próśb jest ta z naszym powodem); prośba, której tam nie ma,
+// jest zwalniana i idzie do następnej usługi.
 #include "czuwanie.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,6 +16,7 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QWidget>
+#include <optional>
 #include <variant>
 
 namespace czuwanie {
@@ -60,17 +66,21 @@ bool na_x11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// Usługi w kolejności próbowania; numer usługi to indeks w tej tablicy.
+enum Ktora { gnome = 0, portalu = 1, wygaszacza = 2, uslug = 3 };
+const char* const uslugi[uslug] = {menedzer_gnome, portal, wygaszacz};
+
 // x11: numer okna X11, 0 bez okna.
 QDBusMessage prosba(int ktora, quintptr x11) {
     QDBusMessage m;
     switch (ktora) {
-        case 0:
+        case portalu:
             m = QDBusMessage::createMethodCall(portal, "/org/freedesktop/portal/desktop",
                                                "org.freedesktop.portal.Inhibit", "Inhibit");
             m << (x11 ? QStringLiteral("x11:%1").arg(x11, 0, 16) : QString()) << flagi
               << QVariantMap{{QStringLiteral("reason"), powod}};
             break;
-        case 1:
+        case gnome:
             m = QDBusMessage::createMethodCall(menedzer_gnome, "/org/gnome/SessionManager", menedzer_gnome, "Inhibit");
             m << QStringLiteral("zelvano") << static_cast<uint>(x11) << powod << flagi;
             break;
@@ -88,7 +98,7 @@ Przyjeta z_odpowiedzi(int ktora, const QDBusMessage& odpowiedz) {
         return {};
     }
     const QVariant wynik = odpowiedz.arguments().front();
-    if (ktora == 0) {
+    if (ktora == portalu) {
         if (wynik.metaType() != QMetaType::fromType<QDBusObjectPath>()) {
             return {};
         }
@@ -97,7 +107,7 @@ Przyjeta z_odpowiedzi(int ktora, const QDBusMessage& odpowiedz) {
     if (wynik.metaType() != QMetaType::fromType<uint>()) {
         return {};
     }
-    if (ktora == 1) {
+    if (ktora == gnome) {
         return Gnome{wynik.toUInt()};
     }
     return Wygaszacz{wynik.toUInt()};
@@ -121,13 +131,71 @@ void zwolnij_przyjeta() {
     QDBusConnection::sessionBus().call(m, QDBus::Block, limit_zwolnienia_ms);
 }
 
+void probuj(int ktora, quintptr x11, std::function<void()> nie_wyszlo);
+
+// Prośby trzymane przez menedżera sesji GNOME (GetInhibitors i powód każdej z nich) zawierają naszą.
+// Nic, gdy menedżera nie ma na szynie albo nie odpowiada: wtedy sesja nie umie powiedzieć, co trzyma.
+std::optional<bool> trzymana_u_menedzera(const QDBusMessage& odpowiedz) {
+    if (odpowiedz.type() != QDBusMessage::ReplyMessage || odpowiedz.arguments().size() != 1) {
+        return std::nullopt;
+    }
+    QList<QDBusObjectPath> sciezki;
+    const QDBusArgument lista = odpowiedz.arguments().front().value<QDBusArgument>();
+    lista >> sciezki;
+    QDBusConnection szyna = QDBusConnection::sessionBus();
+    for (const QDBusObjectPath& sciezka : sciezki) {
+        const QDBusMessage m = QDBusMessage::createMethodCall(menedzer_gnome, sciezka.path(),
+                                                              "org.gnome.SessionManager.Inhibitor", "GetReason");
+        const QDBusMessage r = szyna.call(m, QDBus::Block, limit_zwolnienia_ms);
+        if (r.type() == QDBusMessage::ReplyMessage && r.arguments().size() == 1 &&
+            r.arguments().front().toString() == powod) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Po przyjęciu prośby przez usługę ktora: sprawdza u menedżera sesji GNOME (gdy jest na szynie), czy
+// ją trzyma. Trzymanej albo niesprawdzalnej prośby już nie rusza; inną zwalnia i próbuje następnej usługi.
+void sprawdz(int ktora, quintptr x11, std::function<void()> nie_wyszlo) {
+    QDBusConnection szyna = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* pytanie = szyna.interface();
+    const QDBusReply<bool> jest = pytanie ? pytanie->isServiceRegistered(menedzer_gnome) : QDBusReply<bool>();
+    if (!jest.isValid() || !jest.value()) {
+        w_drodze = false;
+        return;
+    }
+    const QDBusMessage m = QDBusMessage::createMethodCall(menedzer_gnome, "/org/gnome/SessionManager", menedzer_gnome,
+                                                          "GetInhibitors");
+    auto* watcher = new QDBusPendingCallWatcher(szyna.asyncCall(m, limit_prosby_ms));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [watcher, ktora, x11, nie_wyszlo = std::move(nie_wyszlo)] {
+                         watcher->deleteLater();
+                         if (!chciana) {
+                             w_drodze = false;
+                             zwolnij_przyjeta();
+                             return;
+                         }
+                         if (std::holds_alternative<std::monostate>(przyjeta)) {
+                             // Zwolniona i chciana od nowa w czasie sprawdzania: prośba od początku.
+                             probuj(0, x11, nie_wyszlo);
+                             return;
+                         }
+                         if (trzymana_u_menedzera(watcher->reply()).value_or(true)) {
+                             w_drodze = false;
+                             return;
+                         }
+                         zwolnij_przyjeta();
+                         probuj(ktora + 1, x11, nie_wyszlo);
+                     });
+}
+
 void probuj(int ktora, quintptr x11, std::function<void()> nie_wyszlo) {
     QDBusConnection szyna = QDBusConnection::sessionBus();
-    const char* uslugi[] = {portal, menedzer_gnome, wygaszacz};
-    while (ktora < 3 && (!szyna.isConnected() || !na_szynie(szyna, uslugi[ktora]))) {
+    while (ktora < uslug && (!szyna.isConnected() || !na_szynie(szyna, uslugi[ktora]))) {
         ++ktora;
     }
-    if (ktora == 3) {
+    if (ktora == uslug) {
         w_drodze = false;
         if (chciana && nie_wyszlo) {
             nie_wyszlo();
@@ -150,7 +218,7 @@ void probuj(int ktora, quintptr x11, std::function<void()> nie_wyszlo) {
                              probuj(ktora + 1, x11, nie_wyszlo);
                              return;
                          }
-                         w_drodze = false;
+                         sprawdz(ktora, x11, nie_wyszlo);
                      });
 }
 

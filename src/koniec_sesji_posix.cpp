@@ -1,5 +1,7 @@
 // Sygnały sesji przez rurę do pętli zdarzeń: w obsłudze sygnału wolno tylko zapisać bajt, resztę (dziennik,
-// zwolnienie czuwania, koniec procesu) robi wątek GUI.
+// zwolnienie czuwania, koniec procesu) robi wątek GUI. Koniec sesji X11 przez menedżera sesji (XSMP, np.
+// wylogowanie z GNOME) przychodzi do Qt jako zdarzenie Quit od systemu okien; idzie do tej samej funkcji
+// z nazwą "XSMP".
 #include "koniec_sesji.h"
 #include "sygnaly_sesji.h"
 
@@ -9,8 +11,12 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
+
+#include "zdarzenia.h"
 
 namespace koniec_sesji {
 namespace {
@@ -31,7 +37,7 @@ void przy_koncu(std::function<void(const std::string& prosba)> koniec) {
         return;
     }
     auto* powiadamiacz = new QSocketNotifier(rura[0], QSocketNotifier::Read);
-    QObject::connect(powiadamiacz, &QSocketNotifier::activated, [koniec = std::move(koniec)] {
+    QObject::connect(powiadamiacz, &QSocketNotifier::activated, [koniec] {
         // readv zamiast read: stały jeden bajt i tak nie daje sprawdzanej wersji read (_FORTIFY_SOURCE),
         // a sam read bez niej w programie lintian zgłasza jako program bez sprawdzanych funkcji.
         unsigned char bajt = 0;
@@ -43,6 +49,24 @@ void przy_koncu(std::function<void(const std::string& prosba)> koniec) {
         koniec(std::string("SIG") + (skrot ? skrot : "?"));
     });
     sygnaly_sesji::obsluguj(obsluga);
+    // Menedżer sesji nie ma czego wznawiać: pulpit wraca po zalogowaniu z wpisu autostartu, a polecenie,
+    // które Qt podaje sesji domyślnie (z opcją -session), uruchamiacz odrzuca. Zostaje samo "zelvano", które
+    // uruchamiacz przyjmuje, z prośbą, by sesja go nie uruchamiała.
+    const auto bez_wznawiania = [](QSessionManager& menedzer) {
+        menedzer.setRestartHint(QSessionManager::RestartNever);
+        menedzer.setRestartCommand({QStringLiteral("zelvano")});
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, bez_wznawiania);
+    // Quit od systemu okien (spontaniczne; QCoreApplication::quit() takiego nie wysyła) to na X11 polecenie
+    // Die menedżera sesji: bez tego Qt zamknąłby okna i pulpit skończyłby się bez słowa w dzienniku.
+    zdarzenia::zamiast_zdarzenia(qGuiApp, QEvent::Quit, [koniec](QEvent* zdarzenie) {
+        if (!zdarzenie->spontaneous()) {
+            return false;
+        }
+        koniec("XSMP");
+        return true;
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::saveStateRequest, bez_wznawiania);
 }
 
 }  // namespace koniec_sesji

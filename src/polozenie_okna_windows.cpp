@@ -15,4 +15,13 @@ std::optional<QPoint> srodek(const QWidget* okno) {
     return okno->mapToGlobal(QPoint(okno->width() / 2, okno->height() / 2));
 }
 
+std::optional<QPoint> srodek_okna_procesu(qint64) {
+    return std::nullopt;
+}
+
+// Qt bierze obszar roboczy każdego monitora od systemu (bez paska zadań).
+std::optional<QRect> obszar_roboczy(const QRect&) {
+    return std::nullopt;
+}
+
 }  // namespace polozenie_okna

@@ -32,6 +32,8 @@ zastepstwo::Miejsce<Pokazywacz> pokazywacz_testow;
 
 // Otwarte powiadomienia od najstarszego; tylko na wątku GUI.
 std::vector<QPointer<Powiadomienie>> otwarte;
+// Proces, przy którego oknie głównym stają powiadomienia programu bez własnego okna (pokaz z pid); 0: żaden.
+qint64 pid_odniesienia = 0;
 
 // Na Waylandzie bez XWayland program nie zna położenia swoich okien na ekranie i nie może ich stawiać.
 bool na_waylandzie() {
@@ -67,7 +69,9 @@ QWidget* okno_programu(bool aktywne_najpierw = false) {
 }
 
 // Obszar, u którego góry na środku stają powiadomienia: obszar roboczy ekranu z oknem programu (bez okna
-// ekranu pod wskaźnikiem myszy, w końcu głównego); na Waylandzie okno, nad którym powiadomienie stoi.
+// ekranu z oknem głównym procesu odniesienia, potem ekranu pod wskaźnikiem myszy, w końcu głównego); na
+// Waylandzie okno, nad którym powiadomienie stoi. Obszar roboczy według menedżera okien, gdy ten podaje
+// go dla każdego monitora osobno, inaczej według Qt.
 QRect obszar_ekranu() {
     if (na_waylandzie()) {
         if (QWidget* rodzic = okno_programu(true)) {
@@ -76,7 +80,10 @@ QRect obszar_ekranu() {
     }
     QWidget* okno = okno_programu();
     // Ekran ze środka okna według serwera okien, a gdy ten go nie podaje, według Qt.
-    const std::optional<QPoint> srodek = polozenie_okna::srodek(okno);
+    std::optional<QPoint> srodek = polozenie_okna::srodek(okno);
+    if (!okno && pid_odniesienia > 0) {
+        srodek = polozenie_okna::srodek_okna_procesu(pid_odniesienia);
+    }
     QScreen* ekran = srodek ? QGuiApplication::screenAt(*srodek) : nullptr;
     if (!ekran && okno) {
         ekran = okno->screen();
@@ -90,7 +97,7 @@ QRect obszar_ekranu() {
     if (!ekran) {
         return {};
     }
-    const QRect obszar = ekran->availableGeometry();
+    const QRect obszar = polozenie_okna::obszar_roboczy(ekran->geometry()).value_or(ekran->availableGeometry());
     return obszar.isEmpty() ? ekran->geometry() : obszar;
 }
 
@@ -155,6 +162,15 @@ void pokaz(const QString& tytul, const QString& tresc) {
         return;
     }
     watek_gui::wyslij([tytul, tresc] { pokaz_okno(tytul, tresc); });
+}
+
+void pokaz(const QString& tytul, const QString& tresc, qint64 pid_programu) {
+    if (watek_gui::na_watku_gui()) {
+        pid_odniesienia = pid_programu;
+    } else {
+        watek_gui::wyslij([pid_programu] { pid_odniesienia = pid_programu; });
+    }
+    pokaz(tytul, tresc);
 }
 
 void ustaw_pokazywacz(Pokazywacz pokazywacz) {

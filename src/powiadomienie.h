@@ -39,10 +39,15 @@ inline constexpr const char* czcionka_ikony = "Noto Color Emoji";
 
 // Pokazuje powiadomienie i wraca od razu; z innego wątku przekazuje je do wątku GUI bez czekania.
 // Nowe powiadomienie zastępuje otwarte o tym samym tytule; o innym tytule staje pod otwartymi. Miejsce:
-// u góry na środku obszaru roboczego ekranu, na którym stoi okno główne programu (a bez niego okno
-// aktywne albo inne widoczne; bez żadnego ekran pod wskaźnikiem myszy, w końcu ekran główny); na
-// Waylandzie bez XWayland, gdzie program nie zna położenia okien, u góry na środku swojego okna.
+// u góry na środku obszaru roboczego (bez górnej belki i paneli) ekranu, na którym stoi okno główne
+// programu (a bez niego okno aktywne albo inne widoczne; bez żadnego ekran pod wskaźnikiem myszy, w końcu
+// ekran główny); na Waylandzie bez XWayland, gdzie program nie zna położenia okien, u góry na środku
+// swojego okna.
 void pokaz(const QString& tytul, const QString& tresc);
+// Jak wyżej, dla programu bez własnego okna, który mówi o innym (uruchamiacz o działającym pulpicie): od
+// teraz jego powiadomienia bez okna programu stają na ekranie z oknem głównym procesu pid_programu, gdy
+// serwer okien je zna (X11), a dopiero bez niego na ekranie pod wskaźnikiem myszy.
+void pokaz(const QString& tytul, const QString& tresc, qint64 pid_programu);
 
 // Dla testów: zastępuje pokazywanie (np. zapisem). Pusta funkcja przywraca prawdziwe.
 using Pokazywacz = std::function<void(const QString& tytul, const QString& tresc)>;

@@ -2,7 +2,7 @@
 // i folderu Autostart). Z wiersza poleceń --help i --version: odpowiedź i koniec, bez startu pulpitu;
 // --pelny-ekran: start z oknem na pełnym ekranie. Z otoczenia bierze tylko katalog użytkownika i ekran
 // (Linux: $XDG_DATA_HOME, $HOME, DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM), na którym pokazuje komunikat
-// i uruchamia pulpit. To, co zależy od systemu, jest w jednostkach uruchamiacza (otoczenie, katalog,
+// i uruchamia pulpit. To, co zależy od systemu, jest w jednostkach uruchamiacza (otoczenie, katalog, przegląd,
 // blokada, proces, okno).
 #include <QApplication>
 #include <QTimer>
@@ -21,12 +21,15 @@
 #include "motyw.h"
 #include "okno.h"
 #include "powiadomienie.h"
+#include "przeglad.h"
 #include "uruchamiacz.h"
 
 namespace {
 
 // Komunikat w powiadomieniu; uruchamiacz kończy się, gdy ono zniknie. Bez ekranu tylko na wyjście błędów.
-int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod) {
+// pid_pulpitu > 0: powiadomienie na monitorze z oknem działającego pulpitu.
+int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QString& tresc, int kod,
+                    qint64 pid_pulpitu = 0) {
     // UTF-8 jak dziennik, także w Windows (strona kodowa systemu nie ma wszystkich polskich znaków).
     std::fprintf(stderr, "%s\n", tresc.toUtf8().constData());
     if (!uruchamiacz::jest_ekran()) {
@@ -37,7 +40,7 @@ int pokaz_i_zakoncz(const char* nazwa_programu, const QString& tytul, const QStr
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
-    powiadomienie::pokaz(tytul, tresc);
+    powiadomienie::pokaz(tytul, tresc, pid_pulpitu);
     QTimer::singleShot(powiadomienie::czas_ms + 300, &aplikacja, &QCoreApplication::quit);
     QApplication::exec();
     return kod;
@@ -56,10 +59,20 @@ QString tekst(const std::filesystem::path& sciezka) {
 // razem z całą sesją, a pulpit pokazuje okno dopiero po próbie połączenia z usługą.
 constexpr std::chrono::seconds czekanie_na_okno{60};
 
-// Pełny ekran okna pulpitu pid na osobnym wątku, w czasie gdy uruchamiacz przepisuje jego dziennik.
+// Ile po włączeniu pełnego ekranu uruchamiacz patrzy, czy GNOME otworzył przegląd okien (robi to na koniec
+// animacji startu sesji), żeby go zamknąć.
+constexpr std::chrono::seconds czekanie_na_przeglad{10};
+
+// Pełny ekran okna pulpitu pid na osobnym wątku, w czasie gdy uruchamiacz przepisuje jego dziennik; potem
+// zamknięcie przeglądu okien, który po zalogowaniu zasłaniałby pulpit.
 struct Pelny_ekran {
     explicit Pelny_ekran(pid_t pid)
-        : watek([this, pid] { udany = okno::pelny_ekran(pid, czekanie_na_okno, przerwij); }) {}
+        : watek([this, pid] {
+              udany = okno::pelny_ekran(pid, czekanie_na_okno, przerwij);
+              if (udany) {
+                  przeglad::zamknij_po_starcie(czekanie_na_przeglad, przerwij);
+              }
+          }) {}
     // Kończy czekanie (program się skończył) i oddaje, czy okno było na pełnym ekranie.
     bool zakoncz() {
         przerwij = true;
@@ -114,7 +127,7 @@ int main(int argc, char** argv) {
             const std::atomic<bool> bez_przerwy{false};
             okno::pelny_ekran(dziala->pid, std::chrono::seconds(2), bez_przerwy);
         }
-        return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0);
+        return pokaz_i_zakoncz(argv[0], "Informacja", "Zelvano już działa", 0, dziala->pid);
     }
     if (const auto* blad = std::get_if<std::string>(&zajecie)) {
         return pokaz_i_zakoncz(argv[0], "Błąd", tekst(*blad), 1);

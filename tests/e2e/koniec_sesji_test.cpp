@@ -1,11 +1,13 @@
 // Koniec pulpitu od sesji przez prawdziwy uruchamiacz pod Xvfb: SIGTERM, SIGHUP i SIGINT dla pulpitu albo
 // dla uruchamiacza kończą pulpit bez powiadomienia "Błąd", a dziennik ma jedną linię, że skończyła go sesja;
-// inny sygnał (SIGSEGV) nadal daje powiadomienie i linię z opisem sygnału.
+// inny sygnał (SIGSEGV) nadal daje powiadomienie i linię z opisem sygnału. Tak samo wylogowanie przez
+// menedżera sesji X11 (XSMP).
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
@@ -97,6 +99,78 @@ TEST_P(Koniec_sesji, PowiadomienieTylkoPoSygnaleSpozaSesji) {
     const auto dziennik = linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika);
     EXPECT_EQ(ile(dziennik, s.linia), 1) << wypisz(dziennik);
     EXPECT_EQ(ile_zaczyna(dziennik, "Program zakończony"), 1) << wypisz(dziennik);
+}
+
+// Wylogowanie, w którym menedżer sesji X11 kończy pulpit przez XSMP (SaveYourself, potem Die), jak
+// gnome-session: bez powiadomienia, z kodem 0, z linią o końcu od sesji w dzienniku; sesja dostaje prośbę,
+// by pulpitu nie wznawiać, i polecenie, które uruchamiacz przyjmuje.
+TEST_F(Koniec_sesji, WylogowanieMenedzeremSesjiX11) {
+    Proces_w_tle menedzer({ZELVANO_MENEDZER_SESJI}, {}, tmp.sciezka / "menedzer.log");
+    ASSERT_GT(menedzer.pid, 0);
+    std::string adres;
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            for (const std::string& l : linie_pliku(tmp.sciezka / "menedzer.log")) {
+                if (l.rfind("SESSION_MANAGER=", 0) == 0) {
+                    adres = l;
+                }
+            }
+            return !adres.empty();
+        },
+        10s, 50ms))
+        << wypisz(linie_pliku(tmp.sciezka / "menedzer.log"));
+    std::vector<std::string> srodowisko = ekran.srodowisko();
+    srodowisko.push_back("HOME=" + tmp.sciezka.string());
+    srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+    srodowisko.push_back(adres);
+    Proces_w_tle menu({uruchamiacz.string()}, srodowisko, tmp.sciezka / "uruchamiacz.log");
+    ASSERT_GT(menu.pid, 0);
+    pid_t pulpit = 0;
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] {
+            std::ifstream blokada(katalog_uzytkownika / uruchamiacz::nazwa_blokady);
+            return (blokada >> pulpit) && pulpit > 0;
+        },
+        15s, 50ms));
+    ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s));
+    const auto dziennik_menedzera = [&] { return linie_pliku(tmp.sciezka / "menedzer.log"); };
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return ile(dziennik_menedzera(), "zarejestrowany") == 1; }, 10s))
+        << wypisz(dziennik_menedzera());
+
+    ASSERT_EQ(::kill(menedzer.pid, SIGUSR1), 0);
+    const bool bylo_powiadomienie = ekran.czekaj_na_okno(menu.pid, "Błąd", 4s).has_value();
+    const std::optional<int> kod = menu.czekaj_na_koniec(15s);
+    ASSERT_TRUE(kod) << "uruchamiacz się nie skończył\n" << wypisz(dziennik_menedzera());
+    EXPECT_EQ(*kod, 0);
+    EXPECT_FALSE(bylo_powiadomienie);
+    const auto dziennik = linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika);
+    std::cout << "Dziennik po wylogowaniu:\n" << wypisz(dziennik) << "Menedżer sesji:\n" << wypisz(dziennik_menedzera());
+    EXPECT_EQ(ile(dziennik, "Program zakończony przez sesję (XSMP)"), 1) << wypisz(dziennik);
+    EXPECT_EQ(ile_zaczyna(dziennik, "Program zakończony"), 1) << wypisz(dziennik);
+
+    // Ostatnie własności, które pulpit podał sesji przy zapisie: nie wznawiać (RestartNever, 3), a polecenie
+    // wznowienia to wiersz poleceń, który uruchamiacz przyjmuje jako zwykły start.
+    const auto m = dziennik_menedzera();
+    EXPECT_EQ(ile(m, "zapisane"), 1) << wypisz(m);
+    std::string polecenie, wskazowka;
+    for (const std::string& l : m) {
+        if (l.rfind("RestartCommand", 0) == 0) {
+            polecenie = l;
+        }
+        if (l.rfind("RestartStyleHint", 0) == 0) {
+            wskazowka = l;
+        }
+    }
+    EXPECT_EQ(wskazowka, "RestartStyleHint 3") << wypisz(m);
+    std::istringstream slowa(polecenie);
+    std::vector<std::string> argumenty;
+    for (std::string s; slowa >> s;) {
+        argumenty.push_back(s);
+    }
+    ASSERT_GE(argumenty.size(), 2u) << polecenie;
+    EXPECT_EQ(fs::path(argumenty[1]).filename(), "zelvano") << polecenie;
+    const auto wiersz = uruchamiacz::wiersz_polecen({argumenty.begin() + 2, argumenty.end()}, "1.0");
+    EXPECT_TRUE(std::holds_alternative<uruchamiacz::Start>(wiersz)) << polecenie;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -194,6 +195,52 @@ TEST_F(Logowanie, WpisZOknaUstawienUruchamiaPulpitNaPelnymEkranie) {
     EXPECT_EQ(po_zalogowaniu.czekaj_na_koniec(10s), 0);
     EXPECT_EQ(zawartosc(katalog / uruchamiacz::nazwa_dziennika).find("Nie udało się włączyć pełnego ekranu"),
               std::string::npos);
+}
+
+// GNOME otwiera po zalogowaniu przegląd okien, który zasłania pulpit na pełnym ekranie: start po zalogowaniu na
+// pełnym ekranie (--pelny-ekran) go zamyka, gdy okno jest już na pełnym ekranie, a zwykły start z menu nie
+// rusza przeglądu, który ktoś otworzył.
+TEST_F(Logowanie, PrzegladOkienGnomeZamknietyTylkoPoStarcieNaPelnymEkranie) {
+    Szyna_sesji szyna;
+    POMIN_Z_POWODEM(szyna.powod_pominiecia);
+    ASSERT_TRUE(szyna.gotowa()) << szyna.blad;
+    ASSERT_TRUE(szyna.dodaj(Szyna_sesji::Usluga::powloka)) << szyna.blad;
+    ASSERT_EQ(szyna.wlasnosc(Szyna_sesji::Usluga::powloka, "OverviewActive"), "true");
+    // Szyna z powłoką zamiast szyny ekranu, pod którą nikt nie słucha.
+    std::erase_if(srodowisko, [](const std::string& z) { return z.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0; });
+    srodowisko.push_back("DBUS_SESSION_BUS_ADDRESS=" + szyna.adres);
+
+    pid_t z_menu_pid = 0;
+    {
+        Proces_w_tle z_menu({(bin / "zelvano").string()}, srodowisko, tmp.sciezka / "z_menu.log");
+        const pid_t pulpit = z_menu_pid = czekaj_na_pulpit(0);
+        ASSERT_GT(pulpit, 0) << zawartosc(tmp.sciezka / "z_menu.log");
+        const std::optional<std::string> okno = ekran.czekaj_na_okno(pulpit, "Zelvano", 15s);
+        ASSERT_TRUE(okno) << zawartosc(katalog / uruchamiacz::nazwa_dziennika);
+        std::this_thread::sleep_for(3s);
+        EXPECT_EQ(szyna.wlasnosc(Szyna_sesji::Usluga::powloka, "OverviewActive"), "true");
+        ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+        EXPECT_EQ(z_menu.czekaj_na_koniec(10s), 0);
+    }
+
+    Proces_w_tle po_zalogowaniu({(bin / "zelvano").string(), "--pelny-ekran"}, srodowisko,
+                                tmp.sciezka / "po_zalogowaniu.log");
+    const pid_t pulpit = czekaj_na_pulpit(z_menu_pid);
+    ASSERT_GT(pulpit, 0) << zawartosc(tmp.sciezka / "po_zalogowaniu.log");
+    const std::optional<std::string> okno = ekran.czekaj_na_okno(pulpit, "Zelvano", 15s);
+    ASSERT_TRUE(okno) << zawartosc(katalog / uruchamiacz::nazwa_dziennika);
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return na_pelnym_ekranie(*okno); }, 10s));
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] { return szyna.wlasnosc(Szyna_sesji::Usluga::powloka, "OverviewActive") == "false"; }, 10s))
+        << "przegląd okien został otwarty\n" << zawartosc(tmp.sciezka / "po_zalogowaniu.log");
+    const auto wywolania = szyna.wywolania();
+    std::cout << "Wywołania powłoki:\n" << wypisz(wywolania);
+    EXPECT_EQ(std::count_if(wywolania.begin(), wywolania.end(),
+                            [](const std::string& w) { return w.rfind("Set /org/gnome/Shell", 0) == 0; }),
+              1)
+        << wypisz(wywolania);
+    ASSERT_TRUE(ekran.zamknij_przez_menedzera(*okno));
+    EXPECT_EQ(po_zalogowaniu.czekaj_na_koniec(10s), 0);
 }
 
 // Okno najwyższego poziomu procesu testu na ekranie, z tytułem i _NET_WM_PID jak okno Qt, zarządzane przez

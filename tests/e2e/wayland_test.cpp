@@ -1,8 +1,14 @@
 // Pulpit pod kompozytorem Wayland (weston w oknie Xvfb): na natywnej ścieżce Qt (qt6-wayland) pisanie w polu
 // tokena, gdy powiadomienia przychodzą i odchodzą, nie gubi żadnego znaku; przez XWayland z dwoma wyjściami
-// powiadomienie staje u góry na środku monitora z pulpitem.
+// powiadomienie pulpitu i "Zelvano już działa" uruchamiacza stają u góry na środku obszaru roboczego monitora
+// z pulpitem (pod górną belką).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -10,6 +16,7 @@
 #include "falszywy_baselinker.h"
 #include "pomoce.h"
 #include "program_e2e.h"
+#include "uruchamiacz.h"
 
 namespace {
 
@@ -170,7 +177,9 @@ std::optional<Geometria> czekaj_na_okno_xwayland(const Kompozytor& k, pid_t pid,
 }  // namespace
 
 // Dwa monitory przez XWayland (dwa wyjścia westona, XWayland pokazuje je jako monitory RandR), pulpit na
-// prawym: powiadomienie stoi u góry na środku prawego monitora, nie w rogu ani na lewym.
+// prawym, górna belka na prawym, jak podaje ją mutter (obszar roboczy każdego monitora w _GTK_WORKAREAS_D0):
+// powiadomienie pulpitu stoi u góry na środku obszaru roboczego prawego monitora, pod belką, nie w rogu ani
+// na lewym; "Zelvano już działa" drugiego startu przez uruchamiacz, ze wskaźnikiem na lewym monitorze, też.
 TEST(Wayland, PrzezXWaylandPowiadomienieNaMonitorzeZPulpitem) {
     Ekran ekran(false, "2600x1100");
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
@@ -179,6 +188,13 @@ TEST(Wayland, PrzezXWaylandPowiadomienieNaMonitorzeZPulpitem) {
     ASSERT_TRUE(kompozytor.gotowy()) << kompozytor.blad;
     const auto wyjscia = kompozytor.wyjscia();
     ASSERT_EQ(wyjscia.size(), 2u);
+    constexpr int belka = 32;
+    ASSERT_EQ(kompozytor
+                  .polecenie_xwayland({"xprop", "-root", "-format", "_GTK_WORKAREAS_D0", "32c", "-set", "_GTK_WORKAREAS_D0",
+                                       "0,0,1280,1024,1280," + std::to_string(belka) + ",1280," +
+                                           std::to_string(1024 - belka)})
+                  .kod,
+              0);
     // Wskaźnik na prawym wyjściu: tam powłoka stawia nowe okno.
     ASSERT_EQ(ekran.polecenie({"xdotool", "mousemove", std::to_string(wyjscia[1].x + 600), std::to_string(wyjscia[1].y + 600),
                                "sleep", "0.2", "mousemove", std::to_string(wyjscia[1].x + 640),
@@ -240,9 +256,52 @@ TEST(Wayland, PrzezXWaylandPowiadomienieNaMonitorzeZPulpitem) {
     ASSERT_TRUE(toast) << "brak powiadomienia";
     std::cout << "Powiadomienie: " << toast->x << "," << toast->y << " " << toast->szerokosc << "x" << toast->wysokosc
               << "\n";
-    // Obszar roboczy prawego monitora zaczyna się pod paskiem panelu westona (32 px), jeśli XWayland go podaje.
-    EXPECT_LE(toast->y, 40);
+    EXPECT_EQ(toast->y, belka);
     EXPECT_LE(std::abs(toast->x + toast->szerokosc / 2 - (1280 + 640)), 1);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(ekran.zrzut(plik_zrzutu("powiadomienie_dwa_monitory.png")).isNull());
+
+    // Drugi start z menu: instalacja jak z pakietu, katalog użytkownika zajęty przez działający pulpit (blokada
+    // z jego pid, jak ją trzyma pulpit uruchomiony przez uruchamiacz), wskaźnik na lewym monitorze.
+    namespace fs = std::filesystem;
+    const fs::path korzen = katalog.sciezka / "korzen";
+    fs::create_directories(korzen / "usr" / "bin");
+    fs::copy_file(ZELVANO_URUCHAMIACZ, korzen / "usr" / "bin" / "zelvano");
+    fs::create_directories(korzen / "usr" / "lib" / "zelvano");
+    fs::create_symlink(ZELVANO_PROGRAM_E2E, korzen / "usr" / "lib" / "zelvano" / "zelvano");
+    fs::create_directories(korzen / "usr" / "share");
+    fs::create_directory_symlink(pomoce::katalog_zrodel() / "data", korzen / "usr" / "share" / "zelvano");
+    const fs::path uzytkownika = katalog.sciezka / "xdg" / "zelvano";
+    fs::create_directories(uzytkownika);
+    fs::create_directory_symlink(pomoce::katalog_zrodel() / "data", uzytkownika / "data");
+    const int blokada = ::open((uzytkownika / uruchamiacz::nazwa_blokady).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(blokada, 0);
+    ASSERT_EQ(::flock(blokada, LOCK_EX | LOCK_NB), 0);
+    const std::string pid_tekst = std::to_string(program.pid);
+    ASSERT_EQ(::write(blokada, pid_tekst.data(), pid_tekst.size()), static_cast<ssize_t>(pid_tekst.size()));
+    ASSERT_EQ(ekran.polecenie({"xdotool", "mousemove", std::to_string(wyjscia[0].x + 640), std::to_string(wyjscia[0].y + 500)})
+                  .kod,
+              0);
+    std::vector<std::string> srodowisko;
+    for (const std::string& z : ekran.srodowisko()) {
+        if (z.rfind("DISPLAY=", 0) != 0 && z.rfind("QT_QPA_PLATFORM=", 0) != 0 && z.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+            srodowisko.push_back(z);
+        }
+    }
+    for (const std::string& z : kompozytor.srodowisko_xwayland()) {
+        srodowisko.push_back(z);
+    }
+    srodowisko.push_back("HOME=" + katalog.sciezka.string());
+    srodowisko.push_back("XDG_DATA_HOME=" + (katalog.sciezka / "xdg").string());
+    Proces_w_tle drugi({(korzen / "usr" / "bin" / "zelvano").string()}, srodowisko, katalog.sciezka / "drugi.log");
+    const std::optional<Geometria> juz_dziala = czekaj_na_okno_xwayland(kompozytor, drugi.pid, "Informacja");
+    ASSERT_TRUE(juz_dziala) << "brak powiadomienia drugiego startu\n" << pomoce::zawartosc(katalog.sciezka / "drugi.log");
+    std::cout << "Zelvano już działa: " << juz_dziala->x << "," << juz_dziala->y << " " << juz_dziala->szerokosc << "x"
+              << juz_dziala->wysokosc << "\n";
+    EXPECT_EQ(juz_dziala->y, belka);
+    EXPECT_LE(std::abs(juz_dziala->x + juz_dziala->szerokosc / 2 - (1280 + 640)), 1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(ekran.zrzut(plik_zrzutu("powiadomienie_juz_dziala_dwa_monitory.png")).isNull());
+    EXPECT_EQ(drugi.czekaj_na_koniec(10s), 0);
+    ::close(blokada);
 }

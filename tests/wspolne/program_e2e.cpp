@@ -672,20 +672,46 @@ struct Opis_zastepcy {
     const char* interfejs;
     // Metody: nazwa, sygnatura argumentów, sygnatura wyniku, kod w Pythonie (dbusmock AddMethod).
     std::vector<std::array<const char*, 4>> metody;
+    // Własności interfejsu: nazwa i wartość początkowa jako argument dbus-send (dbusmock AddProperty).
+    std::vector<std::array<const char*, 2>> wlasnosci = {};
 };
 
 Opis_zastepcy opis_zastepcy(Szyna_sesji::Usluga usluga) {
     switch (usluga) {
         case Szyna_sesji::Usluga::portal:
-            // Każda prośba dostaje własny obiekt Request; jego Close go usuwa, jak w portalu.
+            // Każda prośba dostaje własny obiekt Request; jego Close go usuwa, jak w portalu. Jak portal
+            // w Debianie 12 pod GNOME odpowiada sukcesem, ale nie trzyma niczego u menedżera sesji.
             return {"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit",
                     {{"Inhibit", "sua{sv}", "o",
                       "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_1/zelvano%d' % len(objects)); "
                       "self.AddObject(ret, 'org.freedesktop.portal.Request', {}, "
                       "[('Close', '', '', 'self.RemoveObject(self.path)')])"}}};
         case Szyna_sesji::Usluga::gnome:
+        case Szyna_sesji::Usluga::gnome_odmawia:
+            // Jak gnome-session 43: prośba bez nazwy programu (tak ją przekazuje portal GNOME) to błąd; przyjęta
+            // staje się obiektem Inhibitor z ciasteczkiem 7 na liście GetInhibitors, Uninhibit ją usuwa.
             return {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-                    {{"Inhibit", "susu", "u", "ret = dbus.UInt32(7)"}, {"Uninhibit", "u", "", ""}}};
+                    {{"Inhibit", "susu", "u",
+                      usluga == Szyna_sesji::Usluga::gnome_odmawia
+                          ? "raise dbus.exceptions.DBusException('Inhibit refused', "
+                            "name='org.gnome.SessionManager.GeneralError')"
+                          : "if not args[0]:\n"
+                            "    raise dbus.exceptions.DBusException('Application ID not specified', "
+                            "name='org.gnome.SessionManager.GeneralError')\n"
+                            "self.AddObject('/org/gnome/SessionManager/Inhibitor7', "
+                            "'org.gnome.SessionManager.Inhibitor', {}, ["
+                            "('GetAppId', '', 's', 'ret = %r' % args[0]), "
+                            "('GetReason', '', 's', 'ret = %r' % args[2]), "
+                            "('GetFlags', '', 'u', 'ret = dbus.UInt32(%d)' % args[3])])\n"
+                            "ret = dbus.UInt32(7)"},
+                     {"Uninhibit", "u", "",
+                      "self.RemoveObject('/org/gnome/SessionManager/Inhibitor%d' % args[0])"},
+                     {"GetInhibitors", "", "ao",
+                      "ret = dbus.Array([dbus.ObjectPath(k) for k in objects "
+                      "if k.startswith('/org/gnome/SessionManager/Inhibitor')], signature='o')"}}};
+        case Szyna_sesji::Usluga::powloka:
+            // Jak gnome-shell 43 tuż po zalogowaniu: przegląd okien otwarty, OverviewActive do odczytu i zapisu.
+            return {"org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", {}, {{{"OverviewActive", "variant:boolean:true"}}}};
         case Szyna_sesji::Usluga::wygaszacz:
             return {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
                     {{"Inhibit", "ss", "u", "ret = dbus.UInt32(9)"}, {"UnInhibit", "u", "", ""}}};
@@ -766,10 +792,26 @@ bool Szyna_sesji::dodaj(Usluga usluga) {
                                  env, 5s)
                    .kod == 0;
     };
-    // Zastępca gotowy, gdy przyjmuje pierwszą metodę.
-    if (!pomoce::czekaj_z_petla_qt([&] { return dodaj_metode(opis.metody.front()); }, 15s, 100ms)) {
+    const auto dodaj_wlasnosc = [&](const std::array<const char*, 2>& w) {
+        return wykonaj_polecenie({"dbus-send", "--session", "--print-reply", std::string("--dest=") + opis.nazwa,
+                                  opis.obiekt, "org.freedesktop.DBus.Mock.AddProperty",
+                                  std::string("string:") + opis.interfejs, std::string("string:") + w[0], w[1]},
+                                 env, 5s)
+                   .kod == 0;
+    };
+    // Zastępca gotowy, gdy przyjmuje pierwszą metodę (bez metod: pierwszą własność).
+    const bool gotowy = pomoce::czekaj_z_petla_qt(
+        [&] { return opis.metody.empty() ? dodaj_wlasnosc(opis.wlasnosci.front()) : dodaj_metode(opis.metody.front()); },
+        15s, 100ms);
+    if (!gotowy) {
         blad = std::string("zastępca ") + opis.nazwa + " nie przyjął metod";
         return false;
+    }
+    for (size_t i = opis.metody.empty() ? 1 : 0; i < opis.wlasnosci.size(); ++i) {
+        if (!dodaj_wlasnosc(opis.wlasnosci[i])) {
+            blad = std::string("zastępca ") + opis.nazwa + " nie przyjął własności " + opis.wlasnosci[i][0];
+            return false;
+        }
     }
     for (size_t i = 1; i < opis.metody.size(); ++i) {
         if (!dodaj_metode(opis.metody[i])) {
@@ -778,6 +820,42 @@ bool Szyna_sesji::dodaj(Usluga usluga) {
         }
     }
     return true;
+}
+
+std::string Szyna_sesji::wlasnosc(Usluga usluga, const std::string& nazwa) const {
+    const Opis_zastepcy opis = opis_zastepcy(usluga);
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + adres);
+    const Wynik_polecenia w = wykonaj_polecenie(
+        {"dbus-send", "--session", "--print-reply", std::string("--dest=") + opis.nazwa, opis.obiekt,
+         "org.freedesktop.DBus.Properties.Get", std::string("string:") + opis.interfejs, "string:" + nazwa},
+        env, 5s);
+    const std::vector<std::string> s = slowa(w.wyjscie);
+    return w.kod == 0 && !s.empty() ? s.back() : std::string();
+}
+
+std::optional<std::vector<std::string>> Szyna_sesji::trzymane_przez_gnome() const {
+    std::vector<std::string> env = srodowisko_bez_sesji();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + adres);
+    const Wynik_polecenia w = wykonaj_polecenie(
+        {python_systemu, "-c",
+         "import dbus\n"
+         "b = dbus.SessionBus()\n"
+         "m = dbus.Interface(b.get_object('org.gnome.SessionManager', '/org/gnome/SessionManager'), "
+         "'org.gnome.SessionManager')\n"
+         "for p in m.GetInhibitors():\n"
+         "    i = dbus.Interface(b.get_object('org.gnome.SessionManager', p), 'org.gnome.SessionManager.Inhibitor')\n"
+         "    print('%s|%s|%d' % (i.GetAppId(), i.GetReason(), i.GetFlags()))\n"},
+        env, 10s);
+    if (w.kod != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> wynik;
+    std::istringstream linie(w.wyjscie);
+    for (std::string linia; std::getline(linie, linia);) {
+        wynik.push_back(linia);
+    }
+    return wynik;
 }
 
 std::vector<std::string> Szyna_sesji::wywolania() const {

@@ -134,10 +134,18 @@ private:
 // i na niej zastępcy usług sesji z python3-dbusmock. Każdy zastępca zapisuje wywołania swoich metod do
 // dziennika w katalogu szyny. Wszystko zabijane w destruktorze.
 struct Szyna_sesji {
-    // Usługi sesji, które umieją wstrzymać wygaszanie: portal pulpitu (Inhibit zwraca uchwyt prośby, zwalniany
-    // jego metodą Close), menedżer sesji GNOME (Inhibit/Uninhibit z ciasteczkiem 7) i wygaszacz freedesktop
-    // (Inhibit/UnInhibit z ciasteczkiem 9).
-    enum class Usluga { portal, gnome, wygaszacz };
+    // Usługi sesji, które umieją wstrzymać wygaszanie, jak w GNOME 43 z Debiana 12: portal pulpitu (Inhibit
+    // zwraca uchwyt prośby, zwalniany jego metodą Close, ale niczego nie trzyma), menedżer sesji GNOME
+    // (Inhibit/Uninhibit z ciasteczkiem 7, prośba bez nazwy programu to błąd, GetInhibitors podaje obiekty
+    // trzymanych próśb z GetAppId, GetReason i GetFlags), menedżer sesji GNOME, który odmawia każdej prośby,
+    // i wygaszacz freedesktop (Inhibit/UnInhibit z ciasteczkiem 9); powłoka GNOME (org.gnome.Shell) z otwartym
+    // przeglądem okien (własność OverviewActive, true), jak tuż po zalogowaniu.
+    enum class Usluga { portal, gnome, gnome_odmawia, wygaszacz, powloka };
+    // Wartość własności interfejsu zastępcy ("true", "false", liczba...), pusta, gdy nie odpowiada.
+    std::string wlasnosc(Usluga usluga, const std::string& nazwa) const;
+    // Prośby trzymane teraz przez menedżera sesji GNOME: "APP_ID|POWÓD|FLAGI" każdej (GetInhibitors);
+    // nic, gdy nie odpowiada.
+    std::optional<std::vector<std::string>> trzymane_przez_gnome() const;
 
     Szyna_sesji();
     ~Szyna_sesji();
