@@ -125,6 +125,7 @@ protected:
         config::tworzenie_bazy();
         zelvano::zbuduj_okno();
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isVisible(); }));
+        QApplication::setActiveWindow(zelvano::okno_root);
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isActiveWindow(); }));
     }
     void TearDown() override {
@@ -167,11 +168,11 @@ TEST_F(Pulpit, PelnyEkranTrzymaEkranIOdmawiaWygaszaczaTylkoNaWierzchu) {
     // Inne okno na wierzchu: wygaszacz przechodzi, prośba o ekran zostaje.
     QWidget inne;
     inne.show();
-    inne.activateWindow();
+    QApplication::setActiveWindow(&inne);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return inne.isActiveWindow(); }));
     EXPECT_FALSE(zabrana(okno, SC_SCREENSAVE));
     EXPECT_FALSE(zabrana(&inne, SC_SCREENSAVE));
-    okno->activateWindow();
+    QApplication::setActiveWindow(okno);
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return zelvano::okno_root->isActiveWindow(); }));
     EXPECT_TRUE(zabrana(okno, SC_SCREENSAVE));
     EXPECT_THAT(r.zabierz(), IsEmpty());
