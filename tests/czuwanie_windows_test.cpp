@@ -193,6 +193,8 @@ TEST_F(Pulpit, PelnyEkranTrzymaEkranIOdmawiaWygaszaczaTylkoNaWierzchu) {
 
 // Gdy system nie przyjmie prośby, dziennik mówi raz, że ekran może się wygasić, a okno nie odmawia
 // wygaszacza, bo nie trzyma ekranu.
+// Każda zmiana stanu okna w pełnym ekranie próbuje od nowa, więc prób może być więcej niż wejść w pełny
+// ekran; każda nieprzyjęta prośba jest od razu zamknięta, a żadna nie jest zdejmowana.
 TEST_F(Pulpit, NieprzyjetaProsbaJednaLiniaIBezOdmowyWygaszacza) {
     r.wlacz_udane = false;
     for (int i = 0; i < 2; ++i) {
@@ -206,8 +208,14 @@ TEST_F(Pulpit, NieprzyjetaProsbaJednaLiniaIBezOdmowyWygaszacza) {
     EXPECT_EQ(std::count(linie.begin(), linie.end(),
                          "Sesja nie przyjęła prośby o czuwanie: w pełnym ekranie ekran może się wygasić"),
               1);
-    EXPECT_THAT(r.zabierz(), ElementsAre(utworz, "wlacz_ekran #1", "zamknij #1", utworz, "wlacz_ekran #2",
-                                         "zamknij #2"));
+    const std::vector<std::string> wywolania = r.zabierz();
+    ASSERT_GE(wywolania.size(), 6u);
+    ASSERT_EQ(wywolania.size() % 3, 0u);
+    for (size_t i = 0; i < wywolania.size(); i += 3) {
+        const std::string n = std::to_string(i / 3 + 1);
+        EXPECT_THAT(std::vector(wywolania.begin() + i, wywolania.begin() + i + 3),
+                    ElementsAre(utworz, "wlacz_ekran #" + n, "zamknij #" + n));
+    }
 }
 
 }  // namespace

@@ -312,7 +312,10 @@ protected:
         Start_po_zalogowaniu::SetUp();
         zapytanie_api::ustaw_punkt_koncowy({bez_uslugi.adres(), falszywy_baselinker::Serwer::plik_ca()});
         powiadomienie::ustaw_pokazywacz([this](const QString&, const QString& tresc) { toasty.push_back(tresc); });
+        // Jak przy starcie programu: wszystkie kolumny, więc zapis okna zapisuje każdy klucz.
         config::tworzenie_bazy();
+        config::dodanie_kolejnych(config::Klucz::odczekanie, "5");
+        config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
         config::dodanie_kolejnych(config::Klucz::uruchamiaj_po_zalogowaniu, "NIE");
         config::dodanie_kolejnych(config::Klucz::pelny_ekran_po_zalogowaniu, "NIE");
     }
