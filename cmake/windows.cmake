@@ -53,12 +53,22 @@ foreach(wtyczka platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsv
 endforeach()
 file(WRITE ${ZELVANO_PROGRAM_WINDOWS}/qt.conf "[Paths]\nPrefix = .\nPlugins = .\nTranslations = .\n")
 
-# Program okienkowy (bez konsoli) z ikoną i opisem pliku pod nazwą pliku nazwa (bez .exe): Eksplorator
-# i mikser głośności pokazują "Zelvano" (waveOut sam strumienia nie nazywa).
+# Wydawca: "Wydawca" w "Aplikacje i funkcje" (instalator), firma i prawa autorskie we właściwościach plików
+# programów. Zastępczy jak w pakiecie Debiana; przed publikacją podać właściwego (docs/budowanie.md).
+set(ZELVANO_AUTOR "Zelvano maintainers" CACHE STRING "Autor programu")
+if(ZELVANO_AUTOR STREQUAL "Zelvano maintainers")
+  message(STATUS "Wydawca zastępczy (${ZELVANO_AUTOR}): przed publikacją podaj -DZELVANO_AUTOR=...")
+endif()
+
+# Program okienkowy (bez konsoli) z ikoną, opisem pliku i manifestem pod nazwą pliku nazwa (bez .exe):
+# Eksplorator i mikser głośności pokazują "Zelvano" (waveOut sam strumienia nie nazywa).
 function(zelvano_program_windows cel nazwa)
   string(REPLACE "." "," WERSJA_RC "${PROJECT_VERSION}.0")
   set(IKONA_RC "${CMAKE_SOURCE_DIR}/data/ikona.ico")
   set(NAZWA_RC "${nazwa}")
+  set(WERSJA_MANIFESTU "${PROJECT_VERSION}.0")
+  configure_file(${CMAKE_SOURCE_DIR}/src/zelvano.manifest.in ${CMAKE_BINARY_DIR}/${nazwa}.manifest @ONLY)
+  set(MANIFEST_RC "${CMAKE_BINARY_DIR}/${nazwa}.manifest")
   configure_file(${CMAKE_SOURCE_DIR}/src/zelvano.rc.in ${CMAKE_BINARY_DIR}/${nazwa}.rc @ONLY)
   target_sources(${cel} PRIVATE ${CMAKE_BINARY_DIR}/${nazwa}.rc)
   # WinMain programu okienkowego woła main() (Qt6::EntryPoint, dołączany przez Qt6::Core).

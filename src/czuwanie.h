@@ -1,7 +1,8 @@
 #pragma once
 // Czuwanie: prośba do sesji, żeby z bezczynności nie wygaszała ekranu, nie blokowała go i nie usypiała
 // komputera. Jedna umowa dla każdego systemu; część systemowa w osobnym pliku (czuwanie_dbus.cpp: szyna
-// sesji D-Bus; czuwanie_windows.cpp: stan wykonania wątku, przyjęty albo nie od razu). Tylko na wątku GUI.
+// sesji D-Bus; czuwanie_windows.cpp: prośba o zasilanie z wymaganym ekranem, przyjęta albo nie od razu,
+// i okno na wierzchu bez wygaszacza ekranu). Tylko na wątku GUI.
 #include <functional>
 
 class QWidget;

@@ -1,7 +1,10 @@
 // Start po zalogowaniu w Windows: skrót Zelvano.lnk w folderze Autostart użytkownika (FOLDERID_Startup),
 // zapisany przez IShellLinkW i IPersistFile; wskazuje uruchamiacz zelvano.exe z folderu pulpitu (z opcją
 // --pelny-ekran, gdy start ma być na pełnym ekranie: pulpit nie ma wiersza poleceń, pełny ekran włącza
-// uruchamiacz). Własny skrót program poznaje po opisie.
+// uruchamiacz). Własny skrót program poznaje po opisie. Przełącznik „Aplikacji autostartu” Menedżera zadań
+// (i Ustawień) nie rusza skrótu, tylko zapisuje w rejestrze użytkownika wartość binarną o nazwie skrótu
+// (klucz StartupApproved\StartupFolder): pierwszy bajt 0x02 albo 0x06 to włączony, 0x03 albo 0x07 wyłączony;
+// brak wartości to włączony.
 #include "start_po_zalogowaniu.h"
 
 #include <windows.h>
@@ -25,6 +28,10 @@ constexpr const wchar_t* nazwa_skrotu = L"Zelvano.lnk";
 // Po tym opisie program poznaje własny skrót: tylko taki usuwa.
 constexpr const wchar_t* znacznik = L"Zelvano: start po zalogowaniu";
 constexpr const wchar_t* nazwa_uruchamiacza = L"zelvano.exe";
+constexpr const wchar_t* klucz_zgody =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\StartupFolder";
+// Do pokazania w nawiasie przy "NIE" w oknie ustawień.
+constexpr const char* gdzie_wylaczony = "wyłączone w Menedżerze zadań";
 
 std::string utf8(const fs::path& sciezka) {
     const std::u8string tekst = sciezka.u8string();
@@ -133,19 +140,63 @@ bool wlasny_skrot(const fs::path& plik) {
     return SUCCEEDED(skrot.p->GetDescription(opis, INFOTIPSIZE)) && std::wstring(opis) == znacznik;
 }
 
-std::variant<Zrobione, Blad> wlacz(const fs::path& katalog, bool pelny_ekran) {
-    const fs::path plik = katalog / nazwa_skrotu;
+// Czy Menedżer zadań wyłączył skrót (wartość o nazwie skrótu z pierwszym bajtem 0x03 albo 0x07).
+bool wylaczony_w_rejestrze() {
+    std::string dane(64, '\0');
+    for (;;) {
+        DWORD rozmiar = static_cast<DWORD>(dane.size());
+        const LSTATUS kod = RegGetValueW(HKEY_CURRENT_USER, klucz_zgody, nazwa_skrotu, RRF_RT_REG_BINARY, nullptr,
+                                         dane.data(), &rozmiar);
+        if (kod == ERROR_MORE_DATA) {
+            dane.resize(rozmiar);
+            continue;
+        }
+        if (kod != ERROR_SUCCESS || rozmiar == 0) {
+            return false;
+        }
+        return dane[0] == 0x03 || dane[0] == 0x07;
+    }
+}
+
+// Zdejmuje wyłączenie Menedżera zadań: bez wartości skrót jest włączony. Nic albo kod błędu.
+std::optional<long> zdejmij_wylaczenie() {
+    HKEY klucz = nullptr;
+    LSTATUS kod = RegOpenKeyExW(HKEY_CURRENT_USER, klucz_zgody, 0, KEY_SET_VALUE, &klucz);
+    if (kod == ERROR_SUCCESS) {
+        kod = RegDeleteValueW(klucz, nazwa_skrotu);
+        RegCloseKey(klucz);
+    }
+    if (kod != ERROR_SUCCESS && kod != ERROR_FILE_NOT_FOUND) {
+        return static_cast<long>(kod);
+    }
+    return std::nullopt;
+}
+
+// Zapis skrótu; nic albo opis błędu.
+std::optional<std::string> zapisz(const fs::path& plik, bool pelny_ekran) {
     const std::optional<fs::path> program = ten_program();
     // Uruchamiacz leży w folderze pulpitu (zob. src/CMakeLists.txt).
-    const std::optional<std::string> blad =
-        program ? zapisz_skrot(plik, program->parent_path() / nazwa_uruchamiacza, pelny_ekran)
-                : std::optional<std::string>("nie można ustalić ścieżki programu");
-    if (blad) {
+    return program ? zapisz_skrot(plik, program->parent_path() / nazwa_uruchamiacza, pelny_ekran)
+                   : std::optional<std::string>("nie można ustalić ścieżki programu");
+}
+
+std::variant<Zrobione, Blad> wlacz(const fs::path& katalog, bool pelny_ekran, bool wbrew_wylaczeniu) {
+    const fs::path plik = katalog / nazwa_skrotu;
+    if (const std::optional<std::string> blad = zapisz(plik, pelny_ekran)) {
         return Blad{"Nie udało się włączyć startu po zalogowaniu: " + *blad};
     }
-    return Zrobione{std::string(pelny_ekran ? "Start po zalogowaniu włączony, na pełnym ekranie: "
-                                            : "Start po zalogowaniu włączony: ") +
-                    utf8(plik)};
+    std::string opis = pelny_ekran ? "Start po zalogowaniu włączony, na pełnym ekranie" : "Start po zalogowaniu włączony";
+    if (wylaczony_w_rejestrze()) {
+        if (!wbrew_wylaczeniu) {
+            return Zrobione{"Start po zalogowaniu wyłączony w Menedżerze zadań, skrót zapisany: " + utf8(plik)};
+        }
+        if (const std::optional<long> kod = zdejmij_wylaczenie()) {
+            return Blad{"Nie udało się włączyć startu po zalogowaniu: " +
+                        z_kodem(std::string("nie można zdjąć wyłączenia w Menedżerze zadań"), *kod)};
+        }
+        opis += " (zdjęto wyłączenie w Menedżerze zadań)";
+    }
+    return Zrobione{opis + ": " + utf8(plik)};
 }
 
 std::variant<Zrobione, Blad> wylacz(const fs::path& katalog) {
@@ -179,7 +230,41 @@ std::variant<Zrobione, Blad> ustaw(const Ustawienie& ustawienie) {
     if (!katalog) {
         return Blad{"Nie udało się ustawić startu po zalogowaniu: nie można ustalić folderu Autostart"};
     }
-    return ustawienie.wlaczony ? wlacz(*katalog, ustawienie.pelny_ekran) : wylacz(*katalog);
+    return ustawienie.wlaczony ? wlacz(*katalog, ustawienie.pelny_ekran, ustawienie.wbrew_wylaczeniu)
+                               : wylacz(*katalog);
+}
+
+std::optional<std::string> wylaczony_w_systemie() {
+    if (!wylaczony_w_rejestrze()) {
+        return std::nullopt;
+    }
+    return gdzie_wylaczony;
+}
+
+std::optional<std::variant<Zrobione, Blad>> przywroc(const std::function<std::optional<Ustawienie>()>& odczyt) {
+    const std::optional<Ustawienie> odczytane = odczyt();
+    if (!odczytane || !odczytane->wlaczony || wylaczony_w_rejestrze()) {
+        return std::nullopt;
+    }
+    const Ustawienie& ustawienie = *odczytane;
+    const Com com;
+    if (!com.gotowy()) {
+        return Blad{z_kodem("Nie udało się przywrócić startu po zalogowaniu: COM niedostępny", com.stan)};
+    }
+    const std::optional<fs::path> katalog = katalog_autostartu();
+    if (!katalog) {
+        return Blad{"Nie udało się przywrócić startu po zalogowaniu: nie można ustalić folderu Autostart"};
+    }
+    const fs::path plik = *katalog / nazwa_skrotu;
+    if (GetFileAttributesW(plik.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> blad = zapisz(plik, ustawienie.pelny_ekran)) {
+        return Blad{"Nie udało się przywrócić startu po zalogowaniu: " + *blad};
+    }
+    return Zrobione{std::string(ustawienie.pelny_ekran ? "Start po zalogowaniu przywrócony, na pełnym ekranie: "
+                                                       : "Start po zalogowaniu przywrócony: ") +
+                    utf8(plik)};
 }
 
 }  // namespace start_po_zalogowaniu

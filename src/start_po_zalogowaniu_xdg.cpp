@@ -171,4 +171,15 @@ std::variant<Zrobione, Blad> ustaw(const Ustawienie& ustawienie) {
     return ustawienie.wlaczony ? wlacz(*katalog, ustawienie.pelny_ekran) : wylacz(*katalog);
 }
 
+// Sesje XDG nie mają przełącznika zapisanego poza wpisem: wyłączony wpis to brak wpisu.
+std::optional<std::string> wylaczony_w_systemie() {
+    return std::nullopt;
+}
+
+// Wpis w katalogu domowym przeżywa odinstalowanie pakietu, a usuwają go narzędzia sesji (np. „Aplikacje
+// startowe”), gdy użytkownik wyłączy w nich start: brak wpisu to jego wybór.
+std::optional<std::variant<Zrobione, Blad>> przywroc(const std::function<std::optional<Ustawienie>()>&) {
+    return std::nullopt;
+}
+
 }  // namespace start_po_zalogowaniu

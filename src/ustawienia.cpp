@@ -90,6 +90,11 @@ QTimer* ponowne_pobranie = nullptr;
 // wybór statusu: nazwa z " id>" w środku (zapisana z takiego wyboru) nie może być na nowo dzielona.
 std::array<std::optional<QString>, 4> nazwy_z_pliku;
 
+// Tekst, który pokazuje lista startu po zalogowaniu, gdy ustawienie mówi TAK, a system wyłączył wpis
+// (Menedżer zadań): "NIE (wyłączone w Menedżerze zadań)". Taki tekst nie jest wyborem użytkownika: zapis
+// zostawia TAK w pliku i nie zdejmuje wyłączenia; zdejmuje je dopiero wybrane TAK.
+std::optional<QString> wylaczony_w_systemie;
+
 void wyzeruj_uchwyty() {
     okno_ustawienia = nullptr;
     token_label_entry = nullptr;
@@ -108,6 +113,7 @@ void wyzeruj_uchwyty() {
     blad_uslugi.reset();
     ponowne_pobranie = nullptr;
     nazwy_z_pliku = {};
+    wylaczony_w_systemie.reset();
 }
 
 // Kursor oczekiwania nad oknami programu na czas życia: wątek GUI stoi wtedy na pliku albo usłudze.
@@ -349,8 +355,10 @@ bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
 
 // Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
 bool ustaw_start_po_zalogowaniu() {
-    const start_po_zalogowaniu::Ustawienie ustawienie{uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK",
-                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK"};
+    const QString start = uruchamiaj_po_zalogowaniu_combo->currentText();
+    const bool tak = start == "TAK";
+    const start_po_zalogowaniu::Ustawienie ustawienie{tak || start == wylaczony_w_systemie,
+                                                     pelny_ekran_po_zalogowaniu_combo->currentText() == "TAK", tak};
     const auto wynik = start_po_zalogowaniu::ustaw(ustawienie);
     if (const auto* blad = std::get_if<start_po_zalogowaniu::Blad>(&wynik)) {
         dziennik::wypisz(blad->opis);
@@ -539,6 +547,12 @@ void zbuduj_start(QGroupBox* frame_token) {
         "uruchamiaj_po_zalogowaniu_combo", tak_nie, config::Klucz::uruchamiaj_po_zalogowaniu, zastepczy_start,
         "Zelvano uruchomi się samo po każdym zalogowaniu do komputera, także po zaniku prądu i restarcie",
         motyw::Rola::drugorzedny);
+    if (uruchamiaj_po_zalogowaniu_combo->currentText() == "TAK") {
+        if (const std::optional<std::string> gdzie = start_po_zalogowaniu::wylaczony_w_systemie()) {
+            wylaczony_w_systemie = "NIE (" + tekst(*gdzie) + ")";
+            ustaw_biezacy(uruchamiaj_po_zalogowaniu_combo, *wylaczony_w_systemie);
+        }
+    }
     pelny_ekran_po_zalogowaniu_combo = wiersz_listy(
         frame_token, 6, "Pełny ekran po zalogowaniu", "pelny_ekran_po_zalogowaniu_label",
         "pelny_ekran_po_zalogowaniu_combo", tak_nie, config::Klucz::pelny_ekran_po_zalogowaniu, zastepczy_start,
@@ -675,7 +689,10 @@ void zapis_do_bazy(const std::optional<std::string>& zamknij) {
         limit_zapytan::ustaw_limit(
             limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()));
     }
-    zapisz_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
+    // Wyłączenie przez system pokazane od otwarcia: w pliku zostaje TAK, wybór użytkownika.
+    if (uruchamiaj_po_zalogowaniu_combo->currentText() != wylaczony_w_systemie) {
+        zapisz_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
+    }
     zapisz_liste(config::Klucz::pelny_ekran_po_zalogowaniu, pelny_ekran_po_zalogowaniu_combo, zapisy);
     if (!zapisy.wszystko) {
         // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada. Wpisu startu

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <variant>
 
 #include "config.h"
 #include "czuwanie.h"
 #include "czekanie.h"
+#include "droga_startu.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
 #include "liczby.h"
@@ -16,7 +19,9 @@
 #include "koniec_sesji.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
+#include "powiadomienie.h"
 #include "prosba_pelnego_ekranu.h"
+#include "start_po_zalogowaniu.h"
 #include "watek_gui.h"
 
 namespace zelvano {
@@ -52,6 +57,22 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
 
 namespace {
 
+// Wpis startu po zalogowaniu, którego brak, choć ustawienie go chce (Windows: deinstalator usuwa skrót,
+// ustawienia zostają, więc po ponownej instalacji nic by się nie uruchamiało), wraca przy starcie.
+void przywroc_start_po_zalogowaniu() {
+    const auto wynik = start_po_zalogowaniu::przywroc([]() -> std::optional<start_po_zalogowaniu::Ustawienie> {
+        const std::optional<std::string> start = config::odczyt_bazy(config::Klucz::uruchamiaj_po_zalogowaniu);
+        if (!start) {
+            return std::nullopt;
+        }
+        return start_po_zalogowaniu::Ustawienie{
+            *start == "TAK", config::odczyt_bazy(config::Klucz::pelny_ekran_po_zalogowaniu) == "TAK"};
+    });
+    if (wynik) {
+        dziennik::wypisz(std::visit([](const auto& w) { return w.opis; }, *wynik));
+    }
+}
+
 // Kroki startu na wątku startowym, potem pętla odświeżania bez końca.
 void watek_startowy(const std::function<void()>& uruchom_gui) {
     // Próba połączenia; jej wynik się nie liczy, widać ją tylko w dzienniku i powiadomieniu.
@@ -61,6 +82,7 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     config::dodanie_kolejnych(config::Klucz::limit_zapytan, "60");
     config::dodanie_kolejnych(config::Klucz::uruchamiaj_po_zalogowaniu, "NIE");
     config::dodanie_kolejnych(config::Klucz::pelny_ekran_po_zalogowaniu, "NIE");
+    przywroc_start_po_zalogowaniu();
     wczytaj_limit_zapytan();
     uruchom_gui();
     czekanie::spij(czas_osiadania);
@@ -75,6 +97,14 @@ int uruchom(const char* nazwa_programu) {
     QApplication aplikacja(argc, argv);
     motyw::zastosuj(aplikacja);
     jezyk::zastosuj(aplikacja);
+    // Pulpit uruchomiony nie przez uruchamiacz (dwuklik w pliku pulpitu) mówi, skąd go uruchomić, i kończy
+    // się, zanim cokolwiek utworzy (plik ustawień, dane).
+    if (!droga_startu::moze_dzialac()) {
+        powiadomienie::pokaz(droga_startu::tytul_odmowy, droga_startu::tresc_odmowy);
+        QTimer::singleShot(powiadomienie::czas_ms + 300, &aplikacja, &QCoreApplication::quit);
+        QApplication::exec();
+        return 1;
+    }
     // Koniec na prośbę sesji jest zwyczajny jak zamknięcie okna: kod 0, a w dzienniku jedna linia, skąd.
     koniec_sesji::przy_koncu([](const std::string& prosba) {
         dziennik::wypisz(linia_konca_sesji(prosba));

@@ -93,13 +93,15 @@ void autor();
 void wczytaj_limit_zapytan();
 // Linia dziennika o końcu na prośbę sesji, z nazwą prośby: "Program zakończony przez sesję (SIGTERM)".
 std::string linia_konca_sesji(const std::string& prosba);
-// Wejście procesu: QApplication z motywem i językiem, prośba sesji o koniec (SIGTERM, SIGHUP, SIGINT) jako
-// zwyczajny koniec kodem 0 z linią linia_konca_sesji i zwolnionym czuwaniem, na osobnym wątku próba
-// połączenia (lista statusów, przy błędzie powiadomienie), tworzenie_bazy, brakujące kolumny z wartościami
-// domyślnymi (odczekanie "5", limit_zapytan "60", uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu
-// "NIE"; istniejących wartości nie rusza), wczytanie limitu zapytań (wczytaj_limit_zapytan), potem okno
-// główne, po 2 s pętla odświeżania z update_dane. Wpisu startu po zalogowaniu nie rusza: ten zmienia tylko
-// zapis okna ustawień. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
+// Wejście procesu: QApplication z motywem i językiem; pulpit, który nie może działać (droga_startu: nie
+// uruchomił go uruchamiacz), pokazuje powiadomienie odmowy i wraca z kodem 1, nic nie tworząc. Dalej prośba
+// sesji o koniec (SIGTERM, SIGHUP, SIGINT) jako zwyczajny koniec kodem 0 z linią linia_konca_sesji
+// i zwolnionym czuwaniem, na osobnym wątku próba połączenia (lista statusów, przy błędzie powiadomienie),
+// tworzenie_bazy, brakujące kolumny z wartościami domyślnymi (odczekanie "5", limit_zapytan "60",
+// uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu "NIE"; istniejących wartości nie rusza), brakujący
+// wpis startu po zalogowaniu przy ustawieniu TAK (start_po_zalogowaniu::przywroc; poza tym wpis zmienia
+// tylko zapis okna ustawień), wczytanie limitu zapytań (wczytaj_limit_zapytan), potem okno główne, po 2 s
+// pętla odświeżania z update_dane. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego.
 int uruchom(const char* nazwa_programu);
 
 }  // namespace zelvano

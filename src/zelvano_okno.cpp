@@ -14,6 +14,7 @@
 
 #include "config.h"
 #include "czuwanie.h"
+#include "droga_startu.h"
 #include "dziennik.h"
 #include "motyw.h"
 #include "uklad.h"
@@ -285,6 +286,7 @@ void zbuduj_okno() {
     // "800x600" to wnętrze okna pod paskiem menu.
     okno_root->resize(szerokosc_poczatkowa, wysokosc_poczatkowa + okno_root->menuBar()->sizeHint().height());
     okno_root->show();
+    droga_startu::przedstaw_okno(okno_root);
     okno_root->activateWindow();
     okno_root->setFocus();
 }

@@ -44,7 +44,8 @@ function(test_windows plik)
 endfunction()
 
 test_windows(config_test.cpp               zelvano_magazyn)
-test_windows(czuwanie_windows_test.cpp     zelvano_pulpit)
+test_windows(czuwanie_windows_test.cpp     zelvano_pulpit zelvano_adres)
+test_windows(droga_startu_windows_test.cpp zelvano_pulpit)
 test_windows(dzwiek_wav_test.cpp           zelvano_dzwiek)
 test_windows(jezyk_test.cpp                zelvano_wspolne)
 test_windows(koniec_sesji_windows_test.cpp zelvano_pulpit)
@@ -58,7 +59,8 @@ test_windows(opis_limitu_test.cpp          zelvano_usluga)
 test_windows(odtwarzacz_dzwieku_test.cpp   zelvano_dzwiek winmm)
 test_windows(powiadomienie_test.cpp        zelvano_wspolne)
 test_windows(prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
-test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine zelvano_ustawienia ole32 uuid shell32)
+test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine
+  zelvano_ustawienia zelvano_adres zelvano_testy_podrobka ole32 uuid shell32 advapi32)
 test_windows(ustawienia_test.cpp           zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
 test_windows(zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
@@ -100,6 +102,7 @@ set(ARGUMENTY_TESTU_INSTALATORA
 if(ZELVANO_INSTALATOR)
   list(APPEND ARGUMENTY_TESTU_INSTALATORA --instalator ${ZELVANO_INSTALATOR} --zip ${ZELVANO_ZIP}
     --rozlozenie ${ZELVANO_ROZLOZENIE} --skrypt-nsis ${ZELVANO_SKRYPT_NSIS} --lista ${ZELVANO_LISTA_PLIKOW}
+    --obraz ${ZELVANO_OBRAZ_INSTALATORA}
     --pomocnik $<TARGET_FILE:pomocnik_instalatora>)
 endif()
 foreach(przypadek rozlozenie importy zip wine)

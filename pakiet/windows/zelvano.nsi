@@ -2,7 +2,7 @@
 ;
 ;   makensis -INPUTCHARSET UTF8 -DWERSJA=1.0.0 -DAUTOR=... -DPROGRAM_MENU=zelvano.exe \
 ;            -DPLIKI=<rozłożenie instalacji> -DLISTA=<pliki.nsh z lista_plikow.cmake> -DWYNIK=<plik .exe> \
-;            zelvano.nsi
+;            -DOBRAZ=<obraz strony końcowej, BMP 164 x 314> zelvano.nsi
 ;
 ; Instalacja dla bieżącego użytkownika, bez uprawnień administratora: folder %LOCALAPPDATA%\Programs\Zelvano,
 ; rejestr tylko w HKCU (wpis "Aplikacje i funkcje"), skrót Zelvano w menu Start. Instalacja na starszą wersję
@@ -37,6 +37,8 @@ BrandingText "Zelvano ${WERSJA}"
 
 !define MUI_ICON "${PLIKI}\data\ikona.ico"
 !define MUI_UNICON "${PLIKI}\data\ikona.ico"
+; Obraz strony końcowej (zamiast obrazu NSIS): ikona programu na tle pulpitu, robiony przy budowaniu.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${OBRAZ}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -79,7 +81,7 @@ Function ${PRZEDROSTEK}czekaj_na_zamkniecie
   !insertmacro ZELVANO_PLIKI sprawdz_plik
   ${If} $R0 != ""
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Zelvano jest uruchomione (plik $R0 jest w użyciu). \
-Zamknij Zelvano i kliknij Ponów albo kliknij Anuluj, aby przerwać ${CO}." /SD IDCANCEL IDRETRY ponow
+Zamknij Zelvano i kliknij Ponów próbę albo kliknij Anuluj, aby przerwać ${CO}." /SD IDCANCEL IDRETRY ponow
     DetailPrint "Zelvano jest uruchomione (plik $R0 jest w użyciu): ${CO} przerwana, nic nie zmieniono."
     SetErrorLevel 2
     Abort

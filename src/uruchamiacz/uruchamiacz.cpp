@@ -121,9 +121,17 @@ Koniec ocen_koniec(const Zakonczenie& zakonczenie, bool w_oknie, const fs::path&
         break;
     }
     const int kod = zakonczenie.kod;
-    if (kod != 0 && w_oknie && !zakonczenie.po_koncu_sesji) {
+    if (kod == 0 || zakonczenie.po_koncu_sesji) {
+        return {kod, std::nullopt};
+    }
+    if (w_oknie) {
         return {kod, "Program nie uruchomił się (kod wyjścia " + std::to_string(kod) + ")" +
                          dopisek_dziennika(dziennik)};
+    }
+    if (kod_po_starcie_to_awaria) {
+        const std::string linia = "Program zakończony z kodem wyjścia " + std::to_string(kod);
+        dziennik_plikowy::dopisz(dziennik, linia);
+        return {kod, linia + dopisek_dziennika(dziennik)};
     }
     return {kod, std::nullopt};
 }

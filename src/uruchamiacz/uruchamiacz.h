@@ -66,7 +66,8 @@ inline constexpr std::chrono::milliseconds okno_startu{10000};
 struct Koniec {
     int kod = 0;  // kod wyjścia uruchamiacza: kod programu, 1 po sygnale spoza sesji, 0 po końcu od sesji
     // Treść powiadomienia "Błąd" z nazwą pliku dziennika: program wyszedł z kodem innym niż 0 w oknie
-    // startu albo zginął od czegoś spoza sesji (sygnał, w Windows kod awarii; kiedykolwiek). Nic, gdy skończył
+    // startu albo zginął od czegoś spoza sesji (sygnał, w Windows kod awarii albo kod inny niż 0 po oknie
+    // startu, zob. kod_po_starcie_to_awaria; kiedykolwiek). Nic, gdy skończył
     // się zwyczajnie albo skończyła go sesja (sygnał sesji dla programu albo przekazany przez uruchamiacz,
     // w Windows Ctrl+C albo koniec sesji dla uruchamiacza).
     std::optional<std::string> blad;
@@ -75,7 +76,8 @@ struct Koniec {
 // na koniec programu (czekaj_na_koniec). Koniec od sesji dopisuje do dziennika linię "Program zakończony
 // przez sesję (SIGTERM)" (z nazwą prośby, jak linia samego programu, który ma własną obsługę i kończy się
 // kodem 0); awaria linię "Program zakończony <opis>" ("sygnałem SIGSEGV (...)", "z kodem awarii 0xC0000005
-// (...)"). okno: okno startu liczone od wywołania (testy podają krótsze).
+// (...)", w Windows też "z kodem wyjścia 1" po oknie startu). okno: okno startu liczone od wywołania
+// (testy podają krótsze).
 Koniec doczekaj(const Uruchomiony& program, const std::filesystem::path& dziennik,
                 std::chrono::milliseconds okno = okno_startu);
 

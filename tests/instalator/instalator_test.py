@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Testy instalacji dla Windows (pakiet/windows), jeden przypadek na wywołanie:
 
-  rozlozenie  cmake --install kładzie dokładnie pliki instalacji, nic więcej
+  rozlozenie  cmake --install kładzie dokładnie pliki instalacji, nic więcej; oba programy mają manifest
+              (Windows 10 i 11, DPI każdego monitora, UTF-8) i wydawcę z konfiguracji we właściwościach pliku
   importy     każda biblioteka, której .exe albo .dll instalacji potrzebuje, jest w instalacji albo w systemie
               Windows, a każda biblioteka instalacji jest komuś potrzebna
-  zip         zip ma w folderze Zelvano\\ te same pliki, bajt w bajt, co cmake --install --strip
+  zip         zip ma w folderze Zelvano\\ te same pliki, bajt w bajt, co cmake --install --strip, i CZYTAJ.txt
   wine        instalator w cichym trybie w świeżym prefiksie Wine: pliki, skrót w menu Start, wpis
               "Aplikacje i funkcje" tylko w HKCU; odmowa przy działającym programie bez zmiany plików;
               aktualizacja starszej wersji; deinstalacja bez folderu użytkownika i cudzego skrótu Autostartu
@@ -13,6 +14,7 @@ Kod wyjścia 0: przeszedł; 77: pominięty (linia "pominięty: ..."); inaczej ni
 """
 import argparse
 import getpass
+import xml.etree.ElementTree as ET
 import os
 import re
 import shutil
@@ -133,10 +135,57 @@ def sprawdz_importy(argumenty, katalog):
     sprawdz(not zbedne, f"biblioteki, których nic nie importuje: {zbedne}")
 
 
+def manifest(plik):
+    """Manifest zaszyty w zasobach programu (XML w UTF-8 w sekcji .rsrc); None, gdy go nie ma."""
+    dane = Path(plik).read_bytes()
+    poczatek = dane.find(b"<?xml")
+    koniec = dane.find(b"</assembly>", poczatek)
+    if poczatek < 0 or koniec < 0:
+        return None
+    return ET.fromstring(dane[poczatek:koniec + len(b"</assembly>")].decode("utf-8"))
+
+
+def sprawdz_manifest(plik):
+    korzen = manifest(plik)
+    sprawdz(korzen is not None, f"{plik.name}: brak manifestu w zasobach")
+    asm1, asm3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+    zgodnosc = "{urn:schemas-microsoft-com:compatibility.v1}"
+    systemy = [e.get("Id") for e in korzen.iter(zgodnosc + "supportedOS")]
+    sprawdz(systemy == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], f"{plik.name}: supportedOS {systemy}")
+    ustawienia = {e.tag.split("}")[1]: (e.text or "").strip() for e in korzen.iter()
+                  if e.tag.split("}")[0].startswith("{http://schemas.microsoft.com/SMI/")}
+    ma_byc = {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2", "activeCodePage": "UTF-8"}
+    sprawdz(ustawienia == ma_byc, f"{plik.name}: ustawienia okien {ustawienia}, ma być {ma_byc}")
+    poziom = [e.get("level") for e in korzen.iter(asm3 + "requestedExecutionLevel")]
+    sprawdz(poziom == ["asInvoker"], f"{plik.name}: requestedExecutionLevel {poziom}")
+    sprawdz(korzen.tag == asm1 + "assembly", f"{plik.name}: korzeń manifestu {korzen.tag}")
+
+
+def wartosc_wersji(plik, nazwa):
+    """Wartość z zasobu wersji (StringFileInfo, UTF-16LE): nazwa, zera do wyrównania, tekst do zera."""
+    dane = Path(plik).read_bytes()
+    klucz = nazwa.encode("utf-16-le") + b"\0\0"
+    miejsce = dane.find(klucz)
+    if miejsce < 0:
+        return None
+    miejsce += len(klucz)
+    while dane[miejsce:miejsce + 2] == b"\0\0":
+        miejsce += 2
+    koniec = miejsce
+    while dane[koniec:koniec + 2] != b"\0\0":
+        koniec += 2
+    return dane[miejsce:koniec].decode("utf-16-le")
+
+
 def przypadek_rozlozenie(argumenty):
     with tempfile.TemporaryDirectory() as tmp:
         zainstaluj(argumenty, tmp)
         porownaj_liste(pliki_w(tmp), oczekiwane(argumenty), "cmake --install")
+        for program in (p for p in oczekiwane(argumenty) if p.endswith(".exe")):
+            sprawdz_manifest(Path(tmp) / program)
+            for nazwa in ("CompanyName", "LegalCopyright"):
+                wartosc = wartosc_wersji(Path(tmp) / program, nazwa)
+                sprawdz(wartosc == argumenty.autor, f"{program}: {nazwa} {wartosc!r}, ma być {argumenty.autor!r}")
         qt_conf = (Path(tmp) / "qt.conf").read_text()
         sprawdz("Plugins = ." in qt_conf and "Translations = ." in qt_conf,
                 f"qt.conf nie wskazuje wtyczek i tłumaczeń obok programu: {qt_conf!r}")
@@ -152,7 +201,7 @@ def przypadek_importy(argumenty):
 
 def wymagaj_instalatora(argumenty):
     if not argumenty.instalator:
-        pominiety("brak makensis (pakiet nsis), więc nie ma celu instalator")
+        pominiety("brak makensis (pakiet nsis) albo convert (pakiet imagemagick), więc nie ma celu instalator")
     for plik in (argumenty.instalator, argumenty.zip):
         sprawdz(Path(plik).is_file(), f"brak {plik}: zbuduj cel instalator")
 
@@ -168,6 +217,15 @@ def przypadek_zip(argumenty):
             poza = [n for n in nazwy if not n.startswith("Zelvano/")]
             sprawdz(not poza, f"w zipie poza folderem Zelvano/: {poza}")
             z.extractall(Path(tmp) / "zip")
+        czytaj = Path(tmp) / "zip/Zelvano/CZYTAJ.txt"
+        sprawdz(czytaj.is_file(), "w zipie brak Zelvano/CZYTAJ.txt")
+        tekst = czytaj.read_bytes()
+        sprawdz(b"\n" not in tekst.replace(b"\r\n", b""), "CZYTAJ.txt bez końców linii Windows (CRLF)")
+        tekst = tekst.decode("utf-8")
+        for fragment in (f"Zelvano {argumenty.wersja}", "zelvano.exe", "%LOCALAPPDATA%\\Zelvano",
+                         f"Wydawca: {argumenty.autor}"):
+            sprawdz(fragment in tekst, f"CZYTAJ.txt bez {fragment!r}")
+        czytaj.unlink()
         porownaj_tresc(Path(tmp) / "zip/Zelvano", instalacja, "zip")
         porownaj_tresc(argumenty.rozlozenie, instalacja, "rozłożenie instalatora")
 
@@ -254,7 +312,7 @@ def zbuduj_starsza_wersje(argumenty, katalog):
     wynik = subprocess.run(
         ["makensis", "-V1", "-INPUTCHARSET", "UTF8", "-DWERSJA=0.9.0", f"-DAUTOR={argumenty.autor}",
          f"-DPROGRAM_MENU={argumenty.program_menu}", f"-DPLIKI={pliki}", f"-DLISTA={argumenty.lista}",
-         f"-DWYNIK={wynik_exe}", argumenty.skrypt_nsis], capture_output=True, text=True)
+         f"-DWYNIK={wynik_exe}", f"-DOBRAZ={argumenty.obraz}", argumenty.skrypt_nsis], capture_output=True, text=True)
     sprawdz(wynik.returncode == 0, f"makensis wersji 0.9.0: {wynik.stdout}{wynik.stderr}")
     return wynik_exe, pliki
 
@@ -408,6 +466,7 @@ def main():
     parser.add_argument("--skrypt-nsis")
     parser.add_argument("--lista")
     parser.add_argument("--pomocnik")
+    parser.add_argument("--obraz")
     argumenty = parser.parse_args()
     if argumenty.pomocnik:
         argumenty.pomocnik = "Z:" + argumenty.pomocnik

@@ -230,7 +230,10 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
                                                {config::Klucz::status_sound_3, "NIE"},
                                                {config::Klucz::status_4, "Zwroty "},
                                                {config::Klucz::status_4_id, "204"},
-                                               {config::Klucz::status_sound_4, "NIE"}}));
+                                               {config::Klucz::status_sound_4, "NIE"},
+                                               // Jak po ponownej instalacji: start po zalogowaniu włączony
+                                               // w ustawieniach, skrótu w Autostarcie nie ma.
+                                               {config::Klucz::uruchamiaj_po_zalogowaniu, "TAK"}}));
         fs::current_path(poprzedni);
     }
 
@@ -264,6 +267,11 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
     }
     const std::optional<Geometria> g = ekran.geometria(*okno);
     ASSERT_TRUE(g);
+    // Pierwszy start z ustawieniem TAK zapisuje brakujący skrót startu po zalogowaniu.
+    const fs::path skrot_autostartu =
+        lokalne.parent_path() / "Roaming/Microsoft/Windows/Start Menu/Programs/StartUp/Zelvano.lnk";
+    EXPECT_TRUE(fs::exists(skrot_autostartu)) << dzienniki();
+    EXPECT_NE(dzienniki().find("Start po zalogowaniu przywrócony: "), std::string::npos) << dzienniki();
 
     // Liczby na czterech kafelkach, w kolorze liczb motywu.
     ASSERT_TRUE(czekaj_na_cykl(0, 30s)) << "program nie liczył zamówień\n"

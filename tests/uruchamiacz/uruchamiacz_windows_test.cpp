@@ -243,7 +243,8 @@ TEST_F(Start_fixture, KoniecProgramuZKodemAlboAwariaDajeBladZNazwaDziennika) {
     const Przypadek przypadki[] = {
         {"kod 0", uruchamiacz::okno_startu, 0, std::nullopt, ""},
         {"kod 3", uruchamiacz::okno_startu, 3, "Program nie uruchomił się (kod wyjścia 3)", ""},
-        {"kod 3", 0ms, 3, std::nullopt, ""},
+        // Po oknie startu też: pulpit sam kończy się tylko kodem 0, więc inny kod to koniec z zewnątrz.
+        {"kod 3", 0ms, 3, "Program zakończony z kodem wyjścia 3", "Program zakończony z kodem wyjścia 3\n"},
         {"awaria", uruchamiacz::okno_startu, 1, awaria, "start\n" + awaria + "\n"},
         {"awaria", 0ms, 1, awaria, "start\n" + awaria + "\n"},
     };
@@ -267,6 +268,18 @@ TEST_F(Start_fixture, KoniecProgramuZKodemAlboAwariaDajeBladZNazwaDziennika) {
             EXPECT_EQ(zapisany, p.dziennik);
         }
     }
+}
+
+// Pulpit zakończony z zewnątrz po starcie (taskkill /F, "Zakończ zadanie": TerminateProcess z kodem 1):
+// linia w dzienniku i powiadomienie "Błąd" z kodem, jak sygnał w Linuksie.
+TEST_F(Start_fixture, ZakonczonyZZewnatrzPoStarciePowiadomienieZKodem) {
+    fs::remove(dziennik);
+    const uruchamiacz::Uruchomiony program = uruchom("czekaj");
+    ASSERT_TRUE(TerminateProcess(static_cast<HANDLE>(program.proces), 1)) << GetLastError();
+    const uruchamiacz::Koniec koniec = uruchamiacz::doczekaj(program, dziennik, 0ms);
+    EXPECT_EQ(koniec.kod, 1);
+    EXPECT_EQ(koniec.blad, "Program zakończony z kodem wyjścia 1. Szczegóły w pliku " + utf8(dziennik));
+    EXPECT_THAT(zawartosc(dziennik), ::testing::EndsWith("Program zakończony z kodem wyjścia 1\n"));
 }
 
 TEST(Uruchamiacz_windows, KodyAwariiIIchOpisy) {
@@ -315,7 +328,9 @@ TEST(Uruchamiacz_windows, OcenaKoncaZOknemStartu) {
     const Przypadek przypadki[] = {
         {{R::wyjscie, 0, "", false}, true, 0, std::nullopt, ""},
         {{R::wyjscie, 2, "", false}, true, 2, "Program nie uruchomił się (kod wyjścia 2)", ""},
-        {{R::wyjscie, 2, "", false}, false, 2, std::nullopt, ""},
+        {{R::wyjscie, 2, "", false}, false, 2, "Program zakończony z kodem wyjścia 2",
+         "Program zakończony z kodem wyjścia 2\n"},
+        {{R::wyjscie, 2, "", true}, false, 2, std::nullopt, ""},
         {{R::wyjscie, 2, "", true}, true, 2, std::nullopt, ""},
         {{R::awaria, 0, "z kodem awarii 0xC00000FD (przepełnienie stosu)", false}, false, 1,
          "Program zakończony z kodem awarii 0xC00000FD (przepełnienie stosu)",

@@ -23,6 +23,11 @@ struct Uruchomiony {
     Wejscie wyjscie = -1;
 };
 
+// Czy kod wyjścia inny niż 0 po oknie startu to koniec spoza programu (zob. ocen_koniec). Nie: proces
+// zabity z zewnątrz kończy się sygnałem, który doczekaj rozpoznaje osobno, a kod 1 po oknie startu daje
+// też Qt, gdy serwer X zniknie razem z sesją.
+inline constexpr bool kod_po_starcie_to_awaria = false;
+
 // Czy jest ekran, na którym pulpit może otworzyć okno: niepuste DISPLAY albo WAYLAND_DISPLAY (wartości
 // zmiennych, nullptr dla nieustawionej).
 bool jest_ekran(const char* display, const char* wayland_display);

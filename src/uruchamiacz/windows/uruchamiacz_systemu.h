@@ -24,6 +24,11 @@ struct Uruchomiony {
     Wejscie wyjscie = nullptr;
 };
 
+// Czy kod wyjścia inny niż 0 po oknie startu to koniec spoza programu (zob. ocen_koniec). Tak: pulpit sam
+// kończy się tylko kodem 0 (zamknięcie okna, koniec sesji), a proces zakończony z zewnątrz
+// (TerminateProcess, taskkill /F, „Zakończ zadanie” w Menedżerze zadań) zostawia sam kod wyjścia, zwykle 1.
+inline constexpr bool kod_po_starcie_to_awaria = true;
+
 // Czy kod wyjścia procesu to awaria zgłoszona przez system (NTSTATUS o wadze ostrzeżenia albo błędu, bez bitu
 // kodów programów, np. 0xC0000005), a nie kod, z którym program sam wyszedł. Nie jest nią 0xC000013A
 // (STATUS_CONTROL_C_EXIT: Ctrl+C albo zamknięta konsola), bo tak kończy programy sesja.
