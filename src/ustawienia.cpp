@@ -212,7 +212,10 @@ void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
 
 // Pobranie, które nie poszło, bo nie pozwolił limit zapytań (powiadomienie już pokazane).
 struct Pominiete {};
-using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
+// Pobranie, którego nie było, bo pole tokena jest puste: usługa odpowiedziałaby tylko błędem tokena,
+// którego nikt nie wpisał. Listy dostają to samo co po pobraniu bez wyniku.
+struct Bez_tokenu {};
+using Pobranie = std::variant<Pominiete, Bez_tokenu, std::optional<std::vector<std::string>>>;
 
 // Najdłuższa przerwa między sprawdzeniami limitu przed ponownym pobraniem: limit liczy czas swoim zegarem,
 // więc zegar QTimer tylko co jakiś czas pyta, czy miejsce już jest.
@@ -229,7 +232,17 @@ void zaplanuj_ponowne_pobranie() {
 // Pobranie listy statusów na wątku GUI, który na limit zapytań nie czeka nigdy: bez miejsca w limicie
 // albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego (ponowna próba
 // po cichu, bez powiadomienia). Takie pobranie idzie jeszcze raz samo, gdy w limicie będzie miejsce.
+// Bez tokenu w polu nie pyta usługi ani nie zajmuje miejsca w limicie, a linia pod limitem nie mówi nic
+// o usłudze.
 Pobranie pobierz_statusy(bool po_cichu = false) {
+    if (!token_label_entry || token_api::bez_odstepow(token_label_entry->text().toStdString()).empty()) {
+        if (ponowne_pobranie) {
+            ponowne_pobranie->stop();
+        }
+        blad_uslugi.reset();
+        odswiez_opis_limitu();
+        return Bez_tokenu{};
+    }
     limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
     if (const auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
         if (!po_cichu) {
@@ -259,6 +272,9 @@ Pobranie pobierz_statusy(bool po_cichu = false) {
 std::string opis_wyniku(const Pobranie& pobranie) {
     if (std::holds_alternative<Pominiete>(pobranie)) {
         return "Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)";
+    }
+    if (std::holds_alternative<Bez_tokenu>(pobranie)) {
+        return "Pobrane statusy: brak, nie wysłano zapytania (brak tokenu)";
     }
     const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
     if (!wybory) {
@@ -377,8 +393,8 @@ void zamien_wybory_statusow(const Pobranie& pobranie) {
     if (std::holds_alternative<Pominiete>(pobranie)) {
         return;  // wybory zostają, jakie były
     }
-    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
-    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
+    const auto* wybory = std::get_if<std::optional<std::vector<std::string>>>(&pobranie);
+    const QStringList nowe = wybory && *wybory ? jako_lista(**wybory) : QStringList{nieaktywne};
     for (QComboBox** lista : listy_statusow) {
         if (*lista) {
             zamien_wybory(*lista, nowe);
