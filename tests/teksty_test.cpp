@@ -457,7 +457,9 @@ protected:
             QStringList nazwy{widoczne[0]->objectName()};
             for (const char* nazwa : {"powiadomienie_ikona", "powiadomienie_tytul", "powiadomienie_tresc"}) {
                 auto* l = widoczne[0]->findChild<QLabel*>(nazwa);
-                nazwy.append(l ? l->objectName() + " \"" + l->text() + "\"" : "<brak>");
+                // Ikona jest obrazkiem: jej znak to nazwa etykiety dla czytników ekranu.
+                const QString napis = l && l->text().isEmpty() ? l->accessibleName() : l ? l->text() : QString();
+                nazwy.append(l ? l->objectName() + " \"" + napis + "\"" : "<brak>");
             }
             w["powiadomienie: nazwy obiektów"] = nazwy.join(" | ");
             widoczne[0]->close();
