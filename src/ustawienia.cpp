@@ -7,8 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -200,7 +204,7 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
 void odswiez_opis_limitu();
 
 // Odpowiedź "ERROR" zostawia komunikat usługi w linii pod limitem, udane pobranie go zdejmuje; pobranie bez
-// odpowiedzi usługi (połączenie, nieczytelna treść) niczego tu nie zmienia.
+// odpowiedzi usługi (połączenie, nieczytelna tresc) niczego tu nie zmienia.
 void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
     if (wynik.blad_uslugi) {
         blad_uslugi = wynik.blad_uslugi;
@@ -426,11 +430,13 @@ void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
     QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
 }
 
-// Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
+// Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski; pięć pierwszych
+// w obszarze przewijanym.
 struct Ramki {
     QGroupBox* token = nullptr;
     std::array<QGroupBox*, 4> statusy{};
     QGroupBox* przyciski = nullptr;
+    QScrollArea* przewijanie = nullptr;
 };
 
 // Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
@@ -455,23 +461,72 @@ QWidget* zbuduj_okno() {
     return okno;
 }
 
-// Sześć ramek w jednej kolumnie.
+// Sześć ramek w jednej kolumnie: pięć ramek ustawień w obszarze przewijanym, pod nim ramka przycisków,
+// która zostaje w oknie, gdy ustawienia trzeba przewijać (dopasuj_do_ekranu).
 Ramki zbuduj_ramki(QWidget* okno) {
     auto* siatka = nowa_siatka(okno);
     siatka->setContentsMargins(0, 0, 0, 0);
     Ramki ramki;
-    ramki.token = nowa_ramka("frame_token", QString(), true, okno);
+    ramki.przewijanie = new QScrollArea(okno);
+    ramki.przewijanie->setObjectName("przewijanie_ustawien");
+    ramki.przewijanie->setFrameShape(QFrame::NoFrame);
+    ramki.przewijanie->setWidgetResizable(true);
+    ramki.przewijanie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tabulator idzie po polach (obszar sam przewija się do pola z fokusem), nie zatrzymuje się na obszarze.
+    ramki.przewijanie->setFocusPolicy(Qt::NoFocus);
+    auto* ustawienia = new QWidget(ramki.przewijanie);
+    auto* siatka_ustawien = nowa_siatka(ustawienia);
+    siatka_ustawien->setContentsMargins(0, 0, 0, 0);
+    ramki.token = nowa_ramka("frame_token", QString(), true, ustawienia);
     for (int n = 1; n <= 4; ++n) {
         ramki.statusy[n - 1] = nowa_ramka(QString("frame_status_%1").arg(n).toUtf8().constData(),
-                                          QString("Ustawienia statusu %1").arg(n), false, okno);
+                                          QString("Ustawienia statusu %1").arg(n), false, ustawienia);
     }
     ramki.przyciski = nowa_ramka("frame_button", QString(), true, okno);
-    uklad::umiesc(siatka, ramki.token, 1, 1, Qt::AlignCenter, 5, 5);
+    uklad::umiesc(siatka_ustawien, ramki.token, 1, 1, Qt::AlignCenter, 5, 5);
     for (int n = 1; n <= 4; ++n) {
-        uklad::umiesc(siatka, ramki.statusy[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
+        uklad::umiesc(siatka_ustawien, ramki.statusy[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
     }
-    uklad::umiesc(siatka, ramki.przyciski, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    ramki.przewijanie->setWidget(ustawienia);
+    siatka->addWidget(ramki.przewijanie, 1, 1);
+    siatka->setRowStretch(1, 1);
+    uklad::umiesc(siatka, ramki.przyciski, 1, 2, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
     return ramki;
+}
+
+// Zapas na pasek tytułu i brzegi okna, których przed pokazaniem okna nie znamy (Windows 10 i 11: około
+// 31 px u góry i 8 px u dołu, openbox: około 25 px).
+constexpr int zapas_na_ramke_okna = 40;
+
+// Okno tak duże jak jego tresc, o ile mieści się z ramką w obszarze roboczym ekranu (ekran bez paska
+// zadań); inaczej tak wysokie jak ten obszar, u jego góry, z przewijanymi ustawieniami i przyciskami na
+// dole, w obszarze. Położenie okna, które się mieści, wybiera system okien.
+void dopasuj_do_ekranu(QWidget* okno, const Ramki& ramki) {
+    QWidget* ustawienia = ramki.przewijanie->widget();
+    // Układy pamiętają rozmiary ramek z chwili, gdy były jeszcze puste (nieukazane okno nie przelicza
+    // układu samo).
+    ramki.token->updateGeometry();
+    for (QGroupBox* ramka : ramki.statusy) {
+        ramka->updateGeometry();
+    }
+    for (QLayout* uklad_ramki : ustawienia->findChildren<QLayout*>()) {
+        uklad_ramki->invalidate();
+    }
+    const QSize tresc = ustawienia->sizeHint();
+    QScreen* ekran = okno->screen();
+    const QRect obszar = ekran ? ekran->availableGeometry() : QRect();
+    const int przyciski = ramki.przyciski->sizeHint().height() + 2 * 5;
+    const int najwyzej = obszar.height() - zapas_na_ramke_okna;
+    const bool przewija = !obszar.isEmpty() && tresc.height() + przyciski > najwyzej;
+    ramki.przewijanie->setMinimumWidth(tresc.width() +
+                                       (przewija ? ramki.przewijanie->verticalScrollBar()->sizeHint().width() : 0));
+    const int szerokosc = std::max(okno->minimumSizeHint().width(), ramki.przewijanie->minimumWidth());
+    if (!przewija) {
+        okno->resize(szerokosc, tresc.height() + przyciski);
+        return;
+    }
+    okno->resize(szerokosc, najwyzej);
+    okno->move(obszar.left() + std::max(0, (obszar.width() - szerokosc) / 2), obszar.top());
 }
 
 // Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
@@ -651,6 +706,7 @@ void ustawienia_proces() {
     }
     const Przyciski przyciski = zbuduj_przyciski(okno, ramki.przyciski);
     ustaw_kolejnosc_tabulatora(przyciski);
+    dopasuj_do_ekranu(okno, ramki);
 
     okno->show();
     okno->raise();

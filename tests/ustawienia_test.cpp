@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
@@ -970,6 +972,51 @@ TEST_F(Ustawienia, OknoNiemodalneRamkiWKolumnieIEtykiety) {
         EXPECT_EQ(etykieta->text(), napis) << nazwa;
     }
 
+}
+
+// Ekran laptopa 1366 × 768 bez paska zadań 40 px (platforma offscreen z opisem ekranu 1366 × 728, osobny wpis
+// CTest Ustawienia.EkranLaptopa): okno z ramką do 40 px mieści się w obszarze roboczym, a przyciski są w nim.
+// Ustawienia, które nie mieszczą się w oknie, przewijają się: tabulator do dźwięku kafelka 4 pokazuje tę listę,
+// strzałka ją zmienia, a klik w "Zapisz i zamknij" zapisuje i zamyka.
+class Laptop : public Ustawienia {};
+
+TEST_F(Laptop, PrzyciskiWObszarzeRoboczymAUstawieniaPrzewijajaSie) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() > 728) {
+        GTEST_SKIP() << "pominięty: ekran wyższy niż laptop (osobny wpis CTest Ustawienia.EkranLaptopa)";
+    }
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
+    const QRect obszar = okno->screen()->availableGeometry();
+    EXPECT_TRUE(obszar.contains(okno->frameGeometry())) << "okno " << okno->frameGeometry().y() << "+"
+                                                        << okno->frameGeometry().height();
+    // Także z paskiem tytułu i brzegami systemu okien do 40 px razem (Windows 10 i 11: 31 i 8).
+    EXPECT_LE(okno->height() + 40, obszar.height());
+    for (const char* nazwa : {"Button_zapisz", "Button_zapisz_zamknij", "Button_anuluj"}) {
+        QPushButton* p = przycisk(nazwa);
+        ASSERT_NE(p, nullptr) << nazwa;
+        const QRect na_ekranie(p->mapToGlobal(QPoint(0, 0)), p->size());
+        EXPECT_TRUE(obszar.contains(na_ekranie)) << nazwa << " na y " << na_ekranie.y();
+        EXPECT_TRUE(okno->rect().contains(QRect(p->mapTo(okno, QPoint(0, 0)), p->size()))) << nazwa;
+    }
+
+    // Od pola tokena do dźwięku kafelka 4: czas, limit, dwie listy startu, cztery kafelki po dwie listy.
+    for (int i = 0; i < 12; ++i) {
+        klawisz(Qt::Key_Tab);
+    }
+    QComboBox* dzwiek_4 = lista_dzwieku(4);
+    ASSERT_EQ(QApplication::focusWidget(), dzwiek_4);
+    auto* przewijanie = okno->findChild<QScrollArea*>();
+    ASSERT_NE(przewijanie, nullptr);
+    QWidget* widok = przewijanie->viewport();
+    const QRect widoczne(widok->mapTo(okno, QPoint(0, 0)), widok->size());
+    EXPECT_TRUE(widoczne.contains(QRect(dzwiek_4->mapTo(okno, QPoint(0, 0)), dzwiek_4->size())));
+    klawisz(Qt::Key_Down);
+    EXPECT_EQ(dzwiek_4->currentText(), "NIE");
+
+    QPointer<QWidget> otwarte = okno;
+    klik(przycisk("Button_zapisz_zamknij"), przycisk("Button_zapisz_zamknij")->rect().center());
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return otwarte.isNull(); }));
+    EXPECT_EQ(zapisane(Klucz::status_sound_4), "NIE");
 }
 
 TEST_F(Ustawienia, SzerokosciPolIPrzyciskowWZnakach) {
