@@ -8,7 +8,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -124,6 +127,66 @@ void uloz() {
     }
 }
 
+// Znak ikony narysowany czcionką ikony, przycięty do narysowanych pikseli i zmniejszony (z zachowaniem
+// proporcji) do kwadratu o boku bok. Rysowany w takim rozmiarze, jaki da czcionka: czcionka emoji z jednym
+// rozmiarem bitmap (pod Wine Noto Color Emoji, 128 px) rysuje go zawsze w nim, bez względu na punkty
+// czcionki, więc o wielkości ikony nie może rozstrzygać czcionka. Płótno ma zapas na znak większy, niż
+// mówią miary czcionki. Pusty (przezroczysty) obrazek, gdy nic się nie narysowało.
+QPixmap obrazek_ikony(const QString& znak, const QFont& czcionka, int bok, qreal skala_ekranu) {
+    const QFontMetrics miary(czcionka);
+    const int miara = std::max({miary.height(), miary.horizontalAdvance(znak), miary.boundingRect(znak).width(), 1});
+    const int rozmiar = std::clamp(3 * miara, 768, 4096);
+    QImage plotno(rozmiar, rozmiar, QImage::Format_ARGB32_Premultiplied);
+    plotno.fill(Qt::transparent);
+    {
+        QPainter malarz(&plotno);
+        malarz.setFont(czcionka);
+        malarz.drawText(QPoint(rozmiar / 3, rozmiar / 3 + miary.ascent()), znak);
+    }
+    int lewo = rozmiar;
+    int gora = rozmiar;
+    int prawo = -1;
+    int dol = -1;
+    for (int y = 0; y < rozmiar; ++y) {
+        const auto* wiersz = reinterpret_cast<const QRgb*>(plotno.constScanLine(y));
+        for (int x = 0; x < rozmiar; ++x) {
+            if (qAlpha(wiersz[x]) != 0) {
+                lewo = std::min(lewo, x);
+                prawo = std::max(prawo, x);
+                gora = std::min(gora, y);
+                dol = std::max(dol, y);
+            }
+        }
+    }
+    const int bok_px = std::max(1, qRound(bok * skala_ekranu));
+    QImage ikona(bok_px, bok_px, QImage::Format_ARGB32_Premultiplied);
+    ikona.fill(Qt::transparent);
+    if (prawo >= 0) {
+        const QImage narysowane = plotno.copy(QRect(QPoint(lewo, gora), QPoint(prawo, dol)))
+                                      .scaled(bok_px, bok_px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter malarz(&ikona);
+        malarz.drawImage((bok_px - narysowane.width()) / 2, (bok_px - narysowane.height()) / 2, narysowane);
+    }
+    QPixmap obrazek = QPixmap::fromImage(ikona);
+    obrazek.setDevicePixelRatio(skala_ekranu);
+    return obrazek;
+}
+
+// Treść z miejscami łamania po separatorach ścieżek (/ i \): ścieżka pliku nie ma spacji, a ukośnik
+// wsteczny w ścieżce Windows nie jest dla Qt miejscem łamania, więc bez tego długa ścieżka wychodzi poza
+// okienko i jest ucięta. Znak łamania ma zerową szerokość (U+200B), więc widać tę samą ścieżkę.
+QString z_lamaniem_sciezek(const QString& tresc) {
+    QString wynik;
+    wynik.reserve(tresc.size() + tresc.size() / 8);
+    for (const QChar znak : tresc) {
+        wynik.append(znak);
+        if (znak == u'/' || znak == u'\\') {
+            wynik.append(QChar(0x200B));
+        }
+    }
+    return wynik;
+}
+
 void wypusc(Powiadomienie* okno) {
     std::erase_if(otwarte, [okno](const QPointer<Powiadomienie>& p) { return p.isNull() || p == okno; });
 }
@@ -194,8 +257,12 @@ Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int cza
     ramka->setFrameStyle(QFrame::Box | QFrame::Plain);
     motyw::ustaw_kolory(ramka, motyw::kolor(motyw::Rola::tekst), motyw::kolor(motyw::Rola::tlo));
 
-    auto* ikona = new QLabel(QString::fromUtf8("\U0001F44D"), ramka);
+    // Ikona jako obrazek w kwadracie o boku wiersza treści, jakkolwiek duży znak da czcionka ikony; sam
+    // znak zostaje nazwą etykiety dla czytników ekranu.
+    const QString znak_ikony = QString::fromUtf8("\U0001F44D");
+    auto* ikona = new QLabel(ramka);
     ikona->setObjectName("powiadomienie_ikona");
+    ikona->setAccessibleName(znak_ikony);
     QFont czcionka = ikona->font();
     czcionka.setFamilies({powiadomienie::czcionka_ikony});
     czcionka.setPointSize(22);
@@ -210,15 +277,19 @@ Powiadomienie::Powiadomienie(const QString& tytul, const QString& tresc, int cza
     etykieta_tytulu->setFont(pogrubiona);
     etykieta_tytulu->setWordWrap(true);
 
-    auto* etykieta_tresci = new QLabel(tresc, ramka);
+    auto* etykieta_tresci = new QLabel(powiadomienie::z_lamaniem_sciezek(tresc), ramka);
     etykieta_tresci->setObjectName("powiadomienie_tresc");
     etykieta_tresci->setTextFormat(Qt::PlainText);
     etykieta_tresci->setWordWrap(true);
 
+    const int bok_ikony = etykieta_tresci->fontMetrics().height();
+    ikona->setFixedSize(bok_ikony, bok_ikony);
+    ikona->setPixmap(powiadomienie::obrazek_ikony(znak_ikony, czcionka, bok_ikony, devicePixelRatioF()));
+
     auto* siatka_ramki = new QGridLayout(ramka);
     siatka_ramki->setContentsMargins(12, 10, 12, 10);
     siatka_ramki->setHorizontalSpacing(12);
-    siatka_ramki->addWidget(ikona, 0, 0, 2, 1, Qt::AlignVCenter);
+    siatka_ramki->addWidget(ikona, 0, 0, 1, 1, Qt::AlignTop);
     siatka_ramki->addWidget(etykieta_tytulu, 0, 1);
     siatka_ramki->addWidget(etykieta_tresci, 1, 1);
     siatka_ramki->setColumnStretch(1, 1);

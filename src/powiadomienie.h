@@ -18,7 +18,9 @@ class Powiadomienie : public QWidget {
 public:
     // tytul i tresc jako zwykły tekst (bez HTML), czas_ms > 0: po nim okienko zamyka się samo. Tworzy okienko
     // niepokazane, o stałej szerokości (najwyżej 380 px i nie szersze niż ekran pulpitu) i wysokości
-    // mieszczącej zawinięty tekst. Tylko na wątku GUI, po QApplication.
+    // mieszczącej zawinięty tekst. Ikona to obrazek nie szerszy i nie wyższy niż wiersz treści, jakkolwiek
+    // duży znak da czcionka ikony; treść łamie się także po / i \ (ścieżki plików). Tylko na wątku GUI,
+    // po QApplication.
     Powiadomienie(const QString& tytul, const QString& tresc, int czas_ms);
 
     // Tytuł, z którym okienko powstało (po nim nowe powiadomienie zastępuje stare).

@@ -7,8 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -206,7 +210,7 @@ QPushButton* nowy_przycisk(const QString& napis, const char* nazwa, QGroupBox* r
 void odswiez_opis_limitu();
 
 // Odpowiedź "ERROR" zostawia komunikat usługi w linii pod limitem, udane pobranie go zdejmuje; pobranie bez
-// odpowiedzi usługi (połączenie, nieczytelna treść) niczego tu nie zmienia.
+// odpowiedzi usługi (połączenie, nieczytelna tresc) niczego tu nie zmienia.
 void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
     if (wynik.blad_uslugi) {
         blad_uslugi = wynik.blad_uslugi;
@@ -218,7 +222,10 @@ void zapamietaj_blad_uslugi(const odczyt_statusow::Wynik& wynik) {
 
 // Pobranie, które nie poszło, bo nie pozwolił limit zapytań (powiadomienie już pokazane).
 struct Pominiete {};
-using Pobranie = std::variant<Pominiete, std::optional<std::vector<std::string>>>;
+// Pobranie, którego nie było, bo pole tokena jest puste: usługa odpowiedziałaby tylko błędem tokena,
+// którego nikt nie wpisał. Listy dostają to samo co po pobraniu bez wyniku.
+struct Bez_tokenu {};
+using Pobranie = std::variant<Pominiete, Bez_tokenu, std::optional<std::vector<std::string>>>;
 
 // Najdłuższa przerwa między sprawdzeniami limitu przed ponownym pobraniem: limit liczy czas swoim zegarem,
 // więc zegar QTimer tylko co jakiś czas pyta, czy miejsce już jest.
@@ -235,7 +242,17 @@ void zaplanuj_ponowne_pobranie() {
 // Pobranie listy statusów na wątku GUI, który na limit zapytań nie czeka nigdy: bez miejsca w limicie
 // albo w przerwie po odmowie usługi zapytanie nie idzie, a powiadomienie mówi dlaczego (ponowna próba
 // po cichu, bez powiadomienia). Takie pobranie idzie jeszcze raz samo, gdy w limicie będzie miejsce.
+// Bez tokenu w polu nie pyta usługi ani nie zajmuje miejsca w limicie, a linia pod limitem nie mówi nic
+// o usłudze.
 Pobranie pobierz_statusy(bool po_cichu = false) {
+    if (!token_label_entry || token_api::bez_odstepow(token_label_entry->text().toStdString()).empty()) {
+        if (ponowne_pobranie) {
+            ponowne_pobranie->stop();
+        }
+        blad_uslugi.reset();
+        odswiez_opis_limitu();
+        return Bez_tokenu{};
+    }
     limit_zapytan::Zgoda zgoda = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
     if (const auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
         if (!po_cichu) {
@@ -265,6 +282,9 @@ Pobranie pobierz_statusy(bool po_cichu = false) {
 std::string opis_wyniku(const Pobranie& pobranie) {
     if (std::holds_alternative<Pominiete>(pobranie)) {
         return "Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)";
+    }
+    if (std::holds_alternative<Bez_tokenu>(pobranie)) {
+        return "Pobrane statusy: brak, nie wysłano zapytania (brak tokenu)";
     }
     const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
     if (!wybory) {
@@ -385,8 +405,8 @@ void zamien_wybory_statusow(const Pobranie& pobranie) {
     if (std::holds_alternative<Pominiete>(pobranie)) {
         return;  // wybory zostają, jakie były
     }
-    const auto& wybory = std::get<std::optional<std::vector<std::string>>>(pobranie);
-    const QStringList nowe = wybory ? jako_lista(*wybory) : QStringList{nieaktywne};
+    const auto* wybory = std::get_if<std::optional<std::vector<std::string>>>(&pobranie);
+    const QStringList nowe = wybory && *wybory ? jako_lista(**wybory) : QStringList{nieaktywne};
     for (QComboBox** lista : listy_statusow) {
         if (*lista) {
             zamien_wybory(*lista, nowe);
@@ -418,11 +438,13 @@ void zmiana_uzytkownika(QComboBox* lista, config::Klucz klucz) {
     QObject::connect(lista, &QComboBox::activated, [klucz] { nieodczytane.erase(klucz); });
 }
 
-// Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski.
+// Ramki okna: token (z czasem odświeżania i limitem), cztery kafelki i przyciski; pięć pierwszych
+// w obszarze przewijanym.
 struct Ramki {
     QGroupBox* token = nullptr;
     std::array<QGroupBox*, 4> statusy{};
     QGroupBox* przyciski = nullptr;
+    QScrollArea* przewijanie = nullptr;
 };
 
 // Osobne okno najwyższego poziomu, niemodalne: okno główne i jego menu działają dalej. Uchwyty jednostki
@@ -447,23 +469,72 @@ QWidget* zbuduj_okno() {
     return okno;
 }
 
-// Sześć ramek w jednej kolumnie.
+// Sześć ramek w jednej kolumnie: pięć ramek ustawień w obszarze przewijanym, pod nim ramka przycisków,
+// która zostaje w oknie, gdy ustawienia trzeba przewijać (dopasuj_do_ekranu).
 Ramki zbuduj_ramki(QWidget* okno) {
     auto* siatka = nowa_siatka(okno);
     siatka->setContentsMargins(0, 0, 0, 0);
     Ramki ramki;
-    ramki.token = nowa_ramka("frame_token", QString(), true, okno);
+    ramki.przewijanie = new QScrollArea(okno);
+    ramki.przewijanie->setObjectName("przewijanie_ustawien");
+    ramki.przewijanie->setFrameShape(QFrame::NoFrame);
+    ramki.przewijanie->setWidgetResizable(true);
+    ramki.przewijanie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tabulator idzie po polach (obszar sam przewija się do pola z fokusem), nie zatrzymuje się na obszarze.
+    ramki.przewijanie->setFocusPolicy(Qt::NoFocus);
+    auto* ustawienia = new QWidget(ramki.przewijanie);
+    auto* siatka_ustawien = nowa_siatka(ustawienia);
+    siatka_ustawien->setContentsMargins(0, 0, 0, 0);
+    ramki.token = nowa_ramka("frame_token", QString(), true, ustawienia);
     for (int n = 1; n <= 4; ++n) {
         ramki.statusy[n - 1] = nowa_ramka(QString("frame_status_%1").arg(n).toUtf8().constData(),
-                                          QString("Ustawienia statusu %1").arg(n), false, okno);
+                                          QString("Ustawienia statusu %1").arg(n), false, ustawienia);
     }
     ramki.przyciski = nowa_ramka("frame_button", QString(), true, okno);
-    uklad::umiesc(siatka, ramki.token, 1, 1, Qt::AlignCenter, 5, 5);
+    uklad::umiesc(siatka_ustawien, ramki.token, 1, 1, Qt::AlignCenter, 5, 5);
     for (int n = 1; n <= 4; ++n) {
-        uklad::umiesc(siatka, ramki.statusy[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
+        uklad::umiesc(siatka_ustawien, ramki.statusy[n - 1], 1, n + 1, Qt::AlignLeft | Qt::AlignVCenter, 5, 5);
     }
-    uklad::umiesc(siatka, ramki.przyciski, 1, 6, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
+    ramki.przewijanie->setWidget(ustawienia);
+    siatka->addWidget(ramki.przewijanie, 1, 1);
+    siatka->setRowStretch(1, 1);
+    uklad::umiesc(siatka, ramki.przyciski, 1, 2, Qt::AlignRight | Qt::AlignVCenter, 5, 5);
     return ramki;
+}
+
+// Zapas na pasek tytułu i brzegi okna, których przed pokazaniem okna nie znamy (Windows 10 i 11: około
+// 31 px u góry i 8 px u dołu, openbox: około 25 px).
+constexpr int zapas_na_ramke_okna = 40;
+
+// Okno tak duże jak jego tresc, o ile mieści się z ramką w obszarze roboczym ekranu (ekran bez paska
+// zadań); inaczej tak wysokie jak ten obszar, u jego góry, z przewijanymi ustawieniami i przyciskami na
+// dole, w obszarze. Położenie okna, które się mieści, wybiera system okien.
+void dopasuj_do_ekranu(QWidget* okno, const Ramki& ramki) {
+    QWidget* ustawienia = ramki.przewijanie->widget();
+    // Układy pamiętają rozmiary ramek z chwili, gdy były jeszcze puste (nieukazane okno nie przelicza
+    // układu samo).
+    ramki.token->updateGeometry();
+    for (QGroupBox* ramka : ramki.statusy) {
+        ramka->updateGeometry();
+    }
+    for (QLayout* uklad_ramki : ustawienia->findChildren<QLayout*>()) {
+        uklad_ramki->invalidate();
+    }
+    const QSize tresc = ustawienia->sizeHint();
+    QScreen* ekran = okno->screen();
+    const QRect obszar = ekran ? ekran->availableGeometry() : QRect();
+    const int przyciski = ramki.przyciski->sizeHint().height() + 2 * 5;
+    const int najwyzej = obszar.height() - zapas_na_ramke_okna;
+    const bool przewija = !obszar.isEmpty() && tresc.height() + przyciski > najwyzej;
+    ramki.przewijanie->setMinimumWidth(tresc.width() +
+                                       (przewija ? ramki.przewijanie->verticalScrollBar()->sizeHint().width() : 0));
+    const int szerokosc = std::max(okno->minimumSizeHint().width(), ramki.przewijanie->minimumWidth());
+    if (!przewija) {
+        okno->resize(szerokosc, tresc.height() + przyciski);
+        return;
+    }
+    okno->resize(szerokosc, najwyzej);
+    okno->move(obszar.left() + std::max(0, (obszar.width() - szerokosc) / 2), obszar.top());
 }
 
 // Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
@@ -649,6 +720,7 @@ void ustawienia_proces() {
     }
     const Przyciski przyciski = zbuduj_przyciski(okno, ramki.przyciski);
     ustaw_kolejnosc_tabulatora(przyciski);
+    dopasuj_do_ekranu(okno, ramki);
 
     okno->show();
     okno->raise();

@@ -67,7 +67,9 @@ inline constexpr int przerwa_w_pisaniu_ms = 700;
 // drugie. Czyta ustawienia po jednym kluczu w kolejności token, odczekanie, limit_zapytan,
 // uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, status_1, status_sound_1, … status_4,
 // status_sound_4 i raz pobiera listę statusów (gdy pozwala limit zapytań;
-// inaczej powiadomienie "Limit zapytań" i listy bez wyborów). Pisze jedną linię "Pobrane statusy: …".
+// inaczej powiadomienie "Limit zapytań" i listy bez wyborów). Z pustym tokenem (także po zapisie z pola,
+// które użytkownik opróżnił) żadne pobranie nie idzie: listy jak po pobraniu bez wyniku, a linia
+// limit_zapytan_opis bez komunikatu usługi. Pisze jedną linię "Pobrane statusy: …".
 // Klucz, którego nie dało się odczytać, pokazuje zastępstwo i jest zapamiętany jako nieodczytany.
 // Gdy pobranie listy (przy otwarciu albo po pisaniu tokena) dostanie od usługi "ERROR", linia
 // limit_zapytan_opis pokazuje "BaseLinker: " i komunikat usługi (bez powiadomienia) aż do następnego

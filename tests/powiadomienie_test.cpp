@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QGuiApplication>
 #include <QDialog>
 #include <QLabel>
@@ -64,7 +67,7 @@ TEST_F(PowiadomienieTest, PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego) {
     EXPECT_EQ(tekst(p, "powiadomienie_tresc"), QString("Nie udało się pobrać statusów"));
     auto* ikona = p->findChild<QLabel*>("powiadomienie_ikona");
     ASSERT_NE(ikona, nullptr);
-    EXPECT_EQ(ikona->text(), QString::fromUcs4(U"\U0001F44D"));
+    EXPECT_EQ(ikona->accessibleName(), QString::fromUcs4(U"\U0001F44D"));
     EXPECT_TRUE(ikona->font().families().contains(powiadomienie::czcionka_ikony));
 
     // Bez rodzica, bez przesunięcia: górna krawędź ekranu, środek w poziomie.
@@ -85,6 +88,57 @@ TEST_F(PowiadomienieTest, DlugaTrescMiesciSieWOknie) {
     ASSERT_NE(tresc, nullptr);
     // Zawinięty tekst mieści się w całości w swojej etykiecie.
     EXPECT_GE(tresc->height(), tresc->heightForWidth(tresc->width()));
+}
+
+// Ikona rysowana czcionką emoji, która ma tylko bitmapy jednego dużego rozmiaru (Noto Color Emoji: 136 px;
+// pod Wine rysowana zawsze w nim), nie jest ani szersza, ani wyższa niż wiersz treści i widać ją; treść ze
+// ścieżką pliku łamie się po separatorach, więc żaden wiersz nie wychodzi poza etykietę.
+TEST_F(PowiadomienieTest, IkonaWWierszuTresciAScieszkaLamieSiePoSeparatorach) {
+    const QString sciezki[] = {
+        "Zelvano nie uruchomiło się. Szczegóły w pliku "
+        "C:\\Users\\sprzedawcamagazynglowny\\AppData\\Local\\Zelvano\\zelvano.log",
+        "Zelvano nie uruchomiło się. Szczegóły w pliku /home/sprzedawcamagazynglowny/.local/share/zelvano/zelvano.log",
+    };
+    for (const QString& tresc : sciezki) {
+        SCOPED_TRACE(tresc.toStdString());
+        powiadomienie::pokaz("Błąd", tresc);
+        ASSERT_EQ(widoczne().size(), 1u);
+        Powiadomienie* p = widoczne().front();
+        auto* ikona = p->findChild<QLabel*>("powiadomienie_ikona");
+        auto* etykieta = p->findChild<QLabel*>("powiadomienie_tresc");
+        ASSERT_TRUE(ikona && etykieta);
+        if (QFontInfo(ikona->font()).family() != powiadomienie::czcionka_ikony) {
+            GTEST_SKIP() << "pominięty: brak czcionki " << powiadomienie::czcionka_ikony << " (jest "
+                         << QFontInfo(ikona->font()).family().toStdString() << ")";
+        }
+        const QFontMetrics miary(etykieta->font());
+        EXPECT_LE(ikona->width(), miary.height()) << "wiersz treści " << miary.height();
+        EXPECT_LE(ikona->height(), miary.height()) << "wiersz treści " << miary.height();
+        EXPECT_GT(ikona->width(), 0);
+
+        // Ikonę widać: w jej miejscu na okienku są piksele inne niż tło.
+        const QImage obraz = p->grab().toImage();
+        const QRect miejsce(ikona->mapTo(p, QPoint(0, 0)), ikona->size());
+        const QRgb tlo = obraz.pixel(miejsce.topLeft() + QPoint(0, miejsce.height() + 2));
+        int innych = 0;
+        for (int y = miejsce.top(); y <= miejsce.bottom(); ++y) {
+            for (int x = miejsce.left(); x <= miejsce.right(); ++x) {
+                innych += obraz.pixel(x, y) != tlo;
+            }
+        }
+        EXPECT_GT(innych, miejsce.width() * miejsce.height() / 5) << "ikona prawie pusta";
+
+        // Cała ścieżka jest w etykiecie, a zawinięta na jej szerokości nie wychodzi poza nią.
+        EXPECT_EQ(QString(etykieta->text()).remove(QChar(0x200B)), tresc);
+        const QRect zawiniete = miary.boundingRect(QRect(0, 0, etykieta->width(), 10000), Qt::TextWordWrap,
+                                                   etykieta->text());
+        EXPECT_LE(zawiniete.width(), etykieta->width());
+        EXPECT_GE(etykieta->height(), zawiniete.height());
+        EXPECT_GE(etykieta->width(), p->width() * 3 / 4);
+        p->close();
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PowiadomienieTest, WracaOdRazuIZamykaSieSamoPoTrzechSekundach) {

@@ -198,6 +198,7 @@ protected:
         // Jak po starcie programu: kolumny startu po zalogowaniu są.
         config::dodanie_kolejnych(Klucz::uruchamiaj_po_zalogowaniu, "NIE");
         config::dodanie_kolejnych(Klucz::pelny_ekran_po_zalogowaniu, "NIE");
+        config::dodanie_pozycji(Klucz::token, "tok");
         dziennik.wyczysc();
         ustawienia::ustawienia_proces();
         QWidget* okno = ustawienia::okno_ustawienia;
@@ -273,8 +274,16 @@ protected:
         delete ustawienia::okno_ustawienia;
 
         std::filesystem::remove("zelvano.db");
+        dziennik.wyczysc();
         ustawienia::ustawienia_proces();
         ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
+        std::vector<std::string> bez_tokenu;
+        for (const std::string& l : dziennik.linie()) {
+            if (l.starts_with("Pobrane")) {
+                bez_tokenu.push_back(l);
+            }
+        }
+        w["ustawienia: linia bez tokenu"] = polacz(bez_tokenu);
         w["ustawienia: zastępcze teksty"] = ustawienia::token_label_entry->text() + " | " +
                                             ustawienia::odczekanie_label_1_combo->currentText() + " | " +
                                             ustawienia::limit_zapytan_label_1_combo->currentText() + " | " +
@@ -351,6 +360,7 @@ protected:
         config::dodanie_kolejnych(Klucz::odczekanie, "5");
         config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
         limit_zapytan::wyczysc();
+        config::dodanie_pozycji(Klucz::token, "tok");
         limit_zapytan::ustaw_limit(10);
         for (int i = 0; i < 10; ++i) {
             const auto miejsce = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
@@ -447,7 +457,9 @@ protected:
             QStringList nazwy{widoczne[0]->objectName()};
             for (const char* nazwa : {"powiadomienie_ikona", "powiadomienie_tytul", "powiadomienie_tresc"}) {
                 auto* l = widoczne[0]->findChild<QLabel*>(nazwa);
-                nazwy.append(l ? l->objectName() + " \"" + l->text() + "\"" : "<brak>");
+                // Ikona jest obrazkiem: jej znak to nazwa etykiety dla czytników ekranu.
+                const QString napis = l && l->text().isEmpty() ? l->accessibleName() : l ? l->text() : QString();
+                nazwy.append(l ? l->objectName() + " \"" + napis + "\"" : "<brak>");
             }
             w["powiadomienie: nazwy obiektów"] = nazwy.join(" | ");
             widoczne[0]->close();
@@ -678,6 +690,7 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "Nie zapisano kolumny limit_zapytan: jej wartości nie odczytano przy otwarciu okna"},
         // Limit zapytań.
         {"limit: linia bez pobrania", "Pobrane statusy: brak, nie wysłano zapytania (limit zapytań)"},
+        {"ustawienia: linia bez tokenu", "Pobrane statusy: brak, nie wysłano zapytania (brak tokenu)"},
         {"limit: powiadomienie bez miejsca",
          "Limit zapytań / Nie pobrano statusów: limit zapytań do BaseLinkera na tę minutę jest wyczerpany. "
          "Spróbuj ponownie za chwilę"},

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
@@ -52,6 +54,7 @@ using config::Klucz;
 
 // Każdy token wpisywany w testach zaczyna się tak; żadna linia dziennika nie może go zawierać.
 constexpr const char* tajny = "tajnyTOKEN";
+constexpr const char* token_konta = "tajnyTOKENkonta";
 
 // Teksty okna, gdy odczyt albo zapis zawiedzie (bajt w bajt przypina je tabela stałych tekstów w teksty_test.cpp).
 const QString zastepczy_status = ustawienia::zastepczy_status;
@@ -136,6 +139,8 @@ protected:
         config::dodanie_kolejnych(Klucz::limit_zapytan, "60");
         config::dodanie_kolejnych(Klucz::uruchamiaj_po_zalogowaniu, "NIE");
         config::dodanie_kolejnych(Klucz::pelny_ekran_po_zalogowaniu, "NIE");
+        // Token sprzedawcy już zapisany: bez tokenu okno o listę nie pyta.
+        config::dodanie_pozycji(Klucz::token, token_konta);
         limit_zapytan::wyczysc();
         std::error_code e;
         std::filesystem::remove_all(pomoce::katalog_autostartu(), e);
@@ -192,19 +197,30 @@ protected:
     std::atomic<long long> przesuniecie_s{0};  // zastępczy zegar limitu zapytań: tyle sekund naprzód
 };
 
+// Usługa jak prawdziwa: bez tokenu odpowiada tylko błędem tokena.
+fb::Odpowiedz statusy_z_tokenem(const fb::Zapytanie& z) {
+    const auto token = z.naglowek("X-BLToken");
+    return token && !token->empty() ? statusy_konta() : fb::blad("Invalid user token");
+}
+
 TEST_F(Ustawienia, SwiezyPlikPokazujeDomyslneAZapisDajeIdZeroICztery) {
+    config::dodanie_pozycji(Klucz::token, "");
+    serwer.ustaw_obsluge(statusy_z_tokenem);
     otworz();
     EXPECT_EQ(ustawienia::token_label_entry->text(), "");
     EXPECT_EQ(ustawienia::odczekanie_label_1_combo->currentText(), "5");
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(lista_statusu(n)->currentText(), "NIEAKTYWNE") << n;
-        EXPECT_EQ(wybory(lista_statusu(n)), wybory_konta) << n;
+        EXPECT_EQ(wybory(lista_statusu(n)), QStringList{}) << n;
         EXPECT_EQ(lista_dzwieku(n)->currentText(), "TAK") << n;
         EXPECT_EQ(wybory(lista_dzwieku(n)), QStringList({"TAK", "NIE"})) << n;
     }
-    // Przy otwarciu jedno pobranie, wynik w jednej linii dziennika.
-    EXPECT_EQ(serwer.ile_zapytan(), 1u);
-    EXPECT_TRUE(w_dzienniku("Pobrane statusy: [Nowe id>17, W realizacji id>18, Wysłane id>19]"));
+    // Tokenu nikt jeszcze nie wpisał: żadnego pobrania, a linia pod limitem nic nie mówi o usłudze.
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+    EXPECT_TRUE(w_dzienniku("Pobrane statusy: brak, nie wysłano zapytania (brak tokenu)"));
+    EXPECT_EQ(ustawienia::limit_zapytan_opis->text().indexOf("BaseLinker"), -1)
+        << ustawienia::limit_zapytan_opis->text().toStdString();
+    EXPECT_TRUE(zapisane_toasty().empty());
 
     dziennik.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
@@ -223,7 +239,48 @@ TEST_F(Ustawienia, SwiezyPlikPokazujeDomyslneAZapisDajeIdZeroICztery) {
     EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Informacja"), QString("Ustawienia zostały zapisane")));
     // "Zapisz" zostawia okno otwarte; zapis nie pyta usługi.
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
-    EXPECT_EQ(serwer.ile_zapytan(), 1u);
+    EXPECT_EQ(serwer.ile_zapytan(), 0u);
+}
+
+// Token wpisany w pole pobiera listę jak zawsze; pole opróżnione do końca (albo same odstępy) już nie,
+// a komunikat usługi o poprzednim, złym tokenie znika z linii pod limitem.
+TEST_F(Ustawienia, PustePoleTokenaNiePytaUslugi) {
+    config::dodanie_pozycji(Klucz::token, "zly");
+    serwer.ustaw_obsluge([](const fb::Zapytanie& z) {
+        return z.naglowek("X-BLToken") == std::optional<std::string>("zly") ? fb::blad("Invalid user token")
+                                                                           : statusy_z_tokenem(z);
+    });
+    otworz();
+    QLabel* linia = ustawienia::limit_zapytan_opis;
+    ASSERT_EQ(linia->text(), "BaseLinker: Invalid user token");
+
+    struct Krok {
+        const char* opis;
+        QString pole;
+        size_t pobran;
+        QStringList wybory;
+    };
+    const Krok kroki[] = {
+        {"pole opróżnione", "", 0, {"NIEAKTYWNE"}},
+        {"wpisany token", "t", 1, wybory_konta},
+        {"same odstępy", "  ", 0, {"NIEAKTYWNE"}},
+    };
+    for (const Krok& krok : kroki) {
+        SCOPED_TRACE(krok.opis);
+        ustawienia::token_label_entry->selectAll();
+        serwer.wyczysc_zapis();
+        dziennik.wyczysc();
+        if (krok.pole.isEmpty()) {
+            klawisz(Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), krok.pole);
+        }
+        EXPECT_EQ(ustawienia::token_label_entry->text(), krok.pole);
+        EXPECT_TRUE(czekaj_na_pobrania(krok.pobran));
+        EXPECT_EQ(wybory(lista_statusu(1)), krok.wybory);
+        EXPECT_EQ(linia->text().indexOf("BaseLinker"), -1) << linia->text().toStdString();
+        EXPECT_TRUE(zapisane_toasty().empty());
+    }
 }
 
 TEST_F(Ustawienia, PobranieMiedzyOdczytemTokenaAOdczytemCzasu) {
@@ -267,7 +324,7 @@ TEST_F(Ustawienia, PlikBezKolumnyStatusuNieZapisujeZastepstwa) {
                                           "status_3_id text, status_sound_3 text, status_4 text, status_4_id text, "
                                           "status_sound_4 text, odczekanie text, limit_zapytan text, "
                                           "uruchamiaj_po_zalogowaniu text, pelny_ekran_po_zalogowaniu text);"
-                                          "INSERT INTO ustawienia VALUES ('', 'Nowe ', '17', 'TAK', '18', 'NIE', "
+                                          "INSERT INTO ustawienia VALUES ('tajnyTOKENkonta', 'Nowe ', '17', 'TAK', '18', 'NIE', "
                                           "'NIEAKTYWNE', '', 'TAK', 'NIEAKTYWNE', '', 'TAK', '5', '60', 'NIE', 'NIE')"),
               "");
     otworz();
@@ -473,6 +530,7 @@ TEST_F(Ustawienia, PuszczenieKlawiszaZapisujeTokenIZamieniaWybory) {
         {"znów lista", statusy_konta(), wybory_konta},
     };
     QString wpisany = tajny;
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, tajny);
     for (const Krok& krok : kroki) {
         SCOPED_TRACE(krok.opis);
@@ -504,6 +562,7 @@ TEST_F(Ustawienia, PuszczenieKlawiszaZapisujeTokenIZamieniaWybory) {
 
 TEST_F(Ustawienia, KlawiszBezZmianyTekstuTezZapisujeIPobiera) {
     otworz();
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, QString(tajny) + "1");
     for (const Qt::Key kod : {Qt::Key_Shift, Qt::Key_Left, Qt::Key_Control}) {
         SCOPED_TRACE(kod);
@@ -529,8 +588,9 @@ TEST_F(Ustawienia, KlawiszBezZmianyTekstuTezZapisujeIPobiera) {
 TEST_F(Ustawienia, AnulujIZamkniecieOknaNieZapisujaNicPozaWpisanymTokenem) {
     for (const bool przyciskiem : {true, false}) {
         SCOPED_TRACE(przyciskiem ? "Anuluj" : "zamknięcie okna");
-        config::dodanie_pozycji(Klucz::token, "");
+        config::dodanie_pozycji(Klucz::token, token_konta);
         otworz();
+        ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
         QTest::keyClicks(ustawienia::token_label_entry, tajny);
         ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 0));
         ASSERT_TRUE(wybierz_mysza(lista_dzwieku(2), 1));
@@ -914,6 +974,51 @@ TEST_F(Ustawienia, OknoNiemodalneRamkiWKolumnieIEtykiety) {
 
 }
 
+// Ekran laptopa 1366 × 768 bez paska zadań 40 px (platforma offscreen z opisem ekranu 1366 × 728, osobny wpis
+// CTest Ustawienia.EkranLaptopa): okno z ramką do 40 px mieści się w obszarze roboczym, a przyciski są w nim.
+// Ustawienia, które nie mieszczą się w oknie, przewijają się: tabulator do dźwięku kafelka 4 pokazuje tę listę,
+// strzałka ją zmienia, a klik w "Zapisz i zamknij" zapisuje i zamyka.
+class Laptop : public Ustawienia {};
+
+TEST_F(Laptop, PrzyciskiWObszarzeRoboczymAUstawieniaPrzewijajaSie) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() > 728) {
+        GTEST_SKIP() << "pominięty: ekran wyższy niż laptop (osobny wpis CTest Ustawienia.EkranLaptopa)";
+    }
+    otworz();
+    QWidget* okno = ustawienia::okno_ustawienia;
+    const QRect obszar = okno->screen()->availableGeometry();
+    EXPECT_TRUE(obszar.contains(okno->frameGeometry())) << "okno " << okno->frameGeometry().y() << "+"
+                                                        << okno->frameGeometry().height();
+    // Także z paskiem tytułu i brzegami systemu okien do 40 px razem (Windows 10 i 11: 31 i 8).
+    EXPECT_LE(okno->height() + 40, obszar.height());
+    for (const char* nazwa : {"Button_zapisz", "Button_zapisz_zamknij", "Button_anuluj"}) {
+        QPushButton* p = przycisk(nazwa);
+        ASSERT_NE(p, nullptr) << nazwa;
+        const QRect na_ekranie(p->mapToGlobal(QPoint(0, 0)), p->size());
+        EXPECT_TRUE(obszar.contains(na_ekranie)) << nazwa << " na y " << na_ekranie.y();
+        EXPECT_TRUE(okno->rect().contains(QRect(p->mapTo(okno, QPoint(0, 0)), p->size()))) << nazwa;
+    }
+
+    // Od pola tokena do dźwięku kafelka 4: czas, limit, dwie listy startu, cztery kafelki po dwie listy.
+    for (int i = 0; i < 12; ++i) {
+        klawisz(Qt::Key_Tab);
+    }
+    QComboBox* dzwiek_4 = lista_dzwieku(4);
+    ASSERT_EQ(QApplication::focusWidget(), dzwiek_4);
+    auto* przewijanie = okno->findChild<QScrollArea*>();
+    ASSERT_NE(przewijanie, nullptr);
+    QWidget* widok = przewijanie->viewport();
+    const QRect widoczne(widok->mapTo(okno, QPoint(0, 0)), widok->size());
+    EXPECT_TRUE(widoczne.contains(QRect(dzwiek_4->mapTo(okno, QPoint(0, 0)), dzwiek_4->size())));
+    klawisz(Qt::Key_Down);
+    EXPECT_EQ(dzwiek_4->currentText(), "NIE");
+
+    QPointer<QWidget> otwarte = okno;
+    klik(przycisk("Button_zapisz_zamknij"), przycisk("Button_zapisz_zamknij")->rect().center());
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] { return otwarte.isNull(); }));
+    EXPECT_EQ(zapisane(Klucz::status_sound_4), "NIE");
+}
+
 TEST_F(Ustawienia, SzerokosciPolIPrzyciskowWZnakach) {
     otworz();
     // Szerokości w znakach czcionki widżetu.
@@ -942,6 +1047,7 @@ TEST_F(Ustawienia, PoleTokenaMaskujeZnaki) {
     otworz();
     // Pole tokena maskuje każdy znak.
     EXPECT_EQ(ustawienia::token_label_entry->echoMode(), QLineEdit::Password);
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, "abc");
     const QChar maska(ustawienia::token_label_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
     EXPECT_EQ(ustawienia::token_label_entry->displayText(), QString(3, maska));
@@ -1049,6 +1155,7 @@ TEST_F(Ustawienia, TabulatorPrzezCaleOknoASpacjaZapisujeIZamyka) {
 TEST_F(Ustawienia, DrugieOtwarcieWysuwaOtwarteBezNowegoPobrania) {
     otworz();
     QWidget* okno = ustawienia::okno_ustawienia;
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, tajny);
     const size_t zapytan = serwer.ile_zapytan();
     ustawienia::ustawienia_proces();
@@ -1205,6 +1312,7 @@ TEST_F(Ustawienia, PisanieTokenaPobieraListeRazPoPrzerwie) {
     serwer.wyczysc_zapis();
     dziennik.wyczysc();
     const std::string token = "0123456789abcdefghij0123456789ABCDEFGHIJ";
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     for (const char znak : token) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), znak);
         QTest::qWait(60);  // szybkie, ale ludzkie pisanie
@@ -1353,6 +1461,7 @@ TEST_F(Ustawienia, PobranieBezMiejscaWLimicieNieIdzieIListyZostaja) {
               std::make_pair(QString(ustawienia::tytul_limitu), QString(ustawienia::tresc_pelnego_limitu)));
 
     // Puszczenie klawisza: token zapisany, pobranie nie idzie, a wybory nie stają się "NIEAKTYWNE".
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     klawisz(Qt::Key_A);
     EXPECT_FALSE(czekaj_na_pobrania(1));
     EXPECT_EQ(zapisane(Klucz::token), "a");

@@ -23,6 +23,8 @@ namespace {
 using namespace program_e2e;
 
 constexpr const char* linia_bez_statusow = "Pobrane statusy: brak, nie udało się pobrać listy";
+// Token zapisany przed startem: bez tokenu okno ustawień nie pyta usługi. Porcje pisane w polu idą za nim.
+constexpr const char* zapisany_token = "zapisany";
 
 std::optional<std::string> token_w_pliku(const std::filesystem::path& katalog) {
     const auto obecny = std::filesystem::current_path();
@@ -66,7 +68,7 @@ void pisz_porcjami(const Ekran& ekran, const Program& program, const Usluga_bez_
                    const std::filesystem::path& katalog) {
     const long long na_poczatku = usluga.pobrania();
     const std::vector<std::string> porcje = {"abcde", "fghij", "klmno", "pqrst"};
-    std::string wpisane;
+    std::string wpisane = zapisany_token;
     for (const std::string& porcja : porcje) {
         const auto przed = usluga.pobrania();
         ASSERT_TRUE(ekran.wpisz(porcja));
@@ -89,6 +91,7 @@ TEST(Wayland, PisanieWPoluTokenaGdyPowiadomieniaPrzychodzaNieGubiZnakow) {
     POMIN_Z_POWODEM(kompozytor.powod_pominiecia);
     ASSERT_TRUE(kompozytor.gotowy()) << kompozytor.blad;
     pomoce::Katalog_roboczy katalog;
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, zapisany_token}}));
     Usluga_bez_statusow usluga;
     Program program(ekran, katalog.sciezka, usluga.serwer.adres(), kompozytor.srodowisko_wayland());
     // Pierwszy cykl: okno główne stoi.
@@ -106,6 +109,7 @@ TEST(Wayland, NaX11PowiadomienieUGoryNaSrodkuJedynegoMonitoraIKlawiszeZostajaWPo
     Ekran ekran;
     ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
     pomoce::Katalog_roboczy katalog;
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, zapisany_token}}));
     Usluga_bez_statusow usluga;
     Program program(ekran, katalog.sciezka, usluga.serwer.adres());
     const std::optional<std::string> okno = program.czekaj_na_okno_glowne(15s);
@@ -202,6 +206,7 @@ TEST(Wayland, PrzezXWaylandPowiadomienieNaMonitorzeZPulpitem) {
                   .kod,
               0);
     pomoce::Katalog_roboczy katalog;
+    ASSERT_TRUE(pomoce::zapisz_ustawienia({{config::Klucz::token, zapisany_token}}));
     Program program(ekran, katalog.sciezka, std::nullopt, kompozytor.srodowisko_xwayland());
     std::optional<Geometria> glowne = czekaj_na_okno_xwayland(kompozytor, program.pid, "Zelvano");
     ASSERT_TRUE(glowne) << wypisz(program.teksty()) << program.bledy();
