@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "config.h"
@@ -50,10 +51,19 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     }
 }
 
+void petla_po_zbudowaniu_okna(const std::shared_future<void>& okno_zbudowane,
+                              const std::function<void()>& praca_cyklu) {
+    czekanie::spij(czas_osiadania);
+    // Okno buduje wątek GUI dopiero po powiadomieniu z próby połączenia, a to może się pokazywać dowolnie
+    // długo (sesja po zalogowaniu, gdy menedżer okien jeszcze wstaje): przed oknem nie ma kafelków.
+    okno_zbudowane.wait();
+    petla_odswiezania(praca_cyklu);
+}
+
 namespace {
 
-// Kroki startu na wątku startowym, potem pętla odświeżania bez końca.
-void watek_startowy(const std::function<void()>& uruchom_gui) {
+// Kroki startu na wątku startowym, potem pętla odświeżania bez końca, gdy okno już jest.
+void watek_startowy(const std::function<void()>& uruchom_gui, const std::shared_future<void>& okno_zbudowane) {
     // Próba połączenia; jej wynik się nie liczy, widać ją tylko w dzienniku i powiadomieniu.
     odczyt_statusow::odczyt_statusow_proces();
     config::tworzenie_bazy();
@@ -63,8 +73,7 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     config::dodanie_kolejnych(config::Klucz::pelny_ekran_po_zalogowaniu, "NIE");
     wczytaj_limit_zapytan();
     uruchom_gui();
-    czekanie::spij(czas_osiadania);
-    petla_odswiezania(update_dane);
+    petla_po_zbudowaniu_okna(okno_zbudowane, update_dane);
 }
 
 }  // namespace
@@ -88,13 +97,16 @@ int uruchom(const char* nazwa_programu) {
     // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
     // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,
     // żeby powiadomienie z próby połączenia pokazało się, zanim powstanie jakiekolwiek okno.
+    // Pętla odświeżania rusza dopiero wtedy, gdy okno z kafelkami jest zbudowane.
     QEventLoop przed_startem;
-    std::thread(watek_startowy, [&przed_startem] {
-        watek_gui::wyslij([&przed_startem] { przed_startem.quit(); });
-    }).detach();
+    std::promise<void> okno_zbudowane;
+    std::thread(watek_startowy,
+                [&przed_startem] { watek_gui::wyslij([&przed_startem] { przed_startem.quit(); }); },
+                okno_zbudowane.get_future().share())
+        .detach();
     przed_startem.exec();
 
-    start();
+    start([&okno_zbudowane] { okno_zbudowane.set_value(); });
     // Koniec od razu: nic nie jest zatrzymywane ani sprzątane, pozostałe wątki kończą się z procesem.
     std::fflush(stdout);
     std::_Exit(0);

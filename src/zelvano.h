@@ -2,6 +2,7 @@
 // Główna jednostka: start programu, pętla odświeżania, okno z kafelkami, odświeżanie kafelków i menu.
 #include <QString>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -44,8 +45,9 @@ inline constexpr const char* kolor_mrugniecia = "#00d10a";
 // z pliku ustawień (nieudany odczyt: linia "Nie mogę ofczytać kolumny X" i pusta belka). Zamknięcie okna
 // kończy pętlę zdarzeń kodem 0. Na wątku GUI, po QApplication; nie zawodzi inaczej.
 void zbuduj_okno();
-// zbuduj_okno, potem pętla zdarzeń Qt aż do zamknięcia okna głównego.
-void start();
+// zbuduj_okno, potem po_zbudowaniu (gdy podane; np. znak dla wątku pętli, że kafelki już są), potem pętla
+// zdarzeń Qt aż do zamknięcia okna głównego.
+void start(const std::function<void()>& po_zbudowaniu = {});
 
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
 // Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
@@ -86,6 +88,12 @@ void autor();
 // odczekanie odczytane z pliku za każdym razem od nowa (liczby::sekundy_odczekania; zmiana działa od
 // najbliższego czekania), potem linia "Pętla". Na wątku pętli.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
+// Koniec startu na wątku startowym: czas osiadania (2 s przez czekanie::spij), potem czekanie, aż wątek GUI
+// zbuduje okno z kafelkami (okno_zbudowane spełnione; bez limitu, bo wcześniej cykl nie ma czego zmieniać),
+// potem petla_odswiezania z praca_cyklu. Pierwszy cykl nigdy nie idzie przed oknem, choćby próba połączenia
+// i jej powiadomienie trwały dowolnie długo. Na wątku pętli; nie wraca.
+[[noreturn]] void petla_po_zbudowaniu_okna(const std::shared_future<void>& okno_zbudowane,
+                                           const std::function<void()>& praca_cyklu);
 // Ustawia limit zapytań procesu z ustawienia limit_zapytan (nieczytelne albo spoza 1..100: 60); nieudany
 // odczyt pisze linię magazynu "Nie mogę ofczytać kolumny limit_zapytan". Start po dodaniu kolumny
 // i pętla po każdym cyklu. Odczyt, w którego trakcie okno ustawień zapisało limit, przepada
@@ -98,8 +106,9 @@ std::string linia_konca_sesji(const std::string& prosba);
 // połączenia (lista statusów, przy błędzie powiadomienie), tworzenie_bazy, brakujące kolumny z wartościami
 // domyślnymi (odczekanie "5", limit_zapytan "60", uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu
 // "NIE"; istniejących wartości nie rusza), wczytanie limitu zapytań (wczytaj_limit_zapytan), potem okno
-// główne, po 2 s pętla odświeżania z update_dane. Wpisu startu po zalogowaniu nie rusza: ten zmienia tylko
-// zapis okna ustawień. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
+// główne, po 2 s i nie przed zbudowaniem okna pętla odświeżania z update_dane (petla_po_zbudowaniu_okna).
+// Wpisu startu po zalogowaniu nie rusza: ten zmienia tylko zapis okna ustawień. Kończy proces kodem 0
+// (std::_Exit) po zamknięciu okna głównego; nie wraca inaczej.
 int uruchom(const char* nazwa_programu);
 
 }  // namespace zelvano
