@@ -40,11 +40,13 @@ inline constexpr const char* zastepczy_status = "Nie odczytano statusu";
 inline constexpr const char* zastepczy_dzwiek = "TAK";
 inline constexpr const char* zastepczy_start = "NIE";
 
-// Powiadomienie, gdy choć jeden zapis ustawień się nie udał albo został pominięty (okno zostaje otwarte).
+// Powiadomienie, gdy zapis ustawień się nie udał (okno zostaje otwarte): po tym tekście co zawiodło
+// w pliku (config::tekst_problemu), a gdy plik przyjął zapis, ale któregoś klucza nie zapisano, bo nie
+// dało się go odczytać przy otwarciu okna, tresc_pominietych.
 inline constexpr const char* tytul_bledu_zapisu = "Błąd zapisu";
-inline constexpr const char* tresc_bledu_zapisu =
-    "Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub zajęty przez "
-    "inny program i czy na dysku jest miejsce";
+inline constexpr const char* poczatek_bledu_zapisu = "Nie udało się zapisać ustawień. ";
+inline constexpr const char* tresc_pominietych =
+    "Nie zapisano ustawień, których nie udało się odczytać przy otwarciu okna. Zamknij okno i otwórz je ponownie";
 
 // Powiadomienie, gdy pobranie listy statusów nie poszło, bo nie pozwolił limit zapytań.
 inline constexpr const char* tytul_limitu = "Limit zapytań";
