@@ -52,8 +52,10 @@ void start(const std::function<void()>& po_zbudowaniu = {});
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
 // Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
 // kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Kafelek bez statusu (zapisane
-// id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat; id, którego nie dało się
-// odczytać, idzie do odczyt_ilosci jak dotąd (bez zapytania, "Błąd połączenia"). O cyklu rozstrzyga kafelek
+// id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat. Gdy id albo tokenu nie da
+// się odczytać z pliku ustawień (zajęty, nieczytelny, uszkodzony), ten kafelek i dalsze dostają bez zapytań
+// i bez dalszych odczytów tekst problemu z nazwą zelvano.db (config::tekst_problemu), a belki zostają, jakie
+// były; pasek stanu mówi wtedy o pliku, nie o połączeniu. O cyklu rozstrzyga kafelek
 // wiodący: pierwszy ze statusem (zwykle kafelek 1). Bez tokenu (pusty po zdjęciu odstępów z końców) albo
 // z tokenem ze znakiem sterującym w środku kafelki ze statusem nie pytają usługi, tylko dostają tekst, co
 // zrobić. Lista dat "[a, b, c]" w dzienniku jest zawsze kafelka 1, gdy ten się policzył. Gdy kafelek wiodący
