@@ -9,6 +9,7 @@
 
 #if !defined(_WIN32)
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #endif
 
 #include <cerrno>
@@ -525,6 +526,34 @@ TEST_F(Magazyn, ZapisTokenuNieRuszaPrawCeluDowiazaniaUrzadzeniaAniCudzegoPliku) 
         EXPECT_NE(config::odczyt_bazy(Klucz::status_1), "Nowe ");
     }
 }
+// Plik, którego użytkownik nie może czytać (0600 roota, odczyt jako nobody w procesie potomnym): odczyt
+// i zapis mówią, że pliku nie da się otworzyć, nie że jest zajęty ani uszkodzony.
+TEST_F(Magazyn, NieczytelnyDlaUzytkownikaPlikMowiDlaczego) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_praw_posix());
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "pominięty: bez roota nie ma drugiego użytkownika, któremu plik jest nieczytelny";
+    }
+    przygotuj();
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    std::fflush(nullptr);
+    const pid_t dziecko = ::fork();
+    ASSERT_GE(dziecko, 0);
+    if (dziecko == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        const config::Odczyt odczyt = config::odczyt(Klucz::status_1);
+        const config::Zapis zapis = config::zapis_razem({{Klucz::status_1, "Nowe "}});
+        ::_exit(odczyt.problem == config::Problem::nieczytelny && zapis.problem == config::Problem::nieczytelny ? 0
+                                                                                                                 : 1);
+    }
+    int stan = 0;
+    ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
+    ASSERT_TRUE(WIFEXITED(stan));
+    EXPECT_EQ(WEXITSTATUS(stan), 0);
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "NIEAKTYWNE");
+}
 #endif
+
 
 }  // namespace
