@@ -99,8 +99,8 @@ constexpr const char* tekst_bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opc
 constexpr const char* tekst_bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
 
 // Token na ten cykl: pusty (po zdjęciu odstępów z końców) to brak tokenu, ze znakiem sterującym w środku
-// to token, którego się nie wysyła. Nieodczytany zostaje licznikowi (kończy się jak błąd połączenia).
-// Nieodczytany z powodu pliku ustawień (zajęty, nieczytelny, uszkodzony): kafelki dostają tekst problemu.
+// to token, którego się nie wysyła. Nieodczytany z powodu pliku ustawień (zajęty, nieczytelny,
+// uszkodzony): kafelki dostają tekst problemu; bez wartości (NULL) zostaje licznikowi.
 enum class Token { dobry, brak, ze_znakiem_sterujacym, nieczytelny };
 
 Token stan_tokenu(std::optional<config::Problem>& problem_pliku) {
