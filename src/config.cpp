@@ -52,7 +52,7 @@ std::mutex tworzenie_pliku;
 // bo inny wątek, który zobaczy nowy plik, mógłby go otworzyć w SQLite przed naszym close().
 // Plik bez prawa zapisu (cudzy, 0444, system plików tylko do odczytu) SQLite otwiera sam do odczytu,
 // więc odczyty działają, a zawodzą tylko zapisy.
-Baza otworz() {
+Baza otworz(int* kod = nullptr) {
     {
         const std::lock_guard<std::mutex> blokada(tworzenie_pliku);
         nowy_plik::utworz(plik_bazy);
@@ -60,6 +60,9 @@ Baza otworz() {
     sqlite3* surowe = nullptr;
     const int rc = sqlite3_open_v2(plik_bazy, &surowe, SQLITE_OPEN_READWRITE, nullptr);
     Baza db(surowe);
+    if (kod) {
+        *kod = rc;
+    }
     if (rc != SQLITE_OK) {
         return nullptr;
     }
@@ -127,6 +130,54 @@ bool odczytaj(const Baza& db, const std::string& sql, std::optional<std::string>
     return do_konca(polecenie);
 }
 
+// Problem z kodu błędu SQLite ostatniego kroku.
+Problem problem_z_kodu(int kod) {
+    switch (kod & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Problem::zajety;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return Problem::nieczytelny;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return Problem::uszkodzony;
+        case SQLITE_READONLY:
+            return Problem::tylko_do_odczytu;
+        case SQLITE_FULL:
+            return Problem::brak_miejsca;
+        case SQLITE_ERROR:
+        case SQLITE_OK:
+        case SQLITE_DONE:
+            return Problem::bez_ustawien;
+        default:
+            return Problem::inny;
+    }
+}
+
+// Problem połączenia po nieudanym kroku; bez połączenia kod otwarcia.
+Problem problem_bazy(const Baza& db, int kod_otwarcia) {
+    return problem_z_kodu(db ? sqlite3_extended_errcode(db.get()) : kod_otwarcia);
+}
+
+// Odmowa zawężenia praw przed zapisem tokenu jako problem; nic, gdy token może trafić do pliku.
+std::optional<Problem> problem_zawezenia() {
+    switch (nowy_plik::tylko_dla_wlasciciela(plik_bazy)) {
+        case nowy_plik::Zawezenie::tylko_wlasciciel:
+            return std::nullopt;
+        case nowy_plik::Zawezenie::brak_pliku:
+            return Problem::nieczytelny;
+        case nowy_plik::Zawezenie::nie_zwykly_plik:
+            return Problem::nie_zwykly_plik;
+        case nowy_plik::Zawezenie::cudzy_plik:
+            return Problem::cudzy_plik;
+        case nowy_plik::Zawezenie::nie_da_sie:
+            break;
+    }
+    return Problem::inny;
+}
+
 std::string kolumna_sql(Klucz klucz) {
     return tekst("\"", nazwa(klucz), "\"");
 }
@@ -157,6 +208,32 @@ Klucz klucz_status_sound(int n) {
     return static_cast<Klucz>(3 + 3 * (n - 1));
 }
 
+std::string_view tekst_problemu(Problem problem) {
+    switch (problem) {
+        case Problem::zajety:
+            return "Plik ustawień zelvano.db jest zajęty przez inny program";
+        case Problem::nieczytelny:
+            return "Nie mogę otworzyć pliku ustawień zelvano.db: brak praw do niego albo pliku nie ma";
+        case Problem::uszkodzony:
+            return "Plik ustawień zelvano.db jest uszkodzony albo nie jest plikiem ustawień";
+        case Problem::tylko_do_odczytu:
+            return "Plik ustawień zelvano.db jest tylko do odczytu";
+        case Problem::brak_miejsca:
+            return "Na dysku nie ma miejsca na zapis pliku ustawień zelvano.db";
+        case Problem::bez_ustawien:
+            return "W pliku ustawień zelvano.db brakuje tabeli, kolumny albo wiersza ustawień";
+        case Problem::nie_zwykly_plik:
+            return "Plik ustawień zelvano.db to dowiązanie albo urządzenie, a nie zwykły plik tylko dla Ciebie: "
+                   "tokenu w nim nie zapisuję";
+        case Problem::cudzy_plik:
+            return "Plik ustawień zelvano.db należy do innego użytkownika: tokenu w nim nie zapisuję, bo ten "
+                   "mógłby go odczytać";
+        case Problem::inny:
+            break;
+    }
+    return "Błąd odczytu albo zapisu pliku ustawień zelvano.db";
+}
+
 // Stałe teksty: tabela, wiersz domyślny i linie dziennika magazynu odtąd do końca pliku; bajt w bajt,
 // z pisownią jak jest ("baze", "ofczytać"), bo czytelnicy dziennika szukają linii w tej postaci.
 void tworzenie_bazy() {
@@ -175,16 +252,21 @@ void tworzenie_bazy() {
         dziennik::wypisz("Utworzono baze konfiguracji prawidłowo");
     } else if (nowy_plik::dowiazanie_bez_celu(plik_bazy)) {
         dziennik::wypisz(dowiazanie_bez_celu_tekst);
+    } else if (nowy_plik::nie_zwykly_plik(plik_bazy)) {
+        dziennik::wypisz(nie_zwykly_plik_tekst);
     } else {
         dziennik::wypisz("Baza już istnieje");
     }
 }
 
 Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
-    Baza db = otworz();
+    int kod_otwarcia = SQLITE_OK;
+    Baza db = otworz(&kod_otwarcia);
     if (!db) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
-        return Zapis{};
+        Zapis zapis;
+        zapis.problem = problem_z_kodu(kod_otwarcia);
+        return zapis;
     }
     if (wykonaj(db, dodaj_kolumne_sql(nazwa_kolumna))) {
         dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(nazwa_kolumna)));
@@ -192,15 +274,24 @@ Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
         dziennik::wypisz(tekst("Kolumna ", nazwa(nazwa_kolumna), " istnieje"));
     }
     // Token nie trafia do pliku, który mogą czytać inni.
-    const bool wolno = nazwa_kolumna != Klucz::token || nowy_plik::tylko_dla_wlasciciela(plik_bazy);
+    Zapis zapis;
+    if (nazwa_kolumna == Klucz::token) {
+        zapis.problem = problem_zawezenia();
+        if (zapis.problem) {
+            dziennik::wypisz(tekst_problemu(*zapis.problem));
+        }
+    }
+    const bool wolno = !zapis.problem;
     const bool wykonany = wolno && wykonaj(db, ustaw_sql(nazwa_kolumna), tresc);
     const int kod_bledu = sqlite3_errcode(db.get()) & 0xff;
     // Tabela bez wiersza przyjmuje UPDATE bez błędu, ale wartość nigdzie nie trafia: to też nieudany zapis.
-    Zapis zapis;
     zapis.brak_wiersza = wykonany && sqlite3_changes(db.get()) == 0;
     const bool zmieniony = wykonany && !zapis.brak_wiersza;
     zapis.zapisany = zmieniony;
     zapis.plik_zajety = wolno && !wykonany && (kod_bledu == SQLITE_BUSY || kod_bledu == SQLITE_LOCKED);
+    if (wolno && !zmieniony) {
+        zapis.problem = zapis.brak_wiersza ? Problem::bez_ustawien : problem_z_kodu(kod_bledu);
+    }
     if (zmieniony) {
         // Wartości tokena nie wypisujemy nigdy.
         dziennik::wypisz(nazwa_kolumna == Klucz::token ? std::string("Zapisano tresc")
@@ -211,18 +302,83 @@ Zapis dodanie_pozycji(Klucz nazwa_kolumna, std::string_view tresc) {
     if (!zamknij(db)) {
         dziennik::wypisz(tekst("Tabela ", nazwa(nazwa_kolumna), " istnieje"));
         zapis.zapisany = false;
+        zapis.problem = zapis.problem.value_or(Problem::inny);
     }
     return zapis;
 }
 
-std::optional<std::string> odczyt_bazy(Klucz kolumna) {
-    Baza db = otworz();
-    std::optional<std::string> wartosc;
-    if (db && odczytaj(db, tekst("SELECT ", kolumna_sql(kolumna), " FROM ustawienia"), wartosc) && zamknij(db)) {
-        return wartosc;
+Zapis zapis_razem(const std::vector<Wartosc>& wartosci) {
+    Zapis zapis;
+    if (wartosci.empty()) {
+        zapis.zapisany = true;
+        return zapis;
     }
+    int kod_otwarcia = SQLITE_OK;
+    Baza db = otworz(&kod_otwarcia);
+    const auto nie_zapisano = [&zapis](Problem problem) {
+        zapis.problem = problem;
+        zapis.plik_zajety = problem == Problem::zajety;
+        dziennik::wypisz(tekst("Nie zapisano ustawień: ", tekst_problemu(problem)));
+        return zapis;
+    };
+    if (!db) {
+        return nie_zapisano(problem_z_kodu(kod_otwarcia));
+    }
+    for (const Wartosc& wartosc : wartosci) {
+        if (wartosc.klucz == Klucz::token) {
+            if (const std::optional<Problem> problem = problem_zawezenia()) {
+                return nie_zapisano(*problem);
+            }
+            break;
+        }
+    }
+    // Blokada zapisu od początku: transakcja nie utknie w połowie na blokadzie innego połączenia.
+    if (!wykonaj(db, "BEGIN IMMEDIATE")) {
+        return nie_zapisano(problem_bazy(db, kod_otwarcia));
+    }
+    for (const Wartosc& wartosc : wartosci) {
+        ++zapis.wykonane;
+        if (wykonaj(db, dodaj_kolumne_sql(wartosc.klucz))) {
+            dziennik::wypisz(tekst("Utworzono kolumne ", nazwa(wartosc.klucz)));
+        } else {
+            dziennik::wypisz(tekst("Kolumna ", nazwa(wartosc.klucz), " istnieje"));
+        }
+        if (!wykonaj(db, ustaw_sql(wartosc.klucz), wartosc.tresc)) {
+            dziennik::wypisz("Problem z zapisaniem treści kolumny");
+            return nie_zapisano(problem_bazy(db, kod_otwarcia));
+        }
+        if (sqlite3_changes(db.get()) == 0) {
+            dziennik::wypisz("Problem z zapisaniem treści kolumny");
+            zapis.brak_wiersza = true;
+            return nie_zapisano(Problem::bez_ustawien);
+        }
+        dziennik::wypisz(wartosc.klucz == Klucz::token ? std::string("Zapisano tresc")
+                                                       : tekst("Zapisano tresc ", wartosc.tresc));
+    }
+    if (!wykonaj(db, "COMMIT")) {
+        return nie_zapisano(problem_bazy(db, kod_otwarcia));
+    }
+    zamknij(db);
+    zapis.zapisany = true;
+    return zapis;
+}
+
+Odczyt odczyt(Klucz kolumna) {
+    int kod_otwarcia = SQLITE_OK;
+    Baza db = otworz(&kod_otwarcia);
+    Odczyt wynik;
+    if (db && odczytaj(db, tekst("SELECT ", kolumna_sql(kolumna), " FROM ustawienia"), wynik.wartosc) &&
+        zamknij(db)) {
+        return wynik;
+    }
+    wynik.problem = problem_bazy(db, kod_otwarcia);
+    wynik.wartosc.reset();
     dziennik::wypisz(tekst("Nie mogę ofczytać kolumny ", nazwa(kolumna)));
-    return std::nullopt;
+    return wynik;
+}
+
+std::optional<std::string> odczyt_bazy(Klucz kolumna) {
+    return odczyt(kolumna).wartosc;
 }
 
 void dodanie_kolejnych(Klucz nazwa_kolumna, std::string_view tresc) {

@@ -35,9 +35,31 @@ bool utworz(const char* sciezka) {
     return true;
 }
 
-bool tylko_dla_wlasciciela(const char* sciezka) {
+Zawezenie tylko_dla_wlasciciela(const char* sciezka) {
     const std::wstring nazwa = szerokie(sciezka);
-    return !nazwa.empty() && GetFileAttributesW(nazwa.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (nazwa.empty()) {
+        return Zawezenie::nie_da_sie;
+    }
+    // Sama ścieżka, bez pójścia za dowiązaniem (punktem ponownej analizy): co otwarte, to sprawdzone.
+    const HANDLE plik =
+        CreateFileW(nazwa.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (plik == INVALID_HANDLE_VALUE) {
+        const DWORD blad = GetLastError();
+        return blad == ERROR_FILE_NOT_FOUND || blad == ERROR_PATH_NOT_FOUND ? Zawezenie::brak_pliku
+                                                                             : Zawezenie::nie_da_sie;
+    }
+    Zawezenie wynik = Zawezenie::nie_da_sie;
+    BY_HANDLE_FILE_INFORMATION informacje{};
+    if (GetFileType(plik) != FILE_TYPE_DISK) {
+        wynik = Zawezenie::nie_zwykly_plik;
+    } else if (GetFileInformationByHandle(plik, &informacje)) {
+        const DWORD nie_zwykly = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+        wynik = (informacje.dwFileAttributes & nie_zwykly) != 0 ? Zawezenie::nie_zwykly_plik
+                                                                 : Zawezenie::tylko_wlasciciel;
+    }
+    CloseHandle(plik);
+    return wynik;
 }
 
 bool dowiazanie_bez_celu(const char* sciezka) {
@@ -58,6 +80,26 @@ bool dowiazanie_bez_celu(const char* sciezka) {
     }
     const DWORD blad = GetLastError();
     return blad == ERROR_FILE_NOT_FOUND || blad == ERROR_PATH_NOT_FOUND;
+}
+
+bool nie_zwykly_plik(const char* sciezka) {
+    const std::wstring nazwa = szerokie(sciezka);
+    if (nazwa.empty()) {
+        return false;
+    }
+    // Za dowiązaniem, bez prawa odczytu ani zapisu: tylko rodzaj pliku.
+    const HANDLE plik = CreateFileW(nazwa.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (plik == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION informacje{};
+    const bool nie_zwykly = GetFileType(plik) != FILE_TYPE_DISK ||
+                            (GetFileInformationByHandle(plik, &informacje) &&
+                             (informacje.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0);
+    CloseHandle(plik);
+    return nie_zwykly;
 }
 
 }  // namespace nowy_plik

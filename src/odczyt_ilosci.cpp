@@ -115,8 +115,13 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
     if (!status_id) {
         return blad_po_odczekaniu();
     }
-    // Token raz na wywołanie: ten sam na każdej stronie.
-    const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
+    // Token raz na wywołanie: ten sam na każdej stronie. Nieodczytany mówi, co z plikiem ustawień (to nie
+    // błąd połączenia), bez zapytania.
+    const config::Odczyt odczyt_tokenu = config::odczyt(config::Klucz::token);
+    if (odczyt_tokenu.problem) {
+        return Blad{std::string(config::tekst_problemu(*odczyt_tokenu.problem))};
+    }
+    const std::optional<std::string>& token = odczyt_tokenu.wartosc;
     if (!token) {
         return blad_po_odczekaniu();
     }

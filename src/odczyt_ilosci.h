@@ -34,8 +34,9 @@ inline constexpr std::chrono::milliseconds limit_czasu_getorders{10000};
 // id z ucieczkami JSON (cudzysłów, ukośnik wsteczny, znaki sterujące), reszta bajtów bez zmian.
 std::string parametry(const std::string& status_id, long long date_confirmed_from);
 
-// Liczy zamówienia w statusie, strona po stronie do pustej strony. Brak id albo tokenu (nieudany odczyt
-// ustawień) kończy się bez zapytania jak błąd połączenia; zapisany pusty tekst idzie jak każdy inny.
+// Liczy zamówienia w statusie, strona po stronie do pustej strony. Brak id kończy się bez zapytania jak
+// błąd połączenia; token, którego nie dało się odczytać z pliku ustawień, bez zapytania i od razu daje
+// tekst problemu pliku (config::tekst_problemu); zapisany pusty tekst idzie jak każdy inny.
 // Po błędzie połączenia odczekuje 2 s i oddaje "Błąd połączenia"; po "ERROR" wypisuje error_message
 // do dziennika i oddaje go od razu.
 //

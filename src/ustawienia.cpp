@@ -313,49 +313,85 @@ bool pomija_zastepstwo(Zapisy& zapisy, config::Klucz klucz, const QString& bieza
     return zapis_ustawien::pomija_zastepstwo(zapisy, nieodczytane, klucz, biezacy.toStdString());
 }
 
-// Zapis tokena z pola; "token zapisany poprawnie" mówi tylko, że pole dało się odczytać.
-void zapisz_token(Zapisy& zapisy) {
+// Token z pola do przebiegu zapisu; false, gdy nie trafi do zapisu (brak pola albo zastępstwo
+// nieodczytanego tokenu).
+bool dodaj_token(Zapisy& zapisy) {
     if (!token_label_entry) {
         dziennik::wypisz("Błąd zapisu tokena");
         zapisy.wszystko = false;
-        return;
+        return false;
     }
     const QString biezacy = token_label_entry->text();
     if (pomija_zastepstwo(zapisy, config::Klucz::token, biezacy)) {
-        return;
+        return false;
     }
-    const bool pominiety = zapisy.zajety;
     // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
     // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
-    zapis_ustawien::zapisz(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
-    if (!pominiety) {
-        dziennik::wypisz("token zapisany poprawnie");
+    zapis_ustawien::dodaj(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
+    return true;
+}
+
+// Linia tokena po zapisie: "token zapisany poprawnie" tylko, gdy trafił do pliku.
+void wypisz_linie_tokena(bool zapisany) {
+    dziennik::wypisz(zapisany ? "token zapisany poprawnie" : "Błąd zapisu tokena");
+}
+
+// Sam token (puszczenie klawisza, przerwa w pisaniu po wklejeniu): jeden zapis.
+void zapisz_token() {
+    Zapisy zapisy;
+    if (dodaj_token(zapisy)) {
+        wypisz_linie_tokena(zapis_ustawien::zapisz_razem(zapisy));
     }
 }
 
-void zapisz_status(int n, Zapisy& zapisy) {
-    const QString biezacy_tekst = (*listy_statusow[n - 1])->currentText();
+// Id statusu dla nazwy z pliku, pokazywanej od otwarcia: id jedynego wyboru listy o tej nazwie (ta sama
+// nazwa u dwóch statusów albo brak jej wśród wyborów: nic, id w pliku zostaje).
+std::optional<std::string> id_do_nazwy(const QComboBox* lista, const std::string& nazwa) {
+    std::optional<std::string> id;
+    for (int i = 0; i < lista->count(); ++i) {
+        const std::optional<odczyt_statusow::Status_z_wyboru> wybor =
+            odczyt_statusow::status_z_wyboru(lista->itemText(i).toStdString());
+        if (wybor && wybor->nazwa == nazwa) {
+            if (id && *id != wybor->id) {
+                return std::nullopt;
+            }
+            id = wybor->id;
+        }
+    }
+    return id;
+}
+
+// Nazwa i id kafelka n do przebiegu zapisu, razem. Oddaje, którą linię kafelek dostanie po zapisie:
+// true linię udanego zapisu (wybór z id), false linię błędu kafelka, nic, gdy kafelek pominięto.
+std::optional<bool> dodaj_status(int n, Zapisy& zapisy) {
+    const QComboBox* lista = *listy_statusow[n - 1];
+    const QString biezacy_tekst = lista->currentText();
     if (pomija_zastepstwo(zapisy, config::klucz_status(n), biezacy_tekst)) {
         // Bez odczytanej nazwy nie ruszamy też id: para nazwa–id zostaje taka, jaka jest w pliku.
-        return;
+        return std::nullopt;
     }
-    const bool pominiety_kafelek = zapisy.zajety;
     const std::string biezacy = biezacy_tekst.toStdString();
-    // Nazwa z pliku pokazywana od otwarcia zapisuje się z powrotem cała, z id bez zmian.
+    // Nazwa z pliku pokazywana od otwarcia zapisuje się z powrotem cała, z id, które do niej pasuje: id jej
+    // statusu z listy, a bez niego id bez zmian.
     const bool nazwa_z_pliku = nazwy_z_pliku[n - 1] == biezacy_tekst;
     const std::optional<odczyt_statusow::Status_z_wyboru> status =
         nazwa_z_pliku ? std::nullopt : odczyt_statusow::status_z_wyboru(biezacy);
-    zapis_ustawien::zapisz(zapisy, config::klucz_status(n), status ? status->nazwa : biezacy);
+    zapis_ustawien::dodaj(zapisy, config::klucz_status(n), status ? status->nazwa : biezacy);
     if (biezacy == nieaktywne) {
-        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), "0");
+        zapis_ustawien::dodaj(zapisy, config::klucz_status_id(n), "0");
+    } else if (status) {
+        zapis_ustawien::dodaj(zapisy, config::klucz_status_id(n), status->id);
+    } else if (nazwa_z_pliku) {
+        if (const std::optional<std::string> id = id_do_nazwy(lista, biezacy)) {
+            zapis_ustawien::dodaj(zapisy, config::klucz_status_id(n), *id);
+        }
     }
-    if (status) {
-        zapis_ustawien::zapisz(zapisy, config::klucz_status_id(n), status->id);
-    }
-    if (pominiety_kafelek) {
-        return;
-    }
-    if (status) {
+    return status.has_value();
+}
+
+// Linia kafelka n po zapisie: udanego tylko, gdy wybór z id trafił do pliku.
+void wypisz_linie_kafelka(int n, bool udany) {
+    if (udany) {
         dziennik::wypisz("status " + std::to_string(n) + " zapisany poprawnie");
     } else if (n == 1) {
         dziennik::wypisz("Błąd zapisu status 1 lub NIEAKTYWNE");
@@ -364,13 +400,23 @@ void zapisz_status(int n, Zapisy& zapisy) {
     }
 }
 
-// true, gdy wartość listy trafiła do pliku.
-bool zapisz_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
+// Wartość listy do przebiegu zapisu; false, gdy pominięta (zastępstwo nieodczytanej).
+bool dodaj_liste(config::Klucz klucz, const QComboBox* lista, Zapisy& zapisy) {
     const QString biezacy = lista->currentText();
     if (pomija_zastepstwo(zapisy, klucz, biezacy)) {
         return false;
     }
-    return zapis_ustawien::zapisz(zapisy, klucz, biezacy.toStdString());
+    zapis_ustawien::dodaj(zapisy, klucz, biezacy.toStdString());
+    return true;
+}
+
+// Treść powiadomienia o nieudanym zapisie: co zawiodło w pliku, a bez tego (tylko pominięte klucze) tekst
+// o pominiętych.
+QString tresc_nieudanego(const Zapisy& zapisy) {
+    if (zapisy.problem) {
+        return QString::fromUtf8(poczatek_bledu_zapisu) + tekst(std::string(config::tekst_problemu(*zapisy.problem)));
+    }
+    return QString::fromUtf8(tresc_pominietych);
 }
 
 // Start po zalogowaniu według obu list; false (z powiadomieniem), gdy się nie udał.
@@ -419,8 +465,7 @@ void zamien_wybory_statusow(const Pobranie& pobranie) {
 void po_przerwie_w_pisaniu() {
     if (token_bez_zapisu) {
         token_bez_zapisu = false;
-        Zapisy zapisy;
-        zapisz_token(zapisy);
+        zapisz_token();
     }
     zamien_wybory_statusow(pobierz_statusy());
 }
@@ -732,8 +777,7 @@ void zapis_token_on_press(QKeyEvent*) {
     if (!token_label_entry) {
         return;
     }
-    Zapisy zapisy;
-    zapisz_token(zapisy);
+    zapisz_token();
     token_bez_zapisu = false;
     if (pauza_tokena) {
         pauza_tokena->start();
@@ -744,32 +788,45 @@ void zapis_do_bazy(const std::optional<std::string>& zamknij) {
     if (!okno_ustawienia) {
         return;
     }
-    // Zapis klucz po kluczu trzyma wątek GUI (do 10 s na klucz, gdy plik zajęty).
+    // Zapis trzyma wątek GUI (do 5 s, gdy plik zajęty).
     Kursor_oczekiwania kursor;
     Zapisy zapisy;
-    zapisz_token(zapisy);
+    const bool token = dodaj_token(zapisy);
+    std::array<std::optional<bool>, 4> linie_kafelkow;
     for (int n = 1; n <= 4; ++n) {
-        zapisz_status(n, zapisy);
+        linie_kafelkow[n - 1] = dodaj_status(n, zapisy);
     }
     for (int n = 1; n <= 4; ++n) {
-        zapisz_liste(config::klucz_status_sound(n), *listy_dzwieku[n - 1], zapisy);
+        dodaj_liste(config::klucz_status_sound(n), *listy_dzwieku[n - 1], zapisy);
     }
-    zapisz_liste(config::Klucz::odczekanie, odczekanie_label_1_combo, zapisy);
-    if (zapisz_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy)) {
+    dodaj_liste(config::Klucz::odczekanie, odczekanie_label_1_combo, zapisy);
+    const bool limit = dodaj_liste(config::Klucz::limit_zapytan, limit_zapytan_label_1_combo, zapisy);
+    // Wyłączenie przez system pokazane od otwarcia: w pliku zostaje TAK, wybór użytkownika.
+    if (uruchamiaj_po_zalogowaniu_combo->currentText() != wylaczony_w_systemie) {
+        dodaj_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
+    }
+    dodaj_liste(config::Klucz::pelny_ekran_po_zalogowaniu, pelny_ekran_po_zalogowaniu_combo, zapisy);
+    // Wszystko naraz: nazwa statusu nie trafia do pliku bez swojego id, a linie "zapisany poprawnie"
+    // przychodzą dopiero po zapisie, który się udał.
+    const bool zapisane = zapis_ustawien::zapisz_razem(zapisy);
+    if (token) {
+        wypisz_linie_tokena(zapisane);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        if (linie_kafelkow[n - 1]) {
+            wypisz_linie_kafelka(n, zapisane && *linie_kafelkow[n - 1]);
+        }
+    }
+    if (zapisane && limit) {
         // Zapisany limit działa od następnego zapytania obu wątków, nie dopiero po cyklu pętli: obniżony
         // limit musi trzymać od razu, bo reszta minuty należy do innych programów sprzedawcy.
         limit_zapytan::ustaw_limit(
             limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()));
     }
-    // Wyłączenie przez system pokazane od otwarcia: w pliku zostaje TAK, wybór użytkownika.
-    if (uruchamiaj_po_zalogowaniu_combo->currentText() != wylaczony_w_systemie) {
-        zapisz_liste(config::Klucz::uruchamiaj_po_zalogowaniu, uruchamiaj_po_zalogowaniu_combo, zapisy);
-    }
-    zapisz_liste(config::Klucz::pelny_ekran_po_zalogowaniu, pelny_ekran_po_zalogowaniu_combo, zapisy);
-    if (!zapisy.wszystko) {
+    if (!zapisane || !zapisy.wszystko) {
         // Okno zostaje otwarte także przy "Zapisz i zamknij": nic z wpisanego nie przepada. Wpisu startu
         // po zalogowaniu wtedy nie ruszamy, żeby nie rozszedł się z tym, co zostało w pliku ustawień.
-        powiadomienie::pokaz(tytul_bledu_zapisu, tresc_bledu_zapisu);
+        powiadomienie::pokaz(tytul_bledu_zapisu, tresc_nieudanego(zapisy));
         return;
     }
     if (!ustaw_start_po_zalogowaniu()) {

@@ -40,11 +40,13 @@ inline constexpr const char* zastepczy_status = "Nie odczytano statusu";
 inline constexpr const char* zastepczy_dzwiek = "TAK";
 inline constexpr const char* zastepczy_start = "NIE";
 
-// Powiadomienie, gdy choć jeden zapis ustawień się nie udał albo został pominięty (okno zostaje otwarte).
+// Powiadomienie, gdy zapis ustawień się nie udał (okno zostaje otwarte): po tym tekście co zawiodło
+// w pliku (config::tekst_problemu), a gdy plik przyjął zapis, ale któregoś klucza nie zapisano, bo nie
+// dało się go odczytać przy otwarciu okna, tresc_pominietych.
 inline constexpr const char* tytul_bledu_zapisu = "Błąd zapisu";
-inline constexpr const char* tresc_bledu_zapisu =
-    "Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub zajęty przez "
-    "inny program i czy na dysku jest miejsce";
+inline constexpr const char* poczatek_bledu_zapisu = "Nie udało się zapisać ustawień. ";
+inline constexpr const char* tresc_pominietych =
+    "Nie zapisano ustawień, których nie udało się odczytać przy otwarciu okna. Zamknij okno i otwórz je ponownie";
 
 // Powiadomienie, gdy pobranie listy statusów nie poszło, bo nie pozwolił limit zapytań.
 inline constexpr const char* tytul_limitu = "Limit zapytań";
@@ -78,25 +80,30 @@ inline constexpr int przerwa_w_pisaniu_ms = 700;
 void ustawienia_proces();
 
 // Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token bez odstępów, tabulatorów
-// i znaków końca linii na końcach (linia "token zapisany poprawnie"; nie zapisuje, gdy tokenu nie
-// odczytano, a pole pokazuje zastępstwo) i odlicza od nowa przerwę w pisaniu; po niej jedno pobranie listy
-// statusów z całym tokenem wymienia wybory czterech list statusów. Pobranie (także przy otwarciu), któremu
+// i znaków końca linii na końcach (linia "token zapisany poprawnie", a gdy plik nie przyjął zapisu, "Błąd
+// zapisu tokena"; nie zapisuje, gdy tokenu nie odczytano, a pole pokazuje zastępstwo) i odlicza od nowa
+// przerwę w pisaniu; po niej jedno pobranie listy statusów z całym tokenem wymienia wybory czterech list
+// statusów. Pobranie (także przy otwarciu), któremu
 // nie pozwolił limit zapytań, zostawia wybory bez zmian i idzie samo jeszcze raz, bez powiadomienia, gdy
 // w limicie znów jest miejsce (po końcu przerwy po odmowie), dopóki okno jest otwarte.
 void zapis_token_on_press(QKeyEvent* zdarzenie);
 
 // Zapis: token, nazwa i id każdego kafelka, cztery flagi dźwięku, odczekanie, limit_zapytan,
-// uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, po kolei; gdy wszystkie trafiły do pliku, na
-// koniec start po zalogowaniu według obu list (start_po_zalogowaniu::ustaw, jego linia w dzienniku; gdy
-// zawiedzie, powiadomienie "Błąd zapisu" z tą linią, a okno zostaje otwarte).
+// uruchamiaj_po_zalogowaniu, pelny_ekran_po_zalogowaniu, po kolei w jednej transakcji
+// (zapis_ustawien::zapisz_razem): do pliku trafia wszystko albo nic. Po zapisie linie "token zapisany
+// poprawnie" i "status N zapisany poprawnie" tylko, gdy się udał (inaczej "Błąd zapisu tokena" i linie błędu
+// kafelków); gdy wszystko trafiło do pliku, na koniec start po zalogowaniu według obu list
+// (start_po_zalogowaniu::ustaw, jego linia w dzienniku; gdy zawiedzie, powiadomienie "Błąd zapisu" z tą
+// linią, a okno zostaje otwarte).
 // Wybrany status dzieli się przy ostatnim " id>" (odczyt_statusow::status_z_wyboru); nazwa z pliku
-// pokazywana od otwarcia zapisuje się z powrotem cała, a id zostaje.
+// pokazywana od otwarcia zapisuje się z powrotem cała, z id jedynego wyboru listy o tej nazwie, a bez takiego
+// wyboru id zostaje.
 // Klucz nieodczytany przy otwarciu, którego widżet wciąż pokazuje zastępstwo, nie jest zapisywany.
-// Gdy zapis zawiedzie, bo plik jest zajęty albo tabela nie ma wiersza, dalszych zapisów nie próbuje
-// (linia "Pominięto zapis kolumny <klucz>" dla każdego). Po udanym zapisie powiadomienie "Ustawienia
-// zostały zapisane" i, gdy zamknij to "zamknij", zamknięcie okna; gdy cokolwiek nie zostało zapisane,
-// powiadomienie o nieudanym zapisie, a okno zostaje otwarte. Zapisany limit_zapytan działa od razu
-// (limit_zapytan::ustaw_limit), od następnego zapytania pętli i okna. Przez cały zapis kursor oczekiwania.
+// Po udanym zapisie powiadomienie "Ustawienia zostały zapisane" i, gdy zamknij to "zamknij", zamknięcie
+// okna; gdy plik nie przyjął zapisu, powiadomienie "Błąd zapisu" z powodem (poczatek_bledu_zapisu i tekst
+// problemu), a gdy pominięto klucz nieodczytany, z tresc_pominietych; okno zostaje wtedy otwarte. Zapisany
+// limit_zapytan działa od razu (limit_zapytan::ustaw_limit), od następnego zapytania pętli i okna. Przez
+// cały zapis kursor oczekiwania.
 void zapis_do_bazy(const std::optional<std::string>& zamknij = std::nullopt);
 
 }  // namespace ustawienia

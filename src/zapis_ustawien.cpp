@@ -1,6 +1,7 @@
 // Przebieg zapisu okna ustawień: pominięcie nieodczytanych kluczy i zapisów po zajętym pliku.
 #include "zapis_ustawien.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -17,19 +18,24 @@ std::string odczytaj(Nieodczytane& nieodczytane, config::Klucz klucz, const char
     return std::move(*wartosc);
 }
 
+void dodaj(Zapisy& zapisy, config::Klucz klucz, std::string_view tresc) {
+    zapisy.wartosci.push_back({klucz, std::string(tresc)});
+}
+
 // Stałe teksty: linie pominiętych zapisów odtąd do końca pliku; bajt w bajt, bo szukają ich czytelnicy
 // dziennika i testy.
-bool zapisz(Zapisy& zapisy, config::Klucz klucz, std::string_view tresc) {
-    if (zapisy.zajety) {
-        zapisy.wszystko = false;
-        dziennik::wypisz("Pominięto zapis kolumny " + std::string(config::nazwa(klucz)));
-        return false;
+bool zapisz_razem(Zapisy& zapisy) {
+    const config::Zapis zapis = config::zapis_razem(zapisy.wartosci);
+    if (zapis.zapisany) {
+        zapisy.problem.reset();
+        return true;
     }
-    const config::Zapis zapis = config::dodanie_pozycji(klucz, tresc);
-    zapisy.wszystko = zapisy.wszystko && zapis.zapisany;
-    // Tabela bez wiersza jak zajęty plik: każdy dalszy zapis skończyłby się tak samo.
-    zapisy.zajety = zapis.plik_zajety || zapis.brak_wiersza;
-    return zapis.zapisany;
+    zapisy.problem = zapis.problem.value_or(config::Problem::inny);
+    // Wartości, których zapis próbował, mają już swoje linie magazynu.
+    for (std::size_t i = std::min(zapis.wykonane, zapisy.wartosci.size()); i < zapisy.wartosci.size(); ++i) {
+        dziennik::wypisz("Pominięto zapis kolumny " + std::string(config::nazwa(zapisy.wartosci[i].klucz)));
+    }
+    return false;
 }
 
 bool pomija_zastepstwo(Zapisy& zapisy, const Nieodczytane& nieodczytane, config::Klucz klucz,

@@ -1,11 +1,12 @@
 #pragma once
-// Przebieg zapisu okna ustawień do pliku, klucz po kluczu: klucz, którego nie odczytano przy otwarciu okna,
-// a widżet wciąż pokazuje jego zastępstwo, nie jest zapisywany (zniszczyłby wartość w pliku, której nikt
-// nie widział), a po pierwszym zapisie, który trafił na zajęty plik albo tabelę bez wiersza, dalszych się
-// nie próbuje (każdy czekałby na blokadę tyle samo albo trafił tak samo donikąd).
+// Przebieg zapisu okna ustawień do pliku, wszystkie wartości w jednej transakcji: klucz, którego nie
+// odczytano przy otwarciu okna, a widżet wciąż pokazuje jego zastępstwo, nie jest zapisywany (zniszczyłby
+// wartość w pliku, której nikt nie widział); reszta trafia do pliku cała albo wcale.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config.h"
 
@@ -20,19 +21,24 @@ using Nieodczytane = std::map<config::Klucz, std::string>;
 // zastepczy nie jest nullptr.
 std::string odczytaj(Nieodczytane& nieodczytane, config::Klucz klucz, const char* zastepczy);
 
-// Jeden przebieg zapisu okna. wszystko: każda wartość, która miała trafić do pliku, trafiła (false także
-// po kluczu pominiętym albo nieodczytanym). zajety: zapis trafił na zajęty plik albo tabelę bez wiersza,
-// więc dalsze zapisy przebiegu są tylko pomijane. Nowy przebieg zaczyna od wartości domyślnych.
+// Jeden przebieg zapisu okna: wartości zbierane po kolei i zapisywane razem, w jednej transakcji (nazwa
+// statusu nigdy nie trafia do pliku bez swojego id). wszystko: żadnego klucza nie pominięto jako
+// nieodczytanego. problem: dlaczego zapis_razem nie zapisał niczego. Nowy przebieg zaczyna od wartości
+// domyślnych.
 struct Zapisy {
     bool wszystko = true;
-    bool zajety = false;
+    std::vector<config::Wartosc> wartosci;
+    std::optional<config::Problem> problem;
 };
 
-// Zapisuje tresc w kolumnie klucza (config::dodanie_pozycji, z jego liniami dziennika) i oddaje true, gdy
-// trafiła do pliku. Gdy przebieg jest już zajety, pliku nie dotyka: pisze linię "Pominięto zapis kolumny
-// <klucz>", ustawia wszystko na false i oddaje false. Zapis, który zawiódł na zajętym pliku albo tabeli
-// bez wiersza, ustawia zajety; inny nieudany zapis (np. plik tylko do odczytu) nie zatrzymuje dalszych.
-bool zapisz(Zapisy& zapisy, config::Klucz klucz, std::string_view tresc);
+// Dokłada tresc klucza do przebiegu (pliku jeszcze nie dotyka).
+void dodaj(Zapisy& zapisy, config::Klucz klucz, std::string_view tresc);
+
+// Zapisuje wszystkie dodane wartości w jednej transakcji (config::zapis_razem, z jego liniami dziennika)
+// i oddaje true, gdy trafiły do pliku (pusty przebieg też). Gdy nie: nic z przebiegu nie trafiło, problem
+// mówi dlaczego, a każdy klucz, którego zapisu nawet nie próbowano, ma linię "Pominięto zapis kolumny
+// <klucz>". Dodane wartości zostają w przebiegu.
+bool zapisz_razem(Zapisy& zapisy);
 
 // true, gdy klucz jest w nieodczytane, a biezacy (tekst widżetu) to wciąż jego zastępstwo: wtedy klucza
 // nie trzeba i nie wolno zapisywać; funkcja pisze linię "Nie zapisano kolumny <klucz>: jej wartości nie

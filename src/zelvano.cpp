@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 #include <variant>
 
@@ -55,6 +56,15 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     }
 }
 
+void petla_po_zbudowaniu_okna(const std::shared_future<void>& okno_zbudowane,
+                              const std::function<void()>& praca_cyklu) {
+    czekanie::spij(czas_osiadania);
+    // Okno buduje wątek GUI dopiero po powiadomieniu z próby połączenia, a to może się pokazywać dowolnie
+    // długo (sesja po zalogowaniu, gdy menedżer okien jeszcze wstaje): przed oknem nie ma kafelków.
+    okno_zbudowane.wait();
+    petla_odswiezania(praca_cyklu);
+}
+
 namespace {
 
 // Wpis startu po zalogowaniu, którego brak, choć ustawienie go chce (Windows: deinstalator usuwa skrót,
@@ -73,8 +83,8 @@ void przywroc_start_po_zalogowaniu() {
     }
 }
 
-// Kroki startu na wątku startowym, potem pętla odświeżania bez końca.
-void watek_startowy(const std::function<void()>& uruchom_gui) {
+// Kroki startu na wątku startowym, potem pętla odświeżania bez końca, gdy okno już jest.
+void watek_startowy(const std::function<void()>& uruchom_gui, const std::shared_future<void>& okno_zbudowane) {
     // Próba połączenia; jej wynik się nie liczy, widać ją tylko w dzienniku i powiadomieniu.
     odczyt_statusow::odczyt_statusow_proces();
     config::tworzenie_bazy();
@@ -85,8 +95,7 @@ void watek_startowy(const std::function<void()>& uruchom_gui) {
     przywroc_start_po_zalogowaniu();
     wczytaj_limit_zapytan();
     uruchom_gui();
-    czekanie::spij(czas_osiadania);
-    petla_odswiezania(update_dane);
+    petla_po_zbudowaniu_okna(okno_zbudowane, update_dane);
 }
 
 }  // namespace
@@ -118,13 +127,16 @@ int uruchom(const char* nazwa_programu) {
     // Qt chce pętli zdarzeń na pierwszym wątku procesu, więc to on jest wątkiem GUI, a kroki startu
     // i pętla odświeżania idą na osobnym wątku. Do czasu startu okna wątek GUI obsługuje już zdarzenia,
     // żeby powiadomienie z próby połączenia pokazało się, zanim powstanie jakiekolwiek okno.
+    // Pętla odświeżania rusza dopiero wtedy, gdy okno z kafelkami jest zbudowane.
     QEventLoop przed_startem;
-    std::thread(watek_startowy, [&przed_startem] {
-        watek_gui::wyslij([&przed_startem] { przed_startem.quit(); });
-    }).detach();
+    std::promise<void> okno_zbudowane;
+    std::thread(watek_startowy,
+                [&przed_startem] { watek_gui::wyslij([&przed_startem] { przed_startem.quit(); }); },
+                okno_zbudowane.get_future().share())
+        .detach();
     przed_startem.exec();
 
-    start();
+    start([&okno_zbudowane] { okno_zbudowane.set_value(); });
     // Koniec od razu: nic nie jest zatrzymywane ani sprzątane, pozostałe wątki kończą się z procesem.
     std::fflush(stdout);
     std::_Exit(0);

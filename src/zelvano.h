@@ -2,6 +2,7 @@
 // Główna jednostka: start programu, pętla odświeżania, okno z kafelkami, odświeżanie kafelków i menu.
 #include <QString>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -44,14 +45,17 @@ inline constexpr const char* kolor_mrugniecia = "#00d10a";
 // z pliku ustawień (nieudany odczyt: linia "Nie mogę ofczytać kolumny X" i pusta belka). Zamknięcie okna
 // kończy pętlę zdarzeń kodem 0. Na wątku GUI, po QApplication; nie zawodzi inaczej.
 void zbuduj_okno();
-// zbuduj_okno, potem pętla zdarzeń Qt aż do zamknięcia okna głównego.
-void start();
+// zbuduj_okno, potem po_zbudowaniu (gdy podane; np. znak dla wątku pętli, że kafelki już są), potem pętla
+// zdarzeń Qt aż do zamknięcia okna głównego.
+void start(const std::function<void()>& po_zbudowaniu = {});
 
 // --- odświeżanie kafelków (zelvano_odswiezanie.cpp) ---
 // Jeden cykl odświeżania, na wątku pętli (zmiany okna przekazuje do wątku GUI i czeka na nie). Liczy cztery
 // kafelki (odczyt_ilosci z id statusu z ustawień), zanim cokolwiek zmieni. Kafelek bez statusu (zapisane
-// id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat; id, którego nie dało się
-// odczytać, idzie do odczyt_ilosci jak dotąd (bez zapytania, "Błąd połączenia"). O cyklu rozstrzyga kafelek
+// id "0" albo pusty tekst) nie kosztuje zapytania: ma liczbę 0 i pustą listę dat. Gdy id albo tokenu nie da
+// się odczytać z pliku ustawień (zajęty, nieczytelny, uszkodzony), ten kafelek i dalsze dostają bez zapytań
+// i bez dalszych odczytów tekst problemu z nazwą zelvano.db (config::tekst_problemu), a belki zostają, jakie
+// były; pasek stanu mówi wtedy o pliku, nie o połączeniu. O cyklu rozstrzyga kafelek
 // wiodący: pierwszy ze statusem (zwykle kafelek 1). Bez tokenu (pusty po zdjęciu odstępów z końców) albo
 // z tokenem ze znakiem sterującym w środku kafelki ze statusem nie pytają usługi, tylko dostają tekst, co
 // zrobić. Lista dat "[a, b, c]" w dzienniku jest zawsze kafelka 1, gdy ten się policzył. Gdy kafelek wiodący
@@ -86,6 +90,12 @@ void autor();
 // odczekanie odczytane z pliku za każdym razem od nowa (liczby::sekundy_odczekania; zmiana działa od
 // najbliższego czekania), potem linia "Pętla". Na wątku pętli.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
+// Koniec startu na wątku startowym: czas osiadania (2 s przez czekanie::spij), potem czekanie, aż wątek GUI
+// zbuduje okno z kafelkami (okno_zbudowane spełnione; bez limitu, bo wcześniej cykl nie ma czego zmieniać),
+// potem petla_odswiezania z praca_cyklu. Pierwszy cykl nigdy nie idzie przed oknem, choćby próba połączenia
+// i jej powiadomienie trwały dowolnie długo. Na wątku pętli; nie wraca.
+[[noreturn]] void petla_po_zbudowaniu_okna(const std::shared_future<void>& okno_zbudowane,
+                                           const std::function<void()>& praca_cyklu);
 // Ustawia limit zapytań procesu z ustawienia limit_zapytan (nieczytelne albo spoza 1..100: 60); nieudany
 // odczyt pisze linię magazynu "Nie mogę ofczytać kolumny limit_zapytan". Start po dodaniu kolumny
 // i pętla po każdym cyklu. Odczyt, w którego trakcie okno ustawień zapisało limit, przepada
@@ -101,7 +111,8 @@ std::string linia_konca_sesji(const std::string& prosba);
 // uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu "NIE"; istniejących wartości nie rusza), brakujący
 // wpis startu po zalogowaniu przy ustawieniu TAK (start_po_zalogowaniu::przywroc; poza tym wpis zmienia
 // tylko zapis okna ustawień), wczytanie limitu zapytań (wczytaj_limit_zapytan), potem okno główne, po 2 s
-// pętla odświeżania z update_dane. Kończy proces kodem 0 (std::_Exit) po zamknięciu okna głównego.
+// i nie przed zbudowaniem okna pętla odświeżania z update_dane (petla_po_zbudowaniu_okna). Kończy proces
+// kodem 0 (std::_Exit) po zamknięciu okna głównego.
 int uruchom(const char* nazwa_programu);
 
 }  // namespace zelvano

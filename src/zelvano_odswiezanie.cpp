@@ -99,11 +99,17 @@ constexpr const char* tekst_bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opc
 constexpr const char* tekst_bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
 
 // Token na ten cykl: pusty (po zdjęciu odstępów z końców) to brak tokenu, ze znakiem sterującym w środku
-// to token, którego się nie wysyła. Nieodczytany zostaje licznikowi (kończy się jak błąd połączenia).
-enum class Token { dobry, brak, ze_znakiem_sterujacym };
+// to token, którego się nie wysyła. Nieodczytany z powodu pliku ustawień (zajęty, nieczytelny,
+// uszkodzony): kafelki dostają tekst problemu; bez wartości (NULL) zostaje licznikowi.
+enum class Token { dobry, brak, ze_znakiem_sterujacym, nieczytelny };
 
-Token stan_tokenu() {
-    const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
+Token stan_tokenu(std::optional<config::Problem>& problem_pliku) {
+    const config::Odczyt odczyt = config::odczyt(config::Klucz::token);
+    if (odczyt.problem) {
+        problem_pliku = odczyt.problem;
+        return Token::nieczytelny;
+    }
+    const std::optional<std::string>& token = odczyt.wartosc;
     if (!token) {
         return Token::dobry;
     }
@@ -116,11 +122,18 @@ Token stan_tokenu() {
 
 // Wyniki cyklu i kafelek, który rozstrzyga o cyklu: pierwszy ze statusem (zwykle kafelek 1). Gdy żaden
 // nie ma statusu, nie ma go wcale, a token mówi, co pokazać zamiast "OK".
+// problem_pliku: plik ustawień nie dał się odczytać (dalszych odczytów cykl już nie próbuje, bo każdy
+// czekałby na blokadę tak samo); kafelki od tego miejsca i pasek stanu mówią, co z plikiem.
 struct Cykl {
     Wyniki wyniki;
     std::optional<int> wiodacy;
     Token token = Token::dobry;
+    std::optional<config::Problem> problem_pliku;
 };
+
+odczyt_ilosci::Blad blad_pliku(config::Problem problem) {
+    return odczyt_ilosci::Blad{std::string(config::tekst_problemu(problem))};
+}
 
 // Wszystkie cztery liczenia, zanim cokolwiek na pulpicie się zmieni. Kafelek bez statusu ma 0 bez pytania,
 // także po odmowie: jego liczba nie zależy od usługi. Bez tokenu albo z tokenem, którego nie da się
@@ -132,7 +145,18 @@ Cykl policz_kafelki() {
     const odczyt_ilosci::Blad* odmowa = nullptr;
     for (int n = 1; n <= 4; ++n) {
         odczyt_ilosci::Wynik& wynik = cykl.wyniki[n - 1];
-        const std::optional<std::string> status_id = config::odczyt_bazy(config::klucz_status_id(n));
+        const config::Odczyt odczyt_id =
+            cykl.problem_pliku ? config::Odczyt{} : config::odczyt(config::klucz_status_id(n));
+        if (odczyt_id.problem) {
+            cykl.problem_pliku = odczyt_id.problem;
+        }
+        if (cykl.problem_pliku) {
+            // Kafelek, którego id nie odczytano, liczy się jak kafelek ze statusem: o cyklu mówi plik.
+            wynik = blad_pliku(*cykl.problem_pliku);
+            cykl.wiodacy = cykl.wiodacy.value_or(n);
+            continue;
+        }
+        const std::optional<std::string>& status_id = odczyt_id.wartosc;
         if (bez_statusu(status_id)) {
             wynik = odczyt_ilosci::Ilosc{};
             continue;
@@ -140,9 +164,11 @@ Cykl policz_kafelki() {
         if (!cykl.wiodacy) {
             // Token czytany dopiero tu: cykl bez kafelka ze statusem nie potrzebuje go do liczenia.
             cykl.wiodacy = n;
-            cykl.token = stan_tokenu();
+            cykl.token = stan_tokenu(cykl.problem_pliku);
         }
-        if (cykl.token == Token::brak) {
+        if (cykl.token == Token::nieczytelny) {
+            wynik = blad_pliku(*cykl.problem_pliku);
+        } else if (cykl.token == Token::brak) {
             wynik = odczyt_ilosci::Blad{tekst_bez_tokenu};
         } else if (cykl.token == Token::ze_znakiem_sterujacym) {
             wynik = odczyt_ilosci::Blad{token_api::tekst_znaku_sterujacego};
@@ -157,7 +183,7 @@ Cykl policz_kafelki() {
         }
     }
     if (!cykl.wiodacy) {
-        cykl.token = stan_tokenu();
+        cykl.token = stan_tokenu(cykl.problem_pliku);
     }
     return cykl;
 }
@@ -217,6 +243,10 @@ void pokaz_bez_liczenia(const Cykl& cykl) {
     std::array<QString, 4> zera;
     for (int n = 1; n <= 4; ++n) {
         zera[n - 1] = tekst_wyniku(cykl.wyniki[n - 1]);
+    }
+    if (cykl.problem_pliku) {
+        ustaw_pulpit(zera, QString::fromStdString(std::string(config::tekst_problemu(*cykl.problem_pliku))));
+        return;
     }
     const char* podpowiedz = cykl.token == Token::brak                    ? tekst_bez_tokenu
                              : cykl.token == Token::ze_znakiem_sterujacym ? token_api::tekst_znaku_sterujacego
@@ -289,7 +319,10 @@ void update_dane() {
     } else {
         pokaz_nieudany_cykl(std::get<odczyt_ilosci::Blad>(cykl.wyniki[*cykl.wiodacy - 1]));
     }
-    odswiez_nazwy();
+    // Plik, którego nie dało się odczytać, nie da nazw (każdy odczyt czekałby na blokadę): belki zostają.
+    if (!cykl.problem_pliku) {
+        odswiez_nazwy();
+    }
 }
 
 }  // namespace zelvano

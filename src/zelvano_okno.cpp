@@ -291,8 +291,11 @@ void zbuduj_okno() {
     okno_root->setFocus();
 }
 
-void start() {
+void start(const std::function<void()>& po_zbudowaniu) {
     zbuduj_okno();
+    if (po_zbudowaniu) {
+        po_zbudowaniu();
+    }
     QApplication::exec();
 }
 

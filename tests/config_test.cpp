@@ -7,7 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(_WIN32)
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#endif
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -194,7 +201,7 @@ TEST_F(Magazyn, PlikKtoryNieJestBazaAlboSieNieOtwiera) {
          {"Nie mogę ofczytać kolumny status_1"},
          {"Kolumna odczekanie istnieje"}},
         {"katalog zamiast pliku", true,
-         {"Baza już istnieje"},
+         {config::nie_zwykly_plik_tekst},
          {"Tabela status_1 istnieje"},
          {"Nie mogę ofczytać kolumny status_1"},
          {"Błąd połączenia z bazą"}},
@@ -457,5 +464,96 @@ TEST_F(Magazyn, DowiazanieBezCeluMowiOTymNaStarcie) {
     config::tworzenie_bazy();
     EXPECT_THAT(dziennik.linie(), ElementsAre("Utworzono baze konfiguracji prawidłowo"));
 }
+
+#if !defined(_WIN32)
+// Zapis tokenu zmienia prawa tylko zwykłego pliku, który program sam otworzył, nigdy celu dowiązania ani
+// urządzenia, i mówi, dlaczego odmówił; start mówi prawdę o pliku, który nie jest zwykłym plikiem. Root
+// (CI) może zmienić prawa każdego pliku, więc tylko on pokazuje, że program tego nie robi; urządzenie
+// powstaje przez mknod (jak /dev/null: znakowe 1:3), cudzy plik należy do nobody.
+TEST_F(Magazyn, ZapisTokenuNieRuszaPrawCeluDowiazaniaUrzadzeniaAniCudzegoPliku) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_praw_posix());
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "pominięty: bez roota prawa cudzego pliku i urządzenia i tak się nie zmienią";
+    }
+    struct Przypadek {
+        const char* opis;
+        const char* cel;  // plik, którego prawa sprawdzamy; nullptr: sam zelvano.db
+        int prawa;
+        const char* linia_startu;
+        config::Problem problem;
+    };
+    const Przypadek przypadki[] = {
+        {"dowiązanie do urządzenia", "urzadzenie", 0666, config::nie_zwykly_plik_tekst,
+         config::Problem::nie_zwykly_plik},
+        {"dowiązanie do pliku dla wszystkich", "cel.db", 0644, "Utworzono baze konfiguracji prawidłowo",
+         config::Problem::nie_zwykly_plik},
+        {"plik innego użytkownika", nullptr, 0666, "Utworzono baze konfiguracji prawidłowo",
+         config::Problem::cudzy_plik},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        for (const char* plik : {"zelvano.db", "urzadzenie", "cel.db"}) {
+            std::remove(plik);
+        }
+        const char* sprawdzany = p.cel ? p.cel : "zelvano.db";
+        if (std::string_view(sprawdzany) == "urzadzenie") {
+            ASSERT_EQ(::mknod("urzadzenie", S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+        } else {
+            std::ofstream(sprawdzany).close();
+        }
+        ASSERT_EQ(::chmod(sprawdzany, static_cast<mode_t>(p.prawa)), 0);
+        if (p.cel) {
+            ASSERT_EQ(dowiaz(p.cel, "zelvano.db"), "");
+        } else {
+            ASSERT_EQ(::chown("zelvano.db", 65534, 65534), 0) << std::strerror(errno);
+        }
+        dziennik.wyczysc();
+        config::tworzenie_bazy();
+        EXPECT_THAT(dziennik.linie(), ElementsAre(p.linia_startu));
+
+        dziennik.wyczysc();
+        const config::Zapis zapis = config::dodanie_pozycji(Klucz::token, "tajny");
+        EXPECT_FALSE(zapis);
+        EXPECT_EQ(zapis.problem, p.problem);
+        EXPECT_THAT(dziennik.linie(), Contains(std::string(config::tekst_problemu(p.problem))));
+        const config::Zapis razem = config::zapis_razem({{Klucz::status_1, "Nowe "}, {Klucz::token, "tajny"}});
+        EXPECT_FALSE(razem);
+        EXPECT_EQ(razem.problem, p.problem);
+        struct stat st {};
+        ASSERT_EQ(::stat(sprawdzany, &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(p.prawa));
+        EXPECT_NE(config::odczyt_bazy(Klucz::token), "tajny");
+        EXPECT_NE(config::odczyt_bazy(Klucz::status_1), "Nowe ");
+    }
+}
+// Plik, którego użytkownik nie może czytać (0600 roota, odczyt jako nobody w procesie potomnym): odczyt
+// i zapis mówią, że pliku nie da się otworzyć, nie że jest zajęty ani uszkodzony.
+TEST_F(Magazyn, NieczytelnyDlaUzytkownikaPlikMowiDlaczego) {
+    POMIN_Z_POWODEM(pomoce::powod_bez_praw_posix());
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "pominięty: bez roota nie ma drugiego użytkownika, któremu plik jest nieczytelny";
+    }
+    przygotuj();
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    std::fflush(nullptr);
+    const pid_t dziecko = ::fork();
+    ASSERT_GE(dziecko, 0);
+    if (dziecko == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        const config::Odczyt odczyt = config::odczyt(Klucz::status_1);
+        const config::Zapis zapis = config::zapis_razem({{Klucz::status_1, "Nowe "}});
+        ::_exit(odczyt.problem == config::Problem::nieczytelny && zapis.problem == config::Problem::nieczytelny ? 0
+                                                                                                                 : 1);
+    }
+    int stan = 0;
+    ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
+    ASSERT_TRUE(WIFEXITED(stan));
+    EXPECT_EQ(WEXITSTATUS(stan), 0);
+    EXPECT_EQ(config::odczyt_bazy(Klucz::status_1), "NIEAKTYWNE");
+}
+#endif
+
 
 }  // namespace

@@ -467,7 +467,8 @@ TEST_F(OdczytIlosci, TokenCzytanyRazNaWywolanie) {
 }
 
 // Nieudany odczyt tokenu albo id (brak tabeli, plik zajęty dłużej niż 5 s) to nie pusty tekst: licznik
-// nic nie wysyła i kończy jak po błędzie połączenia. Zapisany pusty token i puste id idą jak każde inne.
+// nic nie wysyła. Bez id kończy jak po błędzie połączenia; tokenu nie odczytał sam, więc od razu mówi, co
+// z plikiem ustawień. Zapisany pusty token i puste id idą jak każde inne.
 TEST_F(OdczytIlosci, NieczytelnyTokenAlboIdNicNieWysyla) {
     struct Przypadek {
         const char* nazwa;
@@ -491,9 +492,12 @@ TEST_F(OdczytIlosci, NieczytelnyTokenAlboIdNicNieWysyla) {
         }
         auto wynik = odczyt_ilosci::odczyt_ilosci(p.status_id);
         ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
-        EXPECT_EQ(std::get<Blad>(wynik).tekst, blad_polaczenia);
+        const bool token_z_pliku = p.status_id.has_value();
+        EXPECT_EQ(std::get<Blad>(wynik).tekst,
+                  token_z_pliku ? std::string(config::tekst_problemu(config::Problem::bez_ustawien)) : blad_polaczenia);
         EXPECT_EQ(serwer.ile_zapytan(), 0u);
-        EXPECT_EQ(zadane_sny(), std::vector<std::chrono::milliseconds>{2000ms});
+        EXPECT_EQ(zadane_sny(), token_z_pliku ? std::vector<std::chrono::milliseconds>{}
+                                              : std::vector<std::chrono::milliseconds>{2000ms});
     }
 }
 

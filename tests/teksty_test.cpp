@@ -127,11 +127,21 @@ protected:
         w["magazyn: dowiązanie bez celu, tworzenie_bazy"] = linie([] { config::tworzenie_bazy(); });
         std::filesystem::remove("zelvano.db");
         std::filesystem::create_directory("zelvano.db");
+        w["magazyn: katalog w miejscu pliku, tworzenie_bazy"] = linie([] { config::tworzenie_bazy(); });
+        w["magazyn: nie da się otworzyć, zapis razem"] =
+            linie([] { config::zapis_razem({{Klucz::status_1, "x"}}); });
         w["magazyn: nie da się otworzyć, odczyt"] = linie([] { config::odczyt_bazy(Klucz::token); });
         w["magazyn: nie da się otworzyć, dodanie_pozycji"] = linie([] { config::dodanie_pozycji(Klucz::token, "x"); });
         w["magazyn: nie da się otworzyć, dodanie_kolejnych"] =
             linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
         std::filesystem::remove("zelvano.db");
+        for (const auto problem : {config::Problem::zajety, config::Problem::nieczytelny, config::Problem::uszkodzony,
+                                   config::Problem::tylko_do_odczytu, config::Problem::brak_miejsca,
+                                   config::Problem::bez_ustawien, config::Problem::nie_zwykly_plik,
+                                   config::Problem::cudzy_plik, config::Problem::inny}) {
+            w["magazyn: problem " + std::to_string(static_cast<int>(problem))] =
+                QString::fromStdString(std::string(config::tekst_problemu(problem)));
+        }
         w["magazyn: tworzenie_bazy"] = linie([] { config::tworzenie_bazy(); });
         w["magazyn: tworzenie_bazy drugi raz"] = linie([] { config::tworzenie_bazy(); });
         w["magazyn: dodanie_kolejnych odczekanie"] = linie([] { config::dodanie_kolejnych(Klucz::odczekanie, "5"); });
@@ -300,7 +310,7 @@ protected:
             }
         }
         w["ustawienia: zapis bez odczytanych wartości"] = polacz(pominiete);
-        zabierz_toasty();
+        w["ustawienia: powiadomienie po pominiętych"] = zabierz_toasty().join(" || ");
         delete ustawienia::okno_ustawienia;
     }
 
@@ -560,6 +570,24 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"magazyn: dowiązanie bez celu, tworzenie_bazy",
          "Plik ustawień zelvano.db jest dowiązaniem do pliku, którego nie ma: ustawień nie da się odczytać ani "
          "zapisać"},
+        {"magazyn: katalog w miejscu pliku, tworzenie_bazy",
+         "Plik ustawień zelvano.db nie jest zwykłym plikiem (urządzenie, katalog albo potok): ustawień nie da się "
+         "w nim zapisać"},
+        {"magazyn: nie da się otworzyć, zapis razem",
+         "Nie zapisano ustawień: Nie mogę otworzyć pliku ustawień zelvano.db: brak praw do niego albo pliku nie ma"},
+        {"magazyn: problem 0", "Plik ustawień zelvano.db jest zajęty przez inny program"},
+        {"magazyn: problem 1", "Nie mogę otworzyć pliku ustawień zelvano.db: brak praw do niego albo pliku nie ma"},
+        {"magazyn: problem 2", "Plik ustawień zelvano.db jest uszkodzony albo nie jest plikiem ustawień"},
+        {"magazyn: problem 3", "Plik ustawień zelvano.db jest tylko do odczytu"},
+        {"magazyn: problem 4", "Na dysku nie ma miejsca na zapis pliku ustawień zelvano.db"},
+        {"magazyn: problem 5", "W pliku ustawień zelvano.db brakuje tabeli, kolumny albo wiersza ustawień"},
+        {"magazyn: problem 6",
+         "Plik ustawień zelvano.db to dowiązanie albo urządzenie, a nie zwykły plik tylko dla Ciebie: tokenu w nim "
+         "nie zapisuję"},
+        {"magazyn: problem 7",
+         "Plik ustawień zelvano.db należy do innego użytkownika: tokenu w nim nie zapisuję, bo ten mógłby go "
+         "odczytać"},
+        {"magazyn: problem 8", "Błąd odczytu albo zapisu pliku ustawień zelvano.db"},
         {"magazyn: nie da się otworzyć, odczyt", "Nie mogę ofczytać kolumny token"},
         {"magazyn: nie da się otworzyć, dodanie_pozycji", "Tabela token istnieje"},
         {"magazyn: nie da się otworzyć, dodanie_kolejnych", "Błąd połączenia z bazą"},
@@ -682,8 +710,11 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
          "Błąd zapisu status 3 | Błąd zapisu status 4"},
         {"ustawienia: powiadomienie po zapisie", "Informacja / Ustawienia zostały zapisane"},
         {"ustawienia: powiadomienie o nieudanym zapisie",
-         "Błąd zapisu / Nie udało się zapisać ustawień. Sprawdź, czy plik zelvano.db nie jest tylko do odczytu lub "
-         "zajęty przez inny program i czy na dysku jest miejsce"},
+         "Błąd zapisu / Nie udało się zapisać ustawień. Nie mogę otworzyć pliku ustawień zelvano.db: brak praw do "
+         "niego albo pliku nie ma"},
+        {"ustawienia: powiadomienie po pominiętych",
+         "Błąd zapisu / Nie zapisano ustawień, których nie udało się odczytać przy otwarciu okna. Zamknij okno "
+         "i otwórz je ponownie"},
         {"ustawienia: zastępcze teksty", " | 5 | 60 | NIE | Nie odczytano statusu | TAK"},
         {"ustawienia: zapis bez odczytanych wartości",
          "Nie zapisano kolumny token: jej wartości nie odczytano przy otwarciu okna | "

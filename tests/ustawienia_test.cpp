@@ -1,5 +1,6 @@
 // Okno ustawień prowadzone prawdziwymi klawiszami i myszą, z podróbką BaseLinkera po HTTPS.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,7 +59,13 @@ constexpr const char* token_konta = "tajnyTOKENkonta";
 
 // Teksty okna, gdy odczyt albo zapis zawiedzie (bajt w bajt przypina je tabela stałych tekstów w teksty_test.cpp).
 const QString zastepczy_status = ustawienia::zastepczy_status;
-const QString tresc_bledu_zapisu = ustawienia::tresc_bledu_zapisu;
+const QString tresc_pominietych = ustawienia::tresc_pominietych;
+
+// Treść powiadomienia o nieudanym zapisie, gdy plik ustawień nie przyjął zapisu z danego powodu.
+QString tresc_bledu_zapisu(config::Problem problem) {
+    return QString::fromUtf8(ustawienia::poczatek_bledu_zapisu) +
+           QString::fromStdString(std::string(config::tekst_problemu(problem)));
+}
 
 const QStringList wybory_konta = {"Nowe id>17", "W realizacji id>18", "Wysłane id>19"};
 
@@ -343,7 +350,7 @@ TEST_F(Ustawienia, PlikBezKolumnyStatusuNieZapisujeZastepstwa) {
     EXPECT_FALSE(w_dzienniku("Utworzono kolumne status_2"));
     EXPECT_FALSE(w_dzienniku("Błąd zapisu status 2"));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_pominietych));
     ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
 
@@ -381,17 +388,15 @@ TEST_F(Ustawienia, NieudanyZapisMowiOTymIZostawiaOkno) {
             ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
             EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
             ASSERT_EQ(zapisane_toasty().size(), 1u);
-            EXPECT_EQ(zapisane_toasty()[0],
-                      std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
-            // Linie okna bez zmian; zapis pliku zawiódł z własną linią: tylko do odczytu każdy, na pełnym
-            // dysku każdy, który coś zmienia (wartość bez zmiany nie potrzebuje miejsca): id kafelków 1, 2
-            // i 4, nazwa kafelka 2 i jego dźwięk.
+            const config::Problem problem = pelny ? config::Problem::brak_miejsca : config::Problem::tylko_do_odczytu;
+            EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu(problem)));
+            // Nic nie trafiło do pliku, więc żaden kafelek ani token nie ma linii udanego zapisu; w dzienniku
+            // dlaczego.
             EXPECT_EQ(linie_dialogu(),
-                      (std::vector<std::string>{"token zapisany poprawnie", "Błąd zapisu status 1 lub NIEAKTYWNE",
-                                                "status 2 zapisany poprawnie", "Błąd zapisu status 3",
+                      (std::vector<std::string>{"Błąd zapisu tokena", "Błąd zapisu status 1 lub NIEAKTYWNE",
+                                                "Błąd zapisu status 2", "Błąd zapisu status 3",
                                                 "Błąd zapisu status 4"}));
-            const auto linie = dziennik.linie();
-            EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), pelny ? 5 : 16);
+            EXPECT_TRUE(w_dzienniku("Nie zapisano ustawień: " + std::string(config::tekst_problemu(problem))));
             EXPECT_EQ(zapisane(Klucz::status_2_id), "");
         }
         // Znów można pisać: ten sam zapis z tym, co zostało w oknie, się udaje i zamyka okno.
@@ -806,9 +811,10 @@ TEST_F(Ustawienia, KlikWTekstListyZostawiaJaRozwinieta) {
     EXPECT_EQ(zapisane(Klucz::odczekanie), "6");
 }
 
-// Zapis od początku do końca jedną asercją nad całym dziennikiem: token, potem nazwa, id i linia kafelków
-// 1 do 4 po kolei, cztery flagi dźwięku, odczekanie, limit, start po zalogowaniu, a między nimi linie
-// magazynu ustawień; na końcu linia wpisu startu po zalogowaniu.
+// Zapis od początku do końca jedną asercją nad całym dziennikiem: w jednej transakcji linie magazynu dla
+// tokena, nazwy i id kafelków 1 do 4 po kolei (nazwa z pliku z id swojego statusu z listy), czterech flag
+// dźwięku, odczekania, limitu i startu po zalogowaniu; po zapisie linie tokena i kafelków, na końcu linia
+// wpisu startu po zalogowaniu.
 TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
     config::dodanie_pozycji(Klucz::status_3, "Wysłane ");
     config::dodanie_pozycji(Klucz::status_3_id, "19");
@@ -819,14 +825,15 @@ TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
     dziennik.wyczysc();
     QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
     EXPECT_EQ(dziennik.linie(), (std::vector<std::string>{
-                                    "Kolumna token istnieje", "Zapisano tresc", "token zapisany poprawnie",
+                                    "Kolumna token istnieje", "Zapisano tresc",
                                     "Kolumna status_1 istnieje", "Zapisano tresc W realizacji ",
-                                    "Kolumna status_1_id istnieje", "Zapisano tresc 18", "status 1 zapisany poprawnie",
+                                    "Kolumna status_1_id istnieje", "Zapisano tresc 18",
                                     "Kolumna status_2 istnieje", "Zapisano tresc NIEAKTYWNE",
-                                    "Kolumna status_2_id istnieje", "Zapisano tresc 0", "Błąd zapisu status 2",
-                                    "Kolumna status_3 istnieje", "Zapisano tresc Wysłane ", "Błąd zapisu status 3",
+                                    "Kolumna status_2_id istnieje", "Zapisano tresc 0",
+                                    "Kolumna status_3 istnieje", "Zapisano tresc Wysłane ",
+                                    "Kolumna status_3_id istnieje", "Zapisano tresc 19",
                                     "Kolumna status_4 istnieje", "Zapisano tresc Nowe ",
-                                    "Kolumna status_4_id istnieje", "Zapisano tresc 17", "status 4 zapisany poprawnie",
+                                    "Kolumna status_4_id istnieje", "Zapisano tresc 17",
                                     "Kolumna status_sound_1 istnieje", "Zapisano tresc TAK",
                                     "Kolumna status_sound_2 istnieje", "Zapisano tresc NIE",
                                     "Kolumna status_sound_3 istnieje", "Zapisano tresc TAK",
@@ -835,6 +842,8 @@ TEST_F(Ustawienia, CalyDziennikZapisuWKolejnosci) {
                                     "Kolumna limit_zapytan istnieje", "Zapisano tresc 60",
                                     "Kolumna uruchamiaj_po_zalogowaniu istnieje", "Zapisano tresc NIE",
                                     "Kolumna pelny_ekran_po_zalogowaniu istnieje", "Zapisano tresc NIE",
+                                    "token zapisany poprawnie", "status 1 zapisany poprawnie", "Błąd zapisu status 2",
+                                    "Błąd zapisu status 3", "status 4 zapisany poprawnie",
                                     "Start po zalogowaniu wyłączony, bez wpisu: " +
                                         pomoce::wpis_autostartu().string()}));
 }
@@ -1385,7 +1394,8 @@ TEST_F(Ustawienia, TabelaBezWierszaZapisMowiOBledzie) {
         EXPECT_TRUE(w_dzienniku(std::string("Pominięto zapis kolumny ") + klucz)) << klucz;
     }
     ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu));
+    EXPECT_EQ(zapisane_toasty()[0],
+              std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu(config::Problem::bez_ustawien)));
     ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
 }
@@ -1523,6 +1533,66 @@ TEST_F(Ustawienia, NieodczytanyTokenNieJestNadpisywanyZastepstwem) {
     EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
 }
 
+// Inny program chwyta plik ustawień do zapisu w chwili, gdy zapis okna zapisał już nową nazwę statusu
+// (połączenie bez czekania: bierze blokadę tylko, gdy jest wolna, i trzyma ją do końca kliknięcia). Nazwa
+// nigdy nie zostaje w pliku z id innego statusu: para jest cała nowa (zapis "status 2 zapisany poprawnie")
+// albo cała stara, a wtedy zapis mówi, że się nie udał.
+TEST_F(Ustawienia, NazwaIIdStatusuNieRozchodzaSieGdyInnyProgramBierzePlik) {
+    config::dodanie_pozycji(Klucz::status_2, "Wysłane ");
+    config::dodanie_pozycji(Klucz::status_2_id, "19");
+    otworz();
+    ASSERT_TRUE(wybierz_mysza(lista_statusu(2), 0));
+    sqlite3* inny = nullptr;
+    bool chwycil = false;
+    const auto zapisz_linie = [this](std::string_view linia) {
+        std::lock_guard<std::mutex> lock(dziennik.blokada);
+        dziennik.zebrane.emplace_back(linia);
+    };
+    dziennik::ustaw_ujscie([&](std::string_view linia) {
+        zapisz_linie(linia);
+        if (linia != "Zapisano tresc Nowe " || inny) {
+            return;
+        }
+        if (sqlite3_open_v2("zelvano.db", &inny, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            chwycil = sqlite3_exec(inny, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+    });
+    toasty.wyczysc();
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    dziennik::ustaw_ujscie(zapisz_linie);
+    if (chwycil) {
+        sqlite3_exec(inny, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(inny);
+    std::printf("inne połączenie %s blokadę w trakcie zapisu\n", chwycil ? "dostało" : "nie dostało");
+
+    const std::pair<std::string, std::string> para{zapisane(Klucz::status_2), zapisane(Klucz::status_2_id)};
+    ASSERT_TRUE(para == std::make_pair(std::string("Nowe "), std::string("17")) ||
+                para == std::make_pair(std::string("Wysłane "), std::string("19")))
+        << para.first << " / " << para.second;
+    const bool nowa = para.first == "Nowe ";
+    EXPECT_EQ(w_dzienniku("status 2 zapisany poprawnie"), nowa);
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, nowa ? "Informacja" : "Błąd zapisu");
+}
+
+// Nazwa statusu z pliku, pokazywana od otwarcia, zapisuje się z id swojego statusu z listy, także gdy
+// w pliku stoi przy niej id innego statusu (plik rozjechany przez starszą wersję albo ręcznie): kafelek
+// "Nowe" nie liczy dalej zamówień "W realizacji". Nazwy spoza listy zostają ze swoim id.
+TEST_F(Ustawienia, NazwaZPlikuZapisujeSieZIdemSwojegoStatusu) {
+    config::dodanie_pozycji(Klucz::status_2, "Nowe ");
+    config::dodanie_pozycji(Klucz::status_2_id, "18");
+    config::dodanie_pozycji(Klucz::status_3, "Spoza listy ");
+    config::dodanie_pozycji(Klucz::status_3_id, "44");
+    otworz();
+    EXPECT_EQ(lista_statusu(2)->currentText(), "Nowe ");
+    QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
+    EXPECT_EQ(zapisane(Klucz::status_2), "Nowe ");
+    EXPECT_EQ(zapisane(Klucz::status_2_id), "17");
+    EXPECT_EQ(zapisane(Klucz::status_3), "Spoza listy ");
+    EXPECT_EQ(zapisane(Klucz::status_3_id), "44");
+}
+
 // Plik zajęty w czasie zapisu: pierwszy zapis czeka na blokadę i zawodzi, dalszych się nie próbuje (każdy
 // czekałby tyle samo), powiadomienie o nieudanym zapisie przychodzi od razu, okno zostaje otwarte.
 TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
@@ -1538,12 +1608,13 @@ TEST_F(Ustawienia, ZapisPrzyZajetymPlikuKonczySiePoPierwszymZawiedzionym) {
     std::printf("zapis przy zajętym pliku: %.1f s\n", std::chrono::duration<double>(trwal).count());
     EXPECT_LT(trwal, std::chrono::seconds(15));
     ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0].first, "Błąd zapisu");
+    EXPECT_EQ(zapisane_toasty()[0], std::make_pair(QString("Błąd zapisu"), tresc_bledu_zapisu(config::Problem::zajety)));
     ASSERT_NE(ustawienia::okno_ustawienia, nullptr);
     EXPECT_TRUE(ustawienia::okno_ustawienia->isVisible());
+    // Transakcja nie zaczęła się wcale: żaden klucz nie był próbowany.
     const auto linie = dziennik.linie();
-    EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), 1);
-    for (const char* klucz : {"status_1", "status_1_id", "status_2", "status_2_id", "status_sound_1", "status_sound_4",
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), "Problem z zapisaniem treści kolumny"), 0);
+    for (const char* klucz : {"token", "status_1", "status_1_id", "status_2", "status_2_id", "status_sound_1", "status_sound_4",
                               "odczekanie", "limit_zapytan"}) {
         EXPECT_TRUE(w_dzienniku(std::string("Pominięto zapis kolumny ") + klucz)) << klucz;
     }

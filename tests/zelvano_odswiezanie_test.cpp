@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <random>
+
 #include <QDateTime>
 #include <QTime>
 #include <QEvent>
@@ -246,12 +250,13 @@ protected:
             for (int n = 1; n <= 4; ++n) {
                 nazwy_przed[n - 1] = zelvano::status_label(n)->text();
             }
-            // Kafelki liczone po kolei, wszystkie cztery, także gdy kafelek 1 zawiedzie; bez odczytu id
-            // (plik zajęty) i bez statusu (id "0" albo pusty) kafelek nie pyta usługi wcale.
+            // Kafelki liczone po kolei, wszystkie cztery, także gdy kafelek 1 zawiedzie; bez statusu (id "0"
+            // albo pusty) kafelek nie pyta usługi wcale. Plik zajęty od początku cyklu: po pierwszym
+            // nieudanym odczycie cykl nie czyta już pliku ani nie pyta usługi.
             std::vector<std::string> oczekiwane_id;
             for (int n = 1; n <= 4; ++n) {
                 const std::string id = config::odczyt_bazy(config::klucz_status_id(n)).value_or("<brak>");
-                if (!(n == 1 && c.blokada_s > 0) && !id.empty() && id != "0") {
+                if (c.blokada_s == 0 && !id.empty() && id != "0") {
                     oczekiwane_id.push_back(id);
                 }
             }
@@ -277,7 +282,7 @@ protected:
             // Wszystkie liczenia przed pierwszą zmianą pulpitu: liczby, pasek stanu i belki jeszcze sprzed cyklu.
             {
                 std::lock_guard<std::mutex> lock(blokada);
-                EXPECT_FALSE(stany_przy_zapytaniach.empty());
+                EXPECT_EQ(stany_przy_zapytaniach.empty(), oczekiwane_id.empty());
                 for (const auto& stan : stany_przy_zapytaniach) {
                     EXPECT_EQ(stan, przed);
                 }
@@ -454,7 +459,7 @@ TEST_F(Odswiezanie, ZajetyPlikUstawienNieDajeObcejLiczbyAniFalszywegoWzrostu) {
     przebiegnij({
         {"udany cykl", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"3", "3", "3", "3"}, "OK", {}, 0},
         {"plik zajęty 6,5 s od początku cyklu", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"", "", "", ""},
-         "Błąd połączenia", {}, 0, 6.5},
+         config::tekst_problemu(config::Problem::zajety).data(), {}, 0, 6.5},
         {"następny cykl bez powiadomień", {}, wszystkie(ile(3), ile(3), ile(3), ile(3)), {"3", "3", "3", "3"}, "OK",
          {}, 0},
     });
@@ -462,6 +467,56 @@ TEST_F(Odswiezanie, ZajetyPlikUstawienNieDajeObcejLiczbyAniFalszywegoWzrostu) {
         ASSERT_TRUE(z.parametry);
         EXPECT_EQ(z.parametry->find(R"("status_id":"")"), std::string::npos) << *z.parametry;
     }
+}
+
+// Plik ustawień, którego nie da się odczytać (uszkodzony: losowe bajty zamiast bazy; katalog w miejscu
+// pliku), mówi o tym na pasku stanu z nazwą zelvano.db, nie "Błąd połączenia": bez zapytań do usługi, liczby
+// puste, belki z nazwami, jakie były. Gdy plik wraca, wraca zwykły cykl.
+TEST_F(Odswiezanie, NieczytelnyPlikUstawienNaPaskuStanuNieJakoPolaczenie) {
+    {
+        std::lock_guard<std::mutex> lock(blokada);
+        odpowiedzi = wszystkie(ile(2), ile(2), ile(2), ile(2));
+    }
+    ASSERT_TRUE(cykl());
+    ASSERT_EQ(zelvano::status_label_ilosc_5->text(), "OK");
+    const std::array<QString, 5> belki_przed = {zelvano::status_label(1)->text(), zelvano::status_label(2)->text(),
+                                                zelvano::status_label(3)->text(), zelvano::status_label(4)->text()};
+    std::filesystem::rename("zelvano.db", "dobry.db");
+    std::mt19937 los(7);
+    std::string smieci(3000, '\0');
+    for (char& z : smieci) {
+        z = static_cast<char>(los());
+    }
+    const struct {
+        const char* opis;
+        bool katalog;
+        config::Problem problem;
+    } przypadki[] = {
+        {"3000 losowych bajtów", false, config::Problem::uszkodzony},
+        {"katalog w miejscu pliku", true, config::Problem::nieczytelny},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        std::filesystem::remove_all("zelvano.db");
+        if (p.katalog) {
+            std::filesystem::create_directory("zelvano.db");
+        } else {
+            std::ofstream("zelvano.db", std::ios::binary) << smieci;
+        }
+        const std::size_t zapytan = serwer.ile_zapytan();
+        ASSERT_TRUE(cykl());
+        EXPECT_EQ(serwer.ile_zapytan(), zapytan);
+        EXPECT_EQ(zelvano::status_label_ilosc_5->text(),
+                  QString::fromStdString(std::string(config::tekst_problemu(p.problem))));
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(zelvano::status_label_ilosc(n)->text(), "") << n;
+            EXPECT_EQ(zelvano::status_label(n)->text(), belki_przed[n - 1]) << n;
+        }
+    }
+    std::filesystem::remove_all("zelvano.db");
+    std::filesystem::rename("dobry.db", "zelvano.db");
+    ASSERT_TRUE(cykl());
+    EXPECT_EQ(zelvano::status_label_ilosc_5->text(), "OK");
 }
 
 // Kafelek bez statusu (nowy plik: pusty id; zapisane "NIEAKTYWNE": "0") nie pyta usługi: ma 0, a cykl

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -78,6 +79,41 @@ TEST(Petla, PracaPotemCzekanieCzytaneZaKazdymRazemPotemLinia) {
     lock.unlock();
     czekanie::ustaw_usypiacz(nullptr);
     dziennik::ustaw_ujscie(nullptr);
+}
+
+// Start, w którym okno powstaje długo po czasie osiadania (powiadomienie próby połączenia pokazuje się
+// kilka sekund, bo po zalogowaniu menedżer okien jeszcze wstaje): pierwszy cykl czeka na okno, a nie
+// tylko 2 s, więc nie dotyka kafelków, których jeszcze nie ma. Gdy okno jest, cykl idzie od razu.
+TEST(Petla, PierwszyCyklDopieroPoZbudowaniuOkna) {
+    pomoce::Katalog_roboczy katalog;
+    // Zatrzymany na zawsze wątek pętli korzysta z niego do końca procesu: nigdy nie jest niszczony.
+    static Przebieg& przebieg = *new Przebieg;
+    static std::promise<void>& okno = *new std::promise<void>;
+    czekanie::ustaw_usypiacz([](std::chrono::milliseconds czas) { przebieg.dopisz("sen " + std::to_string(czas.count())); });
+    std::thread([] {
+        zelvano::petla_po_zbudowaniu_okna(okno.get_future().share(), [] {
+            przebieg.dopisz("praca");
+            std::unique_lock<std::mutex> lock(przebieg.blokada);
+            przebieg.zmiana.wait(lock, [] { return false; });
+        });
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(przebieg.blokada);
+    ASSERT_TRUE(przebieg.zmiana.wait_for(lock, std::chrono::seconds(10), [] { return !przebieg.zdarzenia.empty(); }));
+    // Czas osiadania minął (sen na zastępczym usypiaczu jest natychmiastowy), okna wciąż nie ma: przez
+    // chwilę nic się nie dzieje.
+    EXPECT_FALSE(przebieg.zmiana.wait_for(lock, std::chrono::milliseconds(500), [] {
+        return std::find(przebieg.zdarzenia.begin(), przebieg.zdarzenia.end(), "praca") != przebieg.zdarzenia.end();
+    }));
+    EXPECT_THAT(przebieg.zdarzenia, ElementsAre("sen 2000"));
+    lock.unlock();
+
+    okno.set_value();
+    lock.lock();
+    EXPECT_TRUE(przebieg.zmiana.wait_for(lock, std::chrono::seconds(10), [] { return przebieg.zdarzenia.size() == 2; }));
+    EXPECT_THAT(przebieg.zdarzenia, ElementsAre("sen 2000", "praca"));
+    lock.unlock();
+    czekanie::ustaw_usypiacz(nullptr);
 }
 
 }  // namespace

@@ -329,7 +329,9 @@ TEST_F(Dysk, PelnyDyskPodczasZapisuOknoZostajeZPowiadomieniem) {
     ASSERT_TRUE(ekran.klawisz("shift+Tab shift+Tab space", *dialog));
     const auto blad = ekran.czekaj_na_okno(program->pid, "Błąd zapisu", 5s);
     EXPECT_TRUE(blad) << "brak powiadomienia o nieudanym zapisie\n" << wypisz(program->teksty());
-    EXPECT_TRUE(program->czekaj_na_linie("Problem z zapisaniem treści kolumny", 0ms, od)) << wypisz(program->teksty());
+    EXPECT_TRUE(program->czekaj_na_linie(
+        "Nie zapisano ustawień: " + std::string(config::tekst_problemu(config::Problem::brak_miejsca)), 0ms, od))
+        << wypisz(program->teksty());
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(ekran.czekaj_na_okno(program->pid, "Informacja", 0ms)) << "powiadomienie o zapisie, którego nie było";
     const auto okna = ekran.okna_procesu(program->pid);

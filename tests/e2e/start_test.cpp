@@ -256,7 +256,7 @@ TEST_F(Start, PulpitIPetlaMimoNiedostepnegoPliku) {
     };
     const Przypadek przypadki[] = {
         {"katalog w miejscu pliku", true,
-         {"Nie mogę ofczytać kolumny token", "Baza już istnieje", "Błąd połączenia z bazą"}},
+         {"Nie mogę ofczytać kolumny token", config::nie_zwykly_plik_tekst, "Błąd połączenia z bazą"}},
         {"blokada innego procesu przez 8 s", false,
          {"Nie mogę ofczytać kolumny token", "Baza już istnieje", "Kolumna odczekanie istnieje"}},
     };
