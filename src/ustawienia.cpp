@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QValidator>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -77,6 +78,8 @@ zapis_ustawien::Nieodczytane nieodczytane;
 // (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
 QTimer* pauza_tokena = nullptr;
 bool token_bez_zapisu = false;
+// Powiadomienie o odrzuconym, za długim tekście pola tokena czeka na pokazanie (odrzucony_token).
+bool odrzucenie_tokena_w_toku = false;
 
 // Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
 // pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
@@ -105,6 +108,7 @@ void wyzeruj_uchwyty() {
     nieodczytane.clear();
     pauza_tokena = nullptr;
     token_bez_zapisu = false;
+    odrzucenie_tokena_w_toku = false;
     blad_uslugi.reset();
     ponowne_pobranie = nullptr;
     nazwy_z_pliku = {};
@@ -299,9 +303,9 @@ void zapisz_token(Zapisy& zapisy) {
         return;
     }
     const bool pominiety = zapisy.zajety;
-    // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
-    // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
-    zapis_ustawien::zapisz(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
+    // Bez odstępów i znaków niewidocznych na końcach: wklejony token często niesie znak nowej linii, spację
+    // albo niełamliwą spację. Pole zostaje, jak jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
+    zapis_ustawien::zapisz(zapisy, config::Klucz::token, token_api::oczyszczony(biezacy.toStdString()));
     if (!pominiety) {
         dziennik::wypisz("token zapisany poprawnie");
     }
@@ -458,6 +462,29 @@ Ramki zbuduj_ramki(QWidget* okno) {
     return ramki;
 }
 
+// Pole tokena nie przyjmuje tekstu dłuższego niż token_api::najdluzszy_token: takie wklejenie (albo
+// klawisz) Qt cofa w całości, zamiast uciąć je po cichu do długości pola.
+class Dlugosc_tokena : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& tekst, int&) const override {
+        return tekst.size() > token_api::najdluzszy_token ? Invalid : Acceptable;
+    }
+};
+
+// Odrzucone wpisanie w polu tokena. Qt zgłasza jedno wklejenie dwa razy (ucięcie do długości pola
+// i odrzucenie przez walidator), więc powiadomienie idzie raz, po obsłudze zdarzenia.
+void odrzucony_token() {
+    if (odrzucenie_tokena_w_toku || !okno_ustawienia) {
+        return;
+    }
+    odrzucenie_tokena_w_toku = true;
+    QTimer::singleShot(0, okno_ustawienia, [] {
+        odrzucenie_tokena_w_toku = false;
+        powiadomienie::pokaz(tytul_dlugiego_tokena, tresc_dlugiego_tokena);
+    });
+}
+
 // Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
 // pobiera listę statusów z nowym tokenem.
 void zbuduj_token(QGroupBox* frame_token) {
@@ -465,6 +492,10 @@ void zbuduj_token(QGroupBox* frame_token) {
     token_label_entry = new QLineEdit(frame_token);
     token_label_entry->setObjectName("token_label_entry");
     token_label_entry->setEchoMode(QLineEdit::Password);
+    // O znak więcej, niż przyjmuje walidator: wklejenie ponad długość pola dochodzi do walidatora za długie.
+    token_label_entry->setMaxLength(token_api::najdluzszy_token + 1);
+    token_label_entry->setValidator(new Dlugosc_tokena(token_label_entry));
+    QObject::connect(token_label_entry, &QLineEdit::inputRejected, odrzucony_token);
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
     uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));

@@ -98,20 +98,16 @@ void powiadom_o_wzroscie(int n) {
 constexpr const char* tekst_bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opcje → Ustawienia";
 constexpr const char* tekst_bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
 
-// Token na ten cykl: pusty (po zdjęciu odstępów z końców) to brak tokenu, ze znakiem sterującym w środku
-// to token, którego się nie wysyła. Nieodczytany zostaje licznikowi (kończy się jak błąd połączenia).
-enum class Token { dobry, brak, ze_znakiem_sterujacym };
+// Token na ten cykl (token_api::do_wyslania): pusty po oczyszczeniu to brak tokenu, ze znakiem sterującym
+// w środku to token, którego się nie wysyła. Nieodczytany zostaje licznikowi (kończy się jak błąd połączenia).
+using Token = token_api::Stan;
 
 Token stan_tokenu() {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
     if (!token) {
         return Token::dobry;
     }
-    const std::string_view bez_odstepow = token_api::bez_odstepow(*token);
-    if (bez_odstepow.empty()) {
-        return Token::brak;
-    }
-    return token_api::ma_znak_sterujacy(bez_odstepow) ? Token::ze_znakiem_sterujacym : Token::dobry;
+    return token_api::do_wyslania(*token).stan;
 }
 
 // Wyniki cyklu i kafelek, który rozstrzyga o cyklu: pierwszy ze statusem (zwykle kafelek 1). Gdy żaden
