@@ -21,6 +21,9 @@ namespace {
 using Chwila = czekanie::Zegar::time_point;
 using namespace std::chrono_literals;
 
+// Najdłuższe jedno uśpienie pętli czekającej na miejsce; potem sprawdza limit i minutę od nowa.
+constexpr std::chrono::milliseconds najdluzsze_czekanie_naraz{250};
+
 // Zapytanie w minucie: trwające albo zakończone w chwili koniec.
 struct Zapytanie {
     std::uint64_t numer = 0;
@@ -168,7 +171,9 @@ Zgoda zajmij(Kto kto) {
                 }
                 return zajmij_w(s);
             }
-            czekaj = do_wolnego_miejsca(s, teraz);
+            // Najwyżej krótka chwila naraz: podniesiony w tym czasie limit (ustaw_limit) działa od
+            // następnego sprawdzenia, tak jak obniżony, a nie dopiero po całym czekaniu na stare miejsce.
+            czekaj = std::min(do_wolnego_miejsca(s, teraz), najdluzsze_czekanie_naraz);
         }
         const Chwila przed = czekanie::teraz();
         czekanie::spij(czekaj);

@@ -80,9 +80,9 @@ struct Przerwa {
 };
 using Zgoda = std::variant<Miejsce, Pelny, Przerwa>;
 
-// Zajmuje miejsce na jedno zapytanie. Kto::petla czeka (uśpieniem z czekanie), aż w ostatnich 60 s
-// będzie mniej niż limit minus zapas zapytań, i nigdy nie oddaje Pelny; czekanie nie pisze nic do
-// dziennika. Kto::okno nie czeka: Pelny, gdy w ostatnich 60 s jest już limit zapytań. W czasie przerwy
+// Zajmuje miejsce na jedno zapytanie. Kto::petla czeka (uśpieniem z czekanie, po najwyżej 250 ms naraz,
+// więc limit podniesiony w czasie czekania działa od razu), aż w ostatnich 60 s będzie mniej niż limit
+// minus zapas zapytań, i nigdy nie oddaje Pelny; czekanie nie pisze nic do dziennika. Kto::okno nie czeka: Pelny, gdy w ostatnich 60 s jest już limit zapytań. W czasie przerwy
 // po odmowie obaj dostają od razu Przerwa i nic nie wysyłają (także gdy przerwa zaczęła się w trakcie
 // czekania pętli). Miejsce trzeba trzymać do końca odpowiedzi.
 Zgoda zajmij(Kto kto);

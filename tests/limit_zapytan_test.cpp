@@ -275,6 +275,44 @@ TEST_F(Zegar_testu, MiejsceNaPonowienieBezCzekaniaWCzesciLimitu) {
     EXPECT_TRUE(miejsca.empty());
 }
 
+// Limit podniesiony w oknie ustawień, gdy pętla czeka na miejsce, działa od jej następnego zapytania (tak
+// jak obniżony): pętla nie dosypia do końca minuty starego zapytania. Obniżony w czasie czekania też trzyma.
+TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
+    limit_zapytan::ustaw_limit(1);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    const auto poczatek = chwila();
+    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+        std::lock_guard<std::mutex> lock(blokada);
+        if (sny.empty()) {
+            limit_zapytan::ustaw_limit(100);  // zapis okna w trakcie pierwszego uśpienia
+        }
+        sny.push_back(czas);
+        teraz += czas;
+    });
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    EXPECT_LE(chwila() - poczatek, 250ms);
+    EXPECT_EQ(zapisane_sny().size(), 1u);
+
+    // Obniżony z powrotem do 1 w czasie czekania: pętla czeka, aż oba zapytania wyjdą z minuty.
+    limit_zapytan::wyczysc();
+    sny.clear();
+    limit_zapytan::ustaw_limit(2);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    przesun(1s);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    const auto drugi = chwila();
+    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+        std::lock_guard<std::mutex> lock(blokada);
+        if (sny.empty()) {
+            limit_zapytan::ustaw_limit(1);
+        }
+        sny.push_back(czas);
+        teraz += czas;
+    });
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    EXPECT_EQ(chwila() - drugi, 60s);
+}
+
 // Pętla czekająca na miejsce, gdy w tym czasie zaczyna się przerwa: po przebudzeniu nie wysyła.
 TEST_F(Zegar_testu, PrzerwaWCzasieCzekaniaPetli) {
     limit_zapytan::ustaw_limit(1);
