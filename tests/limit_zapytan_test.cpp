@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <variant>
@@ -543,6 +544,31 @@ TEST(LimitZapytan, CzasPolskiJakPlikStrefySystemu) {
         ASSERT_EQ(czas_blokady::koniec_blokady_z_komunikatu("until " + tekst), oczekiwana) << tekst;
     }
     EXPECT_GT(podwojnych, 12 * 3);  // co kwadrans przez godzinę podwójną każdego roku
+}
+
+// Komputer w Polsce, odmowa z chwilą w godzinie podwójnej: przerwa trwa do późniejszej z dwóch (CET), a godzina
+// próby na pasku stanu i w powiadomieniu mówi, że chodzi o nią; zwykła godzina zostaje bez dopisku.
+TEST_F(Zegar_testu, GodzinaProbyNaKomputerzeWPolsceWPodwojnejGodzinie) {
+    if (const std::string powod = pomoce::powod_bez_strefy_systemu(); !powod.empty()) {
+        std::printf("%s\n", powod.c_str());
+        GTEST_SKIP() << powod;
+    }
+    const char* byla = std::getenv("TZ");
+    const std::string poprzednia = std::string("TZ=") + (byla ? byla : "");
+    static char warszawa[] = "TZ=Europe/Warsaw";
+    putenv(warszawa);
+    tzset();
+    limit_zapytan::Przerwa przerwa;
+    przerwa.koniec_blokady = czas_blokady::koniec_blokady_z_komunikatu("blocked until 2026-10-25 02:30:00");
+    const std::string podwojna = limit_zapytan::godzina_proby(przerwa);
+    przerwa.koniec_blokady = czas_blokady::koniec_blokady_z_komunikatu("blocked until 2026-10-25 03:30:00");
+    const std::string zwykla = limit_zapytan::godzina_proby(przerwa);
+    static std::string przywrocona;
+    przywrocona = poprzednia;
+    putenv(przywrocona.data());
+    tzset();
+    EXPECT_EQ(podwojna, "02:30:00 UTC+1");
+    EXPECT_EQ(zwykla, "03:30:00");
 }
 
 // Odmowa z chwilą końca blokady: przerwa do niej i zapas_po_blokadzie dłużej, godzina próby to podana
