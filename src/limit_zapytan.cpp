@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "czas_blokady.h"
 #include "liczby.h"
 
 namespace limit_zapytan {
@@ -19,6 +20,9 @@ namespace {
 
 using Chwila = czekanie::Zegar::time_point;
 using namespace std::chrono_literals;
+
+// Najdłuższe jedno uśpienie pętli czekającej na miejsce; potem sprawdza limit i minutę od nowa.
+constexpr std::chrono::milliseconds najdluzsze_czekanie_naraz{250};
 
 // Zapytanie w minucie: trwające albo zakończone w chwili koniec.
 struct Zapytanie {
@@ -167,7 +171,9 @@ Zgoda zajmij(Kto kto) {
                 }
                 return zajmij_w(s);
             }
-            czekaj = do_wolnego_miejsca(s, teraz);
+            // Najwyżej krótka chwila naraz: podniesiony w tym czasie limit (ustaw_limit) działa od
+            // następnego sprawdzenia, tak jak obniżony, a nie dopiero po całym czekaniu na stare miejsce.
+            czekaj = std::min(do_wolnego_miejsca(s, teraz), najdluzsze_czekanie_naraz);
         }
         const Chwila przed = czekanie::teraz();
         czekanie::spij(czekaj);
@@ -206,7 +212,7 @@ void odmowa(std::string tekst) {
     // Chwila z komunikatu jest czasem ściennym, przerwa liczy się zegarem monotonicznym: przeliczenie
     // przez odstęp od teraz na obu zegarach.
     const auto sciana = std::chrono::system_clock::now();
-    std::optional<std::chrono::sys_seconds> koniec_blokady = koniec_blokady_z_komunikatu(tekst);
+    std::optional<std::chrono::sys_seconds> koniec_blokady = czas_blokady::koniec_blokady_z_komunikatu(tekst);
     if (koniec_blokady && (*koniec_blokady <= sciana || *koniec_blokady > sciana + najdalsza_blokada)) {
         koniec_blokady.reset();
     }
@@ -255,93 +261,33 @@ std::optional<Przerwa> przerwa() {
 }
 
 std::string godzina_proby(const Przerwa& przerwa) {
-    std::time_t kiedy = 0;
+    using namespace std::chrono;
+    sys_seconds kiedy;
     if (przerwa.koniec_blokady) {
-        kiedy = std::chrono::system_clock::to_time_t(*przerwa.koniec_blokady);
+        kiedy = *przerwa.koniec_blokady;
     } else {
         const auto zostalo = std::max(przerwa.koniec - czekanie::teraz(), czekanie::Zegar::duration::zero());
-        kiedy = std::chrono::system_clock::to_time_t(
-            std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(zostalo));
+        kiedy = floor<seconds>(system_clock::now() + duration_cast<system_clock::duration>(zostalo));
     }
-    std::tm lokalny{};
-    localtime_r(&kiedy, &lokalny);
-    char tekst[16];
-    std::strftime(tekst, sizeof tekst, "%H:%M:%S", &lokalny);
-    return tekst;
+    // Przesunięcie czasu lokalnego tej maszyny od UTC: czas lokalny rozpisany przez system, policzony z powrotem
+    // jak UTC.
+    const auto przesuniecie = [](sys_seconds chwila) {
+        const std::time_t t = system_clock::to_time_t(chwila);
+        std::tm lokalny{};
+        localtime_r(&t, &lokalny);
+        const sys_days dzien = year(lokalny.tm_year + 1900) / month(static_cast<unsigned>(lokalny.tm_mon + 1)) /
+                               day(static_cast<unsigned>(lokalny.tm_mday));
+        const sys_seconds jak_utc = dzien + hours(lokalny.tm_hour) + minutes(lokalny.tm_min) + seconds(lokalny.tm_sec);
+        return jak_utc - chwila;
+    };
+    return czas_blokady::godzina(kiedy, przesuniecie);
 }
 
-namespace {
-
-// Ostatnia niedziela miesiąca, 01:00 UTC: wtedy w całej UE zmienia się czas.
-std::chrono::sys_seconds zmiana_czasu(std::chrono::year rok, std::chrono::month miesiac) {
-    using namespace std::chrono;
-    return sys_days(rok / miesiac / Sunday[last]) + 1h;
-}
-
-bool czas_letni(std::chrono::sys_seconds chwila) {
-    using namespace std::chrono;
-    const year rok = year_month_day(floor<days>(chwila)).year();
-    return chwila >= zmiana_czasu(rok, March) && chwila < zmiana_czasu(rok, October);
-}
-
-// Liczba z dwóch albo czterech cyfr na pozycji od; -1, gdy to nie same cyfry.
-int cyfry_w(std::string_view tekst, std::size_t od, std::size_t ile) {
-    int wartosc = 0;
-    for (std::size_t i = od; i < od + ile; ++i) {
-        if (tekst[i] < '0' || tekst[i] > '9') {
-            return -1;
-        }
-        wartosc = wartosc * 10 + (tekst[i] - '0');
+std::string tekst_odmowy(std::optional<std::string_view> komunikat) {
+    if (!komunikat || komunikat->find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return std::string(tekst_odmowy_bez_komunikatu);
     }
-    return wartosc;
-}
-
-}  // namespace
-
-std::chrono::sys_seconds z_czasu_polskiego(std::chrono::local_seconds czas) {
-    using namespace std::chrono;
-    const sys_seconds zimowy(czas.time_since_epoch() - 1h);
-    if (!czas_letni(zimowy)) {
-        return zimowy;  // zwykły czas zimowy, także późniejsza z dwóch jesiennych godzin
-    }
-    const sys_seconds letni(czas.time_since_epoch() - 2h);
-    if (czas_letni(letni)) {
-        return letni;
-    }
-    return zimowy;  // godzina, której wiosną nie ma
-}
-
-std::optional<std::chrono::sys_seconds> koniec_blokady_z_komunikatu(std::string_view tekst) {
-    using namespace std::chrono;
-    while (!tekst.empty() && (tekst.back() == ' ' || tekst.back() == '\t' || tekst.back() == '\n' || tekst.back() == '\r')) {
-        tekst.remove_suffix(1);
-    }
-    constexpr std::size_t dlugosc = 19;  // YYYY-MM-DD HH:MM:SS
-    if (tekst.size() < dlugosc) {
-        return std::nullopt;
-    }
-    const std::size_t od = tekst.size() - dlugosc;
-    if (od > 0 && tekst[od - 1] >= '0' && tekst[od - 1] <= '9') {
-        return std::nullopt;
-    }
-    const std::string_view c = tekst.substr(od);
-    if (c[4] != '-' || c[7] != '-' || c[10] != ' ' || c[13] != ':' || c[16] != ':') {
-        return std::nullopt;
-    }
-    const int r = cyfry_w(c, 0, 4);
-    const int mies = cyfry_w(c, 5, 2);
-    const int dz = cyfry_w(c, 8, 2);
-    const int godz = cyfry_w(c, 11, 2);
-    const int min = cyfry_w(c, 14, 2);
-    const int sek = cyfry_w(c, 17, 2);
-    if (r < 0 || mies < 0 || dz < 0 || godz < 0 || godz > 23 || min < 0 || min > 59 || sek < 0 || sek > 59) {
-        return std::nullopt;
-    }
-    const year_month_day data{year(r), month(static_cast<unsigned>(mies)), day(static_cast<unsigned>(dz))};
-    if (!data.ok()) {
-        return std::nullopt;
-    }
-    return z_czasu_polskiego(local_days(data) + hours(godz) + minutes(min) + seconds(sek));
+    return std::string(*komunikat);
 }
 
 void poczatek_cyklu() {

@@ -5,8 +5,8 @@
 // Dlatego każde zapytanie programu zajmuje najpierw miejsce w jednym limicie całego procesu: w żadnych
 // kolejnych 60 s nie idzie ich więcej, niż mówi ustawienie limit_zapytan, ze wszystkich wątków razem,
 // także gdy curl wysyła to samo zapytanie drugi raz nowym połączeniem (miejsce_na_ponowienie).
-// Po odmowie usługi program nie wysyła nic przez przerwę: do chwili, którą usługa podaje na końcu
-// error_message (czas polski), i kilka sekund dłużej; bez takiej chwili 60 s, potem dwa razy dłużej przy
+// Po odmowie usługi program nie wysyła nic przez przerwę: do chwili, którą usługa podaje w
+// error_message (czas polski, czas_blokady.h), i kilka sekund dłużej; bez takiej chwili 60 s, potem dwa razy dłużej przy
 // każdej kolejnej odmowie, najwyżej 10 minut. Odpowiedź "SUCCESS" na zapytanie, które zajęło miejsce po
 // odmowie, wraca do 60 s; odpowiedź na zapytanie sprzed odmowy (drugi wątek) niczego nie zmienia.
 //
@@ -80,9 +80,9 @@ struct Przerwa {
 };
 using Zgoda = std::variant<Miejsce, Pelny, Przerwa>;
 
-// Zajmuje miejsce na jedno zapytanie. Kto::petla czeka (uśpieniem z czekanie), aż w ostatnich 60 s
-// będzie mniej niż limit minus zapas zapytań, i nigdy nie oddaje Pelny; czekanie nie pisze nic do
-// dziennika. Kto::okno nie czeka: Pelny, gdy w ostatnich 60 s jest już limit zapytań. W czasie przerwy
+// Zajmuje miejsce na jedno zapytanie. Kto::petla czeka (uśpieniem z czekanie, po najwyżej 250 ms naraz,
+// więc limit podniesiony w czasie czekania działa od razu), aż w ostatnich 60 s będzie mniej niż limit
+// minus zapas zapytań, i nigdy nie oddaje Pelny; czekanie nie pisze nic do dziennika. Kto::okno nie czeka: Pelny, gdy w ostatnich 60 s jest już limit zapytań. W czasie przerwy
 // po odmowie obaj dostają od razu Przerwa i nic nie wysyłają (także gdy przerwa zaczęła się w trakcie
 // czekania pętli). Miejsce trzeba trzymać do końca odpowiedzi.
 Zgoda zajmij(Kto kto);
@@ -98,8 +98,12 @@ bool miejsce_na_ponowienie(Kto kto, std::vector<Miejsce>& miejsca);
 using Numer = std::uint64_t;
 Numer numer(const Miejsce& miejsce);
 
-// Odpowiedź z kodem odmowy, tekst to jej error_message. Gdy tekst kończy się chwilą końca blokady
-// (koniec_blokady_z_komunikatu), która nie minęła i jest najwyżej 24 h przed nami, przerwa trwa do niej
+// Tekst odmowy do pokazania: error_message usługi, a gdy go nie ma albo jest pusty (same odstępy),
+// tekst_odmowy_bez_komunikatu.
+std::string tekst_odmowy(std::optional<std::string_view> komunikat);
+
+// Odpowiedź z kodem odmowy, tekst to jej error_message. Gdy w tekście jest chwila końca blokady
+// (czas_blokady::koniec_blokady_z_komunikatu), która nie minęła i jest najwyżej 24 h przed nami, przerwa trwa do niej
 // i zapas_po_blokadzie dłużej (trwająca przerwa kończy się wtedy nie wcześniej niż tam). Bez takiej
 // chwili zaczyna przerwę 60 s, potem 120, 240, 480, 600 (każda rozpoczęta przerwa podwaja następną),
 // chyba że przerwa już trwa; wtedy tylko zapamiętuje tekst. Nic nie pisze do dziennika.
@@ -111,19 +115,9 @@ void dobra_odpowiedz(Numer numer_zapytania);
 // Trwająca przerwa; nic poza nią.
 std::optional<Przerwa> przerwa();
 // Godzina następnej próby w czasie lokalnym tej maszyny, "14:05:30": koniec blokady podany przez usługę,
-// a bez niego koniec przerwy.
+// a bez niego koniec przerwy. W godzinie, która jesienią wypada dwa razy, z przesunięciem strefy, np.
+// "02:30:00 UTC+1" (czas_blokady::godzina).
 std::string godzina_proby(const Przerwa& przerwa);
-
-// Chwila z końca error_message odmowy: ostatnie 19 znaków (bez odstępów na końcu) w postaci
-// "YYYY-MM-DD HH:MM:SS", przed nimi początek tekstu albo znak niebędący cyfrą, czas polski
-// (z_czasu_polskiego). Nic, gdy tekst tak się nie kończy albo data czy godzina nie istnieje w kalendarzu.
-std::optional<std::chrono::sys_seconds> koniec_blokady_z_komunikatu(std::string_view tekst);
-// Czas w Polsce (Europe/Warsaw) jako chwila UTC, według reguły UE obowiązującej tam od 1996 r.: CET
-// (UTC+1), a od ostatniej niedzieli marca 01:00 UTC do ostatniej niedzieli października 01:00 UTC CEST
-// (UTC+2). Bez plików strefy systemu (na Windows może ich nie być). Godzina, która jesienią wypada dwa
-// razy, to ta późniejsza (CET); godzina, której wiosną nie ma (02:00-02:59), liczy się jak CET, czyli
-// jako 03:00-03:59 CEST. W obu razach późniejsza z możliwych chwil: przerwa raczej dłuższa niż za krótka.
-std::chrono::sys_seconds z_czasu_polskiego(std::chrono::local_seconds czas);
 
 // Zapotrzebowanie ostatniego pełnego cyklu pętli: zapytania i czas pracy bez czekania na miejsce.
 struct Cykl {

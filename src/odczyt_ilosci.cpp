@@ -180,11 +180,12 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
                 tekst = komunikat.get_string().get(komunikat_napis) == simdjson::SUCCESS
                             ? std::string(komunikat_napis)
                             : simdjson::minify(komunikat);
-            } else if (odmowa) {
-                // Odmowa bez komunikatu to wciąż odmowa: przerwa, nie błąd połączenia.
-                tekst = std::string(limit_zapytan::tekst_odmowy_bez_komunikatu);
-            } else {
+            } else if (!odmowa) {
                 return blad_po_odczekaniu();
+            }
+            if (odmowa) {
+                // Odmowa bez komunikatu (albo z pustym) to wciąż odmowa: przerwa, nie błąd połączenia.
+                tekst = limit_zapytan::tekst_odmowy(tekst);
             }
             dziennik::wypisz(tekst);
             if (odmowa) {

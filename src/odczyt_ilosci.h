@@ -50,7 +50,7 @@ std::string parametry(const std::string& status_id, long long date_confirmed_fro
 // strony przez curl idzie tylko z własnym miejscem (miejsce_na_ponowienie). W przerwie po odmowie nic nie
 // wysyła i oddaje od razu tekst odmowy z odmowa_limitu. Odpowiedź "ERROR" z error_code
 // ERROR_BLOCKED_TOKEN zaczyna przerwę (wypisana i oddana jak każdy "ERROR", z odmowa_limitu; bez
-// error_message z tekstem limit_zapytan::tekst_odmowy_bez_komunikatu); odpowiedź "SUCCESS" mówi limitowi,
+// error_message albo z pustym: z tekstem limit_zapytan::tekst_odmowy_bez_komunikatu); odpowiedź "SUCCESS" mówi limitowi,
 // że blokada minęła (dobra_odpowiedz z numerem tej strony).
 Wynik odczyt_ilosci(const std::optional<std::string>& status_id);
 

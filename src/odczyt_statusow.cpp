@@ -128,8 +128,7 @@ Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
         const bool z_komunikatem = odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS;
         const std::string blad = z_komunikatem ? std::string(komunikat) : std::string(kod);
         if (z_kodem && kod == limit_zapytan::kod_odmowy) {
-            limit_zapytan::odmowa(z_komunikatem ? std::string(komunikat)
-                                                : std::string(limit_zapytan::tekst_odmowy_bez_komunikatu));
+            limit_zapytan::odmowa(limit_zapytan::tekst_odmowy(z_komunikatem ? std::optional(komunikat) : std::nullopt));
         }
         return {std::nullopt, blad};
     }

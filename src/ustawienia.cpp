@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
+#include <QValidator>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -81,6 +82,8 @@ zapis_ustawien::Nieodczytane nieodczytane;
 // (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
 QTimer* pauza_tokena = nullptr;
 bool token_bez_zapisu = false;
+// Powiadomienie o odrzuconym, za długim tekście pola tokena czeka na pokazanie (odrzucony_token).
+bool odrzucenie_tokena_w_toku = false;
 
 // Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
 // pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
@@ -114,6 +117,7 @@ void wyzeruj_uchwyty() {
     nieodczytane.clear();
     pauza_tokena = nullptr;
     token_bez_zapisu = false;
+    odrzucenie_tokena_w_toku = false;
     blad_uslugi.reset();
     ponowne_pobranie = nullptr;
     nazwy_z_pliku = {};
@@ -245,7 +249,7 @@ void zaplanuj_ponowne_pobranie() {
 // Bez tokenu w polu nie pyta usługi ani nie zajmuje miejsca w limicie, a linia pod limitem nie mówi nic
 // o usłudze.
 Pobranie pobierz_statusy(bool po_cichu = false) {
-    if (!token_label_entry || token_api::bez_odstepow(token_label_entry->text().toStdString()).empty()) {
+    if (!token_label_entry || token_api::oczyszczony(token_label_entry->text().toStdString()).empty()) {
         if (ponowne_pobranie) {
             ponowne_pobranie->stop();
         }
@@ -325,9 +329,10 @@ bool dodaj_token(Zapisy& zapisy) {
     if (pomija_zastepstwo(zapisy, config::Klucz::token, biezacy)) {
         return false;
     }
-    // Bez odstępów z końców: wklejony token często niesie znak nowej linii albo spację. Pole zostaje, jak
-    // jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
-    zapis_ustawien::dodaj(zapisy, config::Klucz::token, token_api::bez_odstepow(biezacy.toStdString()));
+    // Bez odstępów i znaków niewidocznych na końcach: wklejony token często niesie znak nowej linii, spację
+    // albo niełamliwą spację. Pole zostaje, jak jest, żeby pisanie odstępu w środku tokenu nie skakało kursorem.
+    const std::string tekst = biezacy.toStdString();
+    zapis_ustawien::dodaj(zapisy, config::Klucz::token, std::string(token_api::oczyszczony(tekst)));
     return true;
 }
 
@@ -582,6 +587,29 @@ void dopasuj_do_ekranu(QWidget* okno, const Ramki& ramki) {
     okno->move(obszar.left() + std::max(0, (obszar.width() - szerokosc) / 2), obszar.top());
 }
 
+// Pole tokena nie przyjmuje tekstu dłuższego niż token_api::najdluzszy_token: takie wklejenie (albo
+// klawisz) Qt cofa w całości, zamiast uciąć je po cichu do długości pola.
+class Dlugosc_tokena : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& tekst, int&) const override {
+        return tekst.size() > token_api::najdluzszy_token ? Invalid : Acceptable;
+    }
+};
+
+// Odrzucone wpisanie w polu tokena. Qt zgłasza jedno wklejenie dwa razy (ucięcie do długości pola
+// i odrzucenie przez walidator), więc powiadomienie idzie raz, po obsłudze zdarzenia.
+void odrzucony_token() {
+    if (odrzucenie_tokena_w_toku || !okno_ustawienia) {
+        return;
+    }
+    odrzucenie_tokena_w_toku = true;
+    QTimer::singleShot(0, okno_ustawienia, [] {
+        odrzucenie_tokena_w_toku = false;
+        powiadomienie::pokaz(tytul_dlugiego_tokena, tresc_dlugiego_tokena);
+    });
+}
+
 // Pole tokena z zapisanym tokenem, maskowane. Puszczenie klawisza zapisuje token, a przerwa w pisaniu
 // pobiera listę statusów z nowym tokenem.
 void zbuduj_token(QGroupBox* frame_token) {
@@ -589,6 +617,10 @@ void zbuduj_token(QGroupBox* frame_token) {
     token_label_entry = new QLineEdit(frame_token);
     token_label_entry->setObjectName("token_label_entry");
     token_label_entry->setEchoMode(QLineEdit::Password);
+    // O znak więcej, niż przyjmuje walidator: wklejenie ponad długość pola dochodzi do walidatora za długie.
+    token_label_entry->setMaxLength(token_api::najdluzszy_token + 1);
+    token_label_entry->setValidator(new Dlugosc_tokena(token_label_entry));
+    QObject::connect(token_label_entry, &QLineEdit::inputRejected, odrzucony_token);
     ustaw_szerokosc(token_label_entry, szerokosc_tokena);
     uklad::umiesc(siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(zapisane(config::Klucz::token, zastepczy_token));

@@ -56,6 +56,13 @@ inline constexpr const char* tresc_pelnego_limitu =
 inline constexpr const char* tresc_przerwy =
     "Nie pobrano statusów: BaseLinker czasowo zablokował token za zbyt wiele zapytań. Ponowna próba o ";
 
+// Powiadomienie, gdy pole tokena nie przyjęło wklejenia (albo klawisza), bo tekst byłby dłuższy niż
+// token_api::najdluzszy_token znaków: pole zostaje bez zmian.
+inline constexpr const char* tytul_dlugiego_tokena = "Za długi token";
+inline constexpr const char* tresc_dlugiego_tokena =
+    "Wklejony tekst ma ponad 32767 znaków i nie trafił do pola tokena. Skopiuj sam token z panelu BaseLinker, "
+    "Moje konto>>API";
+
 // Szerokości w znakach (średnia szerokość znaku czcionki widżetu).
 inline constexpr int szerokosc_tokena = 95;
 inline constexpr int szerokosc_odczekania = 93;
@@ -79,11 +86,11 @@ inline constexpr int przerwa_w_pisaniu_ms = 700;
 // Przez całe otwarcie kursor oczekiwania nad oknami programu. Nie zwraca błędów.
 void ustawienia_proces();
 
-// Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token bez odstępów, tabulatorów
-// i znaków końca linii na końcach (linia "token zapisany poprawnie", a gdy plik nie przyjął zapisu, "Błąd
-// zapisu tokena"; nie zapisuje, gdy tokenu nie odczytano, a pole pokazuje zastępstwo) i odlicza od nowa
-// przerwę w pisaniu; po niej jedno pobranie listy statusów z całym tokenem wymienia wybory czterech list
-// statusów. Pobranie (także przy otwarciu), któremu
+// Puszczenie klawisza w polu tokena (zdarzenie nieużywane): zapisuje token oczyszczony z odstępów, znaków
+// formatujących i sterujących na końcach (token_api::oczyszczony; linia "token zapisany poprawnie", a gdy
+// plik nie przyjął zapisu, "Błąd zapisu tokena"; nie zapisuje, gdy tokenu nie odczytano, a pole pokazuje
+// zastępstwo) i odlicza od nowa przerwę w pisaniu; po niej jedno pobranie listy statusów z całym tokenem
+// wymienia wybory czterech list statusów. Pobranie (także przy otwarciu), któremu
 // nie pozwolił limit zapytań, zostawia wybory bez zmian i idzie samo jeszcze raz, bez powiadomienia, gdy
 // w limicie znów jest miejsce (po końcu przerwy po odmowie), dopóki okno jest otwarte.
 void zapis_token_on_press(QKeyEvent* zdarzenie);

@@ -104,12 +104,6 @@ int przed_wyslaniem(void* dane, char*, char*, int, int) {
     return ponowienie && ponowienie() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
-// Znak końca linii w tokenie dopisałby do zapytania własne nagłówki, zero ucięłoby go po cichu, a każdy
-// inny znak sterujący i tak dałby token, którego usługa nie zna.
-bool bezpieczny_naglowek(std::string_view wartosc) {
-    return !token_api::ma_znak_sterujacy(wartosc);
-}
-
 }  // namespace
 
 void Zwalniacz_sesji::operator()(Sesja* sesja) const {
@@ -222,11 +216,13 @@ std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<st
     if (!polaczenie || !polaczenie->uchwyt) {
         return std::nullopt;
     }
-    // Odstępy na końcach (np. znak nowej linii z wklejenia) nie są częścią tokenu.
-    const std::string wartosc_tokenu(token_api::bez_odstepow(token.value_or("")));
-    if (!bezpieczny_naglowek(wartosc_tokenu)) {
+    // Znak końca linii w tokenie dopisałby do zapytania własne nagłówki, zero ucięłoby go po cichu, a każdy
+    // inny znak sterujący i tak dałby token, którego usługa nie zna.
+    const token_api::Do_wyslania do_wyslania = token_api::do_wyslania(token.value_or(""));
+    if (do_wyslania.stan == token_api::Stan::ze_znakiem_sterujacym) {
         return std::nullopt;
     }
+    const std::string& wartosc_tokenu = do_wyslania.wartosc;
     // Pusty nagłówek curl wysyła tylko w postaci "Nazwa;".
     const std::string naglowek_tokenu =
         wartosc_tokenu.empty() ? std::string("X-BLToken;") : "X-BLToken: " + wartosc_tokenu;

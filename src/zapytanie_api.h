@@ -55,8 +55,8 @@ using Ponowienie = std::function<bool()>;
 // było odpowiedzi: brak połączenia, zły certyfikat, przekroczony limit czasu, zerwane połączenie,
 // uszkodzona spakowana treść, odpowiedź większa niż limit_tresci albo token ze znakiem sterującym w środku
 // (CR albo LF dopisałby do zapytania cudze nagłówki), którego się nie wysyła.
-// Token trafia wyłącznie do nagłówka X-BLToken, bez odstępów na końcach (token_api::bez_odstepow); brak
-// tokenu to nagłówek z pustą wartością.
+// Token trafia wyłącznie do nagłówka X-BLToken, sprawdzony i oczyszczony przez token_api::do_wyslania;
+// brak tokenu (także sam odstęp) to nagłówek z pustą wartością.
 std::optional<std::string> wyslij(Polaczenie& polaczenie, const std::optional<std::string>& token,
                                   std::string_view metoda, std::optional<std::string_view> parametry,
                                   std::chrono::milliseconds limit_czasu, const Ponowienie& ponowienie = {});

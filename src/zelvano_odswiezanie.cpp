@@ -98,8 +98,8 @@ void powiadom_o_wzroscie(int n) {
 constexpr const char* tekst_bez_tokenu = "Brak tokena BaseLinker: wpisz go w Opcje → Ustawienia";
 constexpr const char* tekst_bez_statusow = "Żaden kafelek nie ma statusu: wybierz statusy w Opcje → Ustawienia";
 
-// Token na ten cykl: pusty (po zdjęciu odstępów z końców) to brak tokenu, ze znakiem sterującym w środku
-// to token, którego się nie wysyła. Nieodczytany z powodu pliku ustawień (zajęty, nieczytelny,
+// Token na ten cykl (token_api::do_wyslania): pusty po oczyszczeniu to brak tokenu, ze znakiem sterującym
+// w środku to token, którego się nie wysyła. Nieodczytany z powodu pliku ustawień (zajęty, nieczytelny,
 // uszkodzony): kafelki dostają tekst problemu; bez wartości (NULL) zostaje licznikowi.
 enum class Token { dobry, brak, ze_znakiem_sterujacym, nieczytelny };
 
@@ -113,11 +113,15 @@ Token stan_tokenu(std::optional<config::Problem>& problem_pliku) {
     if (!token) {
         return Token::dobry;
     }
-    const std::string_view bez_odstepow = token_api::bez_odstepow(*token);
-    if (bez_odstepow.empty()) {
-        return Token::brak;
+    switch (token_api::do_wyslania(*token).stan) {
+        case token_api::Stan::dobry:
+            return Token::dobry;
+        case token_api::Stan::brak:
+            return Token::brak;
+        case token_api::Stan::ze_znakiem_sterujacym:
+            break;
     }
-    return token_api::ma_znak_sterujacy(bez_odstepow) ? Token::ze_znakiem_sterujacym : Token::dobry;
+    return Token::ze_znakiem_sterujacym;
 }
 
 // Wyniki cyklu i kafelek, który rozstrzyga o cyklu: pierwszy ze statusem (zwykle kafelek 1). Gdy żaden
@@ -205,8 +209,32 @@ void ustaw_pulpit(const std::array<QString, 4>& liczby, const QString& pasek) {
     });
 }
 
+// Tekst paska stanu po błędzie: cały tekst błędu, a po odmowie za limit także chwila następnej próby.
+QString tekst_paska(const odczyt_ilosci::Blad& blad) {
+    QString pasek = QString::fromStdString(blad.tekst);
+    if (blad.odmowa_limitu) {
+        if (const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa()) {
+            pasek += QString::fromUtf8(" – ponowna próba o ") +
+                     QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
+        }
+    }
+    return pasek;
+}
+
+// Odmowa za limit w którymkolwiek kafelku cyklu (liczenie kończy się na pierwszej).
+const odczyt_ilosci::Blad* odmowa_w_cyklu(const Wyniki& wyniki) {
+    for (const odczyt_ilosci::Wynik& wynik : wyniki) {
+        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
+        if (blad && blad->odmowa_limitu) {
+            return blad;
+        }
+    }
+    return nullptr;
+}
+
 // Udany cykl: poprzednie wartości to obecne teksty etykiet liczb; wzrost powiadamia, potem nowe liczby
-// (albo tekst błędu kafelka) i "OK".
+// (albo tekst błędu kafelka) i "OK". Gdy odmowa za limit trafiła kafelek za wiodącym, pasek mówi o niej
+// (z chwilą następnej próby) zamiast "OK": kafelki bez liczby nie odświeżą się aż do końca przerwy.
 void pokaz_udany_cykl(const Wyniki& wyniki) {
     const std::array<QString, 4> poprzednie = watek_gui::wykonaj_z_wynikiem([] {
         std::array<QString, 4> teksty;
@@ -222,20 +250,14 @@ void pokaz_udany_cykl(const Wyniki& wyniki) {
         }
         nowe[n - 1] = tekst_wyniku(wyniki[n - 1]);
     }
-    ustaw_pulpit(nowe, tekst_ok);
+    const odczyt_ilosci::Blad* odmowa = odmowa_w_cyklu(wyniki);
+    ustaw_pulpit(nowe, odmowa ? tekst_paska(*odmowa) : QString(tekst_ok));
 }
 
 // Nieudany cykl: puste liczby, na pasku stanu cały tekst błędu kafelka wiodącego, bez powiadomień; po
 // odmowie za limit także chwila następnej próby.
 void pokaz_nieudany_cykl(const odczyt_ilosci::Blad& blad) {
-    QString pasek = QString::fromStdString(blad.tekst);
-    if (blad.odmowa_limitu) {
-        if (const std::optional<limit_zapytan::Przerwa> przerwa = limit_zapytan::przerwa()) {
-            pasek += QString::fromUtf8(" – ponowna próba o ") +
-                     QString::fromStdString(limit_zapytan::godzina_proby(*przerwa));
-        }
-    }
-    ustaw_pulpit({}, pasek);
+    ustaw_pulpit({}, tekst_paska(blad));
 }
 
 // Żaden kafelek nie ma statusu: zera bez pytania usługi, a pasek mówi, co ustawić (najpierw token).

@@ -1,4 +1,5 @@
 // Limit zapytań na zastępczym zegarze: czas płynie tylko przez uśpienia i przez "trwanie" zapytań testu.
+#include "czas_blokady.h"
 #include "limit_zapytan.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <variant>
@@ -274,6 +276,44 @@ TEST_F(Zegar_testu, MiejsceNaPonowienieBezCzekaniaWCzesciLimitu) {
     EXPECT_TRUE(miejsca.empty());
 }
 
+// Limit podniesiony w oknie ustawień, gdy pętla czeka na miejsce, działa od jej następnego zapytania (tak
+// jak obniżony): pętla nie dosypia do końca minuty starego zapytania. Obniżony w czasie czekania też trzyma.
+TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
+    limit_zapytan::ustaw_limit(1);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    const auto poczatek = chwila();
+    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+        std::lock_guard<std::mutex> lock(blokada);
+        if (sny.empty()) {
+            limit_zapytan::ustaw_limit(100);  // zapis okna w trakcie pierwszego uśpienia
+        }
+        sny.push_back(czas);
+        teraz += czas;
+    });
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    EXPECT_LE(chwila() - poczatek, 250ms);
+    EXPECT_EQ(zapisane_sny().size(), 1u);
+
+    // Obniżony z powrotem do 1 w czasie czekania: pętla czeka, aż oba zapytania wyjdą z minuty.
+    limit_zapytan::wyczysc();
+    sny.clear();
+    limit_zapytan::ustaw_limit(2);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    przesun(1s);
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    const auto drugi = chwila();
+    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
+        std::lock_guard<std::mutex> lock(blokada);
+        if (sny.empty()) {
+            limit_zapytan::ustaw_limit(1);
+        }
+        sny.push_back(czas);
+        teraz += czas;
+    });
+    ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
+    EXPECT_EQ(chwila() - drugi, 60s);
+}
+
 // Pętla czekająca na miejsce, gdy w tym czasie zaczyna się przerwa: po przebudzeniu nie wysyła.
 TEST_F(Zegar_testu, PrzerwaWCzasieCzekaniaPetli) {
     limit_zapytan::ustaw_limit(1);
@@ -385,15 +425,76 @@ TEST(LimitZapytan, KoniecBlokadyZKomunikatuCzasemPolskim) {
         {"2026-12-17T14:05:30", std::nullopt},
         {"2026-12-17 14:05", std::nullopt},
         {"2026/12/17 14:05:30", std::nullopt},
-        {"2026-12-17 14:05:30.", std::nullopt},
         {"12026-12-17 14:05:30", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& p : przypadki) {
-        EXPECT_EQ(limit_zapytan::koniec_blokady_z_komunikatu(przed + p.koncowka), p.chwila) << p.koncowka;
+        EXPECT_EQ(czas_blokady::koniec_blokady_z_komunikatu(przed + p.koncowka), p.chwila) << p.koncowka;
     }
-    EXPECT_EQ(limit_zapytan::koniec_blokady_z_komunikatu("2026-12-17 14:05:30"), utc(2026y / 12 / 17, 13, 5, 30));
-    EXPECT_FALSE(limit_zapytan::koniec_blokady_z_komunikatu("Query limit exceeded"));
+    EXPECT_EQ(czas_blokady::koniec_blokady_z_komunikatu("2026-12-17 14:05:30"), utc(2026y / 12 / 17, 13, 5, 30));
+    EXPECT_FALSE(czas_blokady::koniec_blokady_z_komunikatu("Query limit exceeded"));
+}
+
+// Chwila nie musi kończyć komunikatu: liczy się ostatnia data z godziną gdziekolwiek w tekście, także
+// w postaci "DD.MM.YYYY HH:MM:SS"; data, której nie ma w kalendarzu, ustępuje wcześniejszej.
+TEST(LimitZapytan, KoniecBlokadyGdziekolwiekWKomunikacie) {
+    const sys_seconds grudzien = utc(2026y / 12 / 17, 18, 22, 51);
+    const struct {
+        std::string tekst;
+        std::optional<sys_seconds> chwila;
+    } przypadki[] = {
+        {"Query limit exceeded, token blocked until 2026-12-17 19:22:51.", grudzien},
+        {"Token blocked until 2026-12-17 19:22:51 CET", grudzien},
+        {"Token blocked until 2026-12-17 19:22:51 (Europe/Warsaw)", grudzien},
+        {"Token blocked until 2026-12-17 19:22:51. Try again later.", grudzien},
+        {"Token zablokowany do 17.12.2026 19:22:51.", grudzien},
+        {"Token zablokowany do 17.12.2026 19:22:51", grudzien},
+        {"Blocked 2026-12-17 18:00:00, until 2026-12-17 19:22:51, try later", grudzien},
+        {"Blocked until 2026-12-17 19:22:51.250 CET", grudzien},
+        {"Blocked at 2026-12-17 19:22:51 until 2026-02-30 10:00:00", grudzien},
+        {"Blocked until 2026-07-01 14:05:30!", utc(2026y / 7 / 1, 12, 5, 30)},
+        {"Blocked until 01.07.2026 14:05:30!", utc(2026y / 7 / 1, 12, 5, 30)},
+        {"Blocked until 2026-12-17 19:22:510", std::nullopt},
+        {"Blocked until 32.12.2026 19:22:51", std::nullopt},
+        {"Blocked until 17.12.26 19:22:51", std::nullopt},
+        {"Blocked until 2026-12-17 19:22", std::nullopt},
+    };
+    for (const auto& p : przypadki) {
+        EXPECT_EQ(czas_blokady::koniec_blokady_z_komunikatu(p.tekst), p.chwila) << p.tekst;
+    }
+}
+
+// Godzina próby w strefie polskiej: zwykle sama godzina, a w godzinie podwójnej (25 października 2026,
+// 02:00-02:59 najpierw CEST, potem CET) z przesunięciem, które się liczy; wiosną godziny podwójnej nie ma.
+// Inna strefa (stałe przesunięcie) nigdy nie ma podwójnej godziny, a jej przesunięcie z minutami też się
+// wypisuje.
+TEST(LimitZapytan, GodzinaProbyWPodwojnejGodzinieMowiKtora) {
+    const struct {
+        sys_seconds chwila;
+        const char* godzina;
+    } przypadki[] = {
+        {utc(2026y / 12 / 17, 13, 5, 30), "14:05:30"},
+        {utc(2026y / 10 / 24, 23, 59, 59), "01:59:59"},
+        {utc(2026y / 10 / 25, 0, 0, 0), "02:00:00 UTC+2"},
+        {utc(2026y / 10 / 25, 0, 30, 0), "02:30:00 UTC+2"},
+        {utc(2026y / 10 / 25, 0, 59, 59), "02:59:59 UTC+2"},
+        {utc(2026y / 10 / 25, 1, 0, 0), "02:00:00 UTC+1"},
+        {utc(2026y / 10 / 25, 1, 30, 0), "02:30:00 UTC+1"},
+        {utc(2026y / 10 / 25, 1, 59, 59), "02:59:59 UTC+1"},
+        {utc(2026y / 10 / 25, 2, 0, 0), "03:00:00"},
+        {utc(2026y / 3 / 29, 0, 59, 59), "01:59:59"},
+        {utc(2026y / 3 / 29, 1, 0, 0), "03:00:00"},
+        {utc(2026y / 3 / 29, 1, 30, 0), "03:30:00"},
+    };
+    for (const auto& p : przypadki) {
+        EXPECT_EQ(czas_blokady::godzina(p.chwila, czas_blokady::przesuniecie_polskie), p.godzina);
+    }
+    // Odmowa z chwilą w godzinie podwójnej: przerwa do późniejszej (CET), pasek mówi którą.
+    EXPECT_EQ(czas_blokady::godzina(*czas_blokady::koniec_blokady_z_komunikatu("until 2026-10-25 02:30:00"),
+                                    czas_blokady::przesuniecie_polskie),
+              "02:30:00 UTC+1");
+    const auto indie = [](sys_seconds) { return seconds(5h + 30min); };
+    EXPECT_EQ(czas_blokady::godzina(utc(2026y / 10 / 25, 0, 30, 0), indie), "06:00:00");
 }
 
 // Ta sama reguła co plik strefy Europe/Warsaw systemu (tzdata, przez date): dla chwil co kwadrans wokół
@@ -440,9 +541,34 @@ TEST(LimitZapytan, CzasPolskiJakPlikStrefySystemu) {
         const bool podwojna = lokalne[2 * i + 1] == tekst;
         podwojnych += podwojna;
         const sys_seconds oczekiwana = podwojna ? chwile[i] + 1h : chwile[i];
-        ASSERT_EQ(limit_zapytan::koniec_blokady_z_komunikatu("until " + tekst), oczekiwana) << tekst;
+        ASSERT_EQ(czas_blokady::koniec_blokady_z_komunikatu("until " + tekst), oczekiwana) << tekst;
     }
     EXPECT_GT(podwojnych, 12 * 3);  // co kwadrans przez godzinę podwójną każdego roku
+}
+
+// Komputer w Polsce, odmowa z chwilą w godzinie podwójnej: przerwa trwa do późniejszej z dwóch (CET), a godzina
+// próby na pasku stanu i w powiadomieniu mówi, że chodzi o nią; zwykła godzina zostaje bez dopisku.
+TEST_F(Zegar_testu, GodzinaProbyNaKomputerzeWPolsceWPodwojnejGodzinie) {
+    if (const std::string powod = pomoce::powod_bez_strefy_systemu(); !powod.empty()) {
+        std::printf("%s\n", powod.c_str());
+        GTEST_SKIP() << powod;
+    }
+    const char* byla = std::getenv("TZ");
+    const std::string poprzednia = std::string("TZ=") + (byla ? byla : "");
+    static char warszawa[] = "TZ=Europe/Warsaw";
+    putenv(warszawa);
+    tzset();
+    limit_zapytan::Przerwa przerwa;
+    przerwa.koniec_blokady = czas_blokady::koniec_blokady_z_komunikatu("blocked until 2026-10-25 02:30:00");
+    const std::string podwojna = limit_zapytan::godzina_proby(przerwa);
+    przerwa.koniec_blokady = czas_blokady::koniec_blokady_z_komunikatu("blocked until 2026-10-25 03:30:00");
+    const std::string zwykla = limit_zapytan::godzina_proby(przerwa);
+    static std::string przywrocona;
+    przywrocona = poprzednia;
+    putenv(przywrocona.data());
+    tzset();
+    EXPECT_EQ(podwojna, "02:30:00 UTC+1");
+    EXPECT_EQ(zwykla, "03:30:00");
 }
 
 // Odmowa z chwilą końca blokady: przerwa do niej i zapas_po_blokadzie dłużej, godzina próby to podana

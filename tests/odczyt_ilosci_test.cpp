@@ -784,28 +784,40 @@ TEST_F(OdczytIlosci, PrzerwaDoChwiliPodanejPrzezUsluge) {
     EXPECT_EQ(limit_zapytan::godzina_proby(*przerwa), godzina);
 }
 
-// Odmowa bez error_message to też odmowa: przerwa w limicie i własny tekst kafelka, nie błąd połączenia;
-// tak samo w liczeniu i w liście statusów.
+// Odmowa bez error_message (albo z pustym czy z samych odstępów) to też odmowa: przerwa w limicie i własny
+// tekst kafelka, nie błąd połączenia ani pusty tekst; tak samo w liczeniu i w liście statusów.
 TEST_F(OdczytIlosci, OdmowaBezKomunikatuZaczynaPrzerwe) {
     const std::string tekst = "BaseLinker czasowo zablokował token za zbyt wiele zapytań";
-    serwer.dodaj(fb::odmowa_limitu_bez_komunikatu());
-    const auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
-    ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
-    EXPECT_EQ(std::get<Blad>(wynik).tekst, tekst);
-    EXPECT_TRUE(std::get<Blad>(wynik).odmowa_limitu);
-    EXPECT_TRUE(zadane_sny().empty()) << "odczekanie jak po błędzie połączenia";
-    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
-    EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
-    EXPECT_EQ(dziennik.linie().back(), tekst);
+    const std::pair<const char*, fb::Odpowiedz> odmowy[] = {
+        {"bez error_message", fb::odmowa_limitu_bez_komunikatu()},
+        {"pusty error_message",
+         fb::surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":""})")},
+        {"error_message z odstępów",
+         fb::surowa(R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":" \n"})")},
+    };
+    for (const auto& [opis, odpowiedz] : odmowy) {
+        SCOPED_TRACE(opis);
+        limit_zapytan::wyczysc();
+        serwer.wyczysc_zapis();
+        serwer.dodaj(odpowiedz);
+        const auto wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+        EXPECT_EQ(std::get<Blad>(wynik).tekst, tekst);
+        EXPECT_TRUE(std::get<Blad>(wynik).odmowa_limitu);
+        EXPECT_TRUE(zadane_sny().empty()) << "odczekanie jak po błędzie połączenia";
+        ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+        EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
+        EXPECT_EQ(dziennik.linie().back(), tekst);
 
-    limit_zapytan::wyczysc();
-    serwer.dodaj(fb::odmowa_limitu_bez_komunikatu());
-    EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces());
-    ASSERT_TRUE(limit_zapytan::przerwa().has_value());
-    EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
-    const auto w_przerwie = odczyt_ilosci::odczyt_ilosci(std::string("17"));
-    EXPECT_EQ(std::get<Blad>(w_przerwie).tekst, tekst);
-    EXPECT_EQ(serwer.ile_zapytan(), 2u);
+        limit_zapytan::wyczysc();
+        serwer.dodaj(odpowiedz);
+        EXPECT_FALSE(odczyt_statusow::odczyt_statusow_proces());
+        ASSERT_TRUE(limit_zapytan::przerwa().has_value());
+        EXPECT_EQ(limit_zapytan::przerwa()->tekst, tekst);
+        const auto w_przerwie = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        EXPECT_EQ(std::get<Blad>(w_przerwie).tekst, tekst);
+        EXPECT_EQ(serwer.ile_zapytan(), 2u);
+    }
 }
 
 // Jedno miejsce, jedno zapytanie na łączu: usługa zamyka utrzymywane połączenie zaraz po przeczytaniu co

@@ -258,6 +258,12 @@ protected:
             przyciski.append(p ? p->objectName() + " \"" + p->text() + "\"" : "<brak>");
         }
         w["ustawienia: przyciski"] = przyciski.join(" | ");
+        // Wklejenie dłuższe, niż mieści pole tokena: pole go nie przyjmuje i mówi dlaczego.
+        zabierz_toasty();
+        ustawienia::token_label_entry->clear();
+        ustawienia::token_label_entry->insert(QString(40000, 'x'));
+        QTest::qWait(50);
+        w["ustawienia: powiadomienie o za długim tokenie"] = zabierz_toasty().join(" || ");
 
         dziennik.wyczysc();
         zabierz_toasty();
@@ -715,6 +721,9 @@ TEST_F(Teksty, KazdyStalyTekstBajtWBajt) {
         {"ustawienia: powiadomienie po pominiętych",
          "Błąd zapisu / Nie zapisano ustawień, których nie udało się odczytać przy otwarciu okna. Zamknij okno "
          "i otwórz je ponownie"},
+        {"ustawienia: powiadomienie o za długim tokenie",
+         "Za długi token / Wklejony tekst ma ponad 32767 znaków i nie trafił do pola tokena. Skopiuj sam token "
+         "z panelu BaseLinker, Moje konto>>API"},
         {"ustawienia: zastępcze teksty", " | 5 | 60 | NIE | Nie odczytano statusu | TAK"},
         {"ustawienia: zapis bez odczytanych wartości",
          "Nie zapisano kolumny token: jej wartości nie odczytano przy otwarciu okna | "

@@ -1347,13 +1347,23 @@ TEST_F(Ustawienia, PisanieTokenaPobieraListeRazPoPrzerwie) {
     EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), "wklejony");
 }
 
-// Token wklejony z klawiatury (Ctrl+V) ze znakiem nowej linii albo odstępami na końcach, jak kopia ze
-// strony: w pliku i w zapytaniu bez nich.
+// Token wklejony z klawiatury (Ctrl+V) ze znakiem nowej linii, odstępami albo znakami niewidocznymi na
+// końcach (niełamliwa spacja, spacja zerowej szerokości, separator linii, BOM), jak kopia ze strony albo
+// z dokumentu: w pliku i w zapytaniu bez nich; znak niewidoczny w środku zostaje.
 TEST_F(Ustawienia, WklejonyTokenBezOdstepowNaKoncach) {
     otworz();
-    for (const QString& wklejony : {QString("ABC-123\n"), QString("  ABC-124\r\n"), QString("\tABC-125 ")}) {
-        SCOPED_TRACE(wklejony.toStdString());
-        const std::string oczekiwany = wklejony.trimmed().toStdString();
+    const std::pair<QString, std::string> przypadki[] = {
+        {"ABC-123\n", "ABC-123"},
+        {"  ABC-124\r\n", "ABC-124"},
+        {"\tABC-125 ", "ABC-125"},
+        {QString::fromUtf8("\u00A0ABC-126\u00A0"), "ABC-126"},
+        {QString::fromUtf8("\u200BABC-127\u2028"), "ABC-127"},
+        {QString::fromUtf8("\uFEFFABC-128\u200B\u00A0 "), "ABC-128"},
+        {QString::fromUtf8("ABC\u200B-129\u200E"), "ABC\u200B-129"},
+    };
+    for (const auto& [wklejony, oczekiwany] : przypadki) {
+        const std::string widoczny = QString(wklejony).replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").toStdString();
+        SCOPED_TRACE(widoczny);
         serwer.wyczysc_zapis();
         ustawienia::token_label_entry->setFocus();
         ASSERT_TRUE(pomoce::czekaj_z_petla_qt([] { return ustawienia::token_label_entry->hasFocus(); }));
@@ -1361,15 +1371,47 @@ TEST_F(Ustawienia, WklejonyTokenBezOdstepowNaKoncach) {
         QApplication::clipboard()->setText(wklejony);
         klawisz(Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(czekaj_na_pobrania(1));
-        std::printf("wklejone \"%s\": pole \"%s\", zapisany token \"%s\"\n", QString(wklejony).replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").toStdString().c_str(),
-                    QString(ustawienia::token_label_entry->text()).replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").toStdString().c_str(),
-                    zapisane(Klucz::token).c_str());
+        std::printf("wklejone \"%s\": zapisany token \"%s\"\n", widoczny.c_str(), zapisane(Klucz::token).c_str());
         EXPECT_EQ(zapisane(Klucz::token), oczekiwany);
         EXPECT_EQ(serwer.zapytania()[0].naglowek("X-BLToken"), oczekiwany);
         // Zapis przyciskiem tak samo.
         QTest::mouseClick(przycisk("Button_zapisz"), Qt::LeftButton);
         EXPECT_EQ(zapisane(Klucz::token), oczekiwany);
     }
+}
+
+// Wklejenie, po którym pole miałoby więcej znaków, niż mieści (32767), pole odrzuca w całości, zamiast
+// uciąć je po cichu: tekst pola i zapisany token bez zmian, jedno powiadomienie mówi dlaczego. Tekst
+// dokładnie na długość pola pole przyjmuje.
+TEST_F(Ustawienia, ZaDlugieWklejenieDoPolaTokenaJestOdrzucone) {
+    otworz();
+    QTest::keyClicks(ustawienia::token_label_entry, "abc");
+    ASSERT_EQ(zapisane(Klucz::token), "abc");
+    for (const int dlugosc : {40000, 32765}) {
+        SCOPED_TRACE(dlugosc);
+        toasty.wyczysc();
+        QApplication::clipboard()->setText(QString(dlugosc, 'x'));
+        klawisz(Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(100);
+        EXPECT_EQ(ustawienia::token_label_entry->text(), "abc");
+        EXPECT_EQ(zapisane(Klucz::token), "abc");
+        ASSERT_EQ(zapisane_toasty().size(), 1u);
+        EXPECT_EQ(zapisane_toasty()[0].first, "Za długi token");
+        EXPECT_EQ(zapisane_toasty()[0].second, ustawienia::tresc_dlugiego_tokena);
+    }
+    toasty.wyczysc();
+    QApplication::clipboard()->setText(QString(32764, 'x'));
+    klawisz(Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(ustawienia::token_label_entry->text().size(), 32767);
+    EXPECT_EQ(zapisane(Klucz::token).size(), 32767u);
+    EXPECT_TRUE(zapisane_toasty().empty());
+    // Klawisz ponad pełne pole też nie wchodzi.
+    klawisz(Qt::Key_Y);
+    QTest::qWait(100);
+    EXPECT_EQ(ustawienia::token_label_entry->text().size(), 32767);
+    ASSERT_EQ(zapisane_toasty().size(), 1u);
+    EXPECT_EQ(zapisane_toasty()[0].first, "Za długi token");
 }
 
 // Tabela bez wiersza: zapis nie trafia nigdzie. Linia błędu zamiast "Zapisano tresc", dalsze zapisy

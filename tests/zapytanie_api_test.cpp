@@ -87,7 +87,10 @@ TEST(ZapytanieApi, TokenZeZnakiemSterujacymWSrodkuNieJestWysylany) {
     EXPECT_EQ(serwer.ile_zapytan(), 0u);
 }
 
-// Odstępy na końcach tokenu (wklejenie ze strony) nie idą do nagłówka; sam odstęp to brak tokenu.
+// Odstępy i znaki niewidoczne na końcach tokenu (wklejenie ze strony, token zapisany przez starszą wersję)
+// nie idą do nagłówka: odstępy Unicode (U+00A0, U+3000), separatory linii i akapitu (U+2028, U+2029), znaki
+// formatujące (U+200B, U+200E, U+FEFF, U+E0001) i sterujące C1 (U+0085). Sam odstęp to brak tokenu; znak
+// niewidoczny w środku zostaje, a niepoprawny UTF-8 na końcu nie jest ucinany.
 TEST(ZapytanieApi, TokenIdzieBezOdstepowNaKoncach) {
     fb::Serwer serwer;
     serwer.wskaz();
@@ -95,6 +98,11 @@ TEST(ZapytanieApi, TokenIdzieBezOdstepowNaKoncach) {
     const std::pair<std::string, std::optional<std::string>> przypadki[] = {
         {"ABC-123\n", "ABC-123"},           {"ABC-123\r\n", "ABC-123"},    {" \tABC-123 \t", "ABC-123"},
         {"\nABC 123\n", "ABC 123"},         {"zażółć\n", "zażółć"},        {" \r\n\t", std::nullopt},
+        {"\u00A0ABC-123\u00A0", "ABC-123"}, {"\u200BABC-123\u200B", "ABC-123"},
+        {"ABC-123\u2028", "ABC-123"},       {"\uFEFFABC-123\u2029", "ABC-123"},
+        {"\u3000ABC-123\u0085", "ABC-123"}, {"\u200EABC-123\U000E0001", "ABC-123"},
+        {"ABC\u200B123 \u00A0\u200B\n", "ABC\u200B123"},   {"\u00A0\u200B\u2028\uFEFF", std::nullopt},
+        {"ABC-123\xC2", "ABC-123\xC2"},    {"ABC-123\u00A0\xA0", "ABC-123\u00A0\xA0"},
     };
     for (const auto& [token, w_naglowku] : przypadki) {
         SCOPED_TRACE(token);

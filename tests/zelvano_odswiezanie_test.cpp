@@ -396,7 +396,8 @@ TEST_F(Odswiezanie, BladKafelka1CzysciLiczbyINastepnyCyklNiePowiadamia) {
 }
 
 // Odmowa za limit na kafelku 2 kończy liczenie cyklu: kafelków 3 i 4 się nie pyta, pokazują ten sam tekst.
-// W przerwie po odmowie następny cykl nie wysyła nic, a pasek stanu mówi, kiedy będzie następna próba.
+// Kafelek 1 się policzył, ale pasek stanu nie mówi "OK": mówi o odmowie i o następnej próbie, bo trzy
+// kafelki nie odświeżą się aż do końca przerwy. W przerwie następny cykl nie wysyła nic.
 TEST_F(Odswiezanie, OdmowaZaLimitKonczyLiczenieIPasekPodajeGodzineProby) {
     const std::string odmowa(fb::tekst_odmowy);
     odpowiedzi = {{"101", ile(3)}, {"102", odmowa_limitu()}, {"103", ile(5)}, {"104", ile(6)}};
@@ -404,7 +405,13 @@ TEST_F(Odswiezanie, OdmowaZaLimitKonczyLiczenieIPasekPodajeGodzineProby) {
     EXPECT_EQ(liczone_id, (std::vector<std::string>{"101", "102"}));
     EXPECT_EQ(serwer.ile_zapytan(), 3u);  // kafelek 1: strona i pusta strona; kafelek 2: odmowa
     const QString q_odmowa = QString::fromStdString(odmowa);
-    EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{"3", q_odmowa, q_odmowa, q_odmowa, "OK"}));
+    const auto po_odmowie = stan_pulpitu();
+    EXPECT_EQ((std::array<QString, 4>{po_odmowie[0], po_odmowie[1], po_odmowie[2], po_odmowie[3]}),
+              (std::array<QString, 4>{"3", q_odmowa, q_odmowa, q_odmowa}));
+    const QString poczatek_paska = q_odmowa + QString::fromUtf8(" – ponowna próba o ");
+    ASSERT_TRUE(po_odmowie[4].startsWith(poczatek_paska)) << po_odmowie[4].toStdString();
+    EXPECT_TRUE(QTime::fromString(po_odmowie[4].mid(poczatek_paska.size()), "HH:mm:ss").isValid())
+        << po_odmowie[4].toStdString();
     // Tekst odmowy w dzienniku raz: z odpowiedzi, nie z kafelków, których nie pytano.
     const auto linie = dziennik.linie();
     EXPECT_EQ(std::count(linie.begin(), linie.end(), odmowa), 1);
@@ -652,8 +659,8 @@ TEST_F(Odswiezanie, BezTokenuAlboStatusowPasekMowiCoZrobic) {
     }
 }
 
-// Odmowa za limit na kafelku 1 nie zmienia kafelka bez statusu w pytany: ten nie wysyła nic, a cykl jest
-// nieudany jak po każdej odmowie kafelka 1.
+// Odmowa za limit na kafelku 2 nie zmienia kafelka bez statusu w pytany: ten nie wysyła nic i pokazuje 0,
+// a pasek stanu mówi o odmowie, nie "OK".
 TEST_F(Odswiezanie, KafelekBezStatusuPoOdmowieNicNieWysyla) {
     config::dodanie_pozycji(config::klucz_status_id(3), "0");
     odpowiedzi = {{"101", ile(3)}, {"102", ile(5)}, {"104", ile(6)}};
@@ -664,7 +671,10 @@ TEST_F(Odswiezanie, KafelekBezStatusuPoOdmowieNicNieWysyla) {
     ASSERT_TRUE(cykl());
     EXPECT_EQ(serwer.ile_zapytan(), 3u);  // kafelek 1: strona i pusta strona; kafelek 2: odmowa
     const QString q_odmowa = QString::fromStdString(std::string(fb::tekst_odmowy));
-    EXPECT_EQ(stan_pulpitu(), (std::array<QString, 5>{"3", q_odmowa, "0", q_odmowa, "OK"}));
+    const auto pulpit = stan_pulpitu();
+    EXPECT_EQ((std::array<QString, 4>{pulpit[0], pulpit[1], pulpit[2], pulpit[3]}),
+              (std::array<QString, 4>{"3", q_odmowa, "0", q_odmowa}));
+    EXPECT_TRUE(pulpit[4].startsWith(q_odmowa + QString::fromUtf8(" – ponowna próba o "))) << pulpit[4].toStdString();
 }
 
 // Gdy nazw i flag dźwięku nie da się odczytać (plik bez tych kolumn), belki zachowują dotychczasowe nazwy,

@@ -22,7 +22,8 @@ struct Juz_dziala {
 };
 
 // Zajmuje blokadę katalogu albo mówi, że pulpit już działa (zajęta przez inny proces albo wcześniejsze
-// wywołanie); tekst, gdy blokady nie da się zająć z innego powodu.
+// wywołanie); tekst, gdy blokady nie da się zająć z innego powodu. Zajęcie czyści pid poprzedniego pulpitu
+// z pliku nazwa_blokady, więc do startu nowego pulpitu drugi start widzi Juz_dziala z pid 0.
 std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::path& katalog);
 
 // Zwalnia blokadę, której nie dostał pulpit (np. nie dało się go uruchomić).

@@ -1,5 +1,6 @@
 // Jeden pulpit naraz w systemach POSIX: flock na pliku zelvano.pid katalogu użytkownika; plik otwarty
-// w pulpicie trzyma blokadę, dopóki pulpit żyje, a w środku jest jego pid.
+// w pulpicie trzyma blokadę, dopóki pulpit żyje, a w środku jest jego pid (pusty od zajęcia blokady do
+// chwili, gdy pulpit zapisze go sam, jeszcze przed exec).
 #include "blokada.h"
 
 #include <fcntl.h>
@@ -19,6 +20,10 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::pat
         return "Nie można otworzyć " + plik.string() + ": " + std::strerror(errno);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Pid poprzedniego pulpitu przepada od razu: drugi start w czasie przygotowania katalogu (kopia
+        // danych) czyta pusty plik, czyli "pid jeszcze nie zapisany", a nie pid, który mógł już dostać
+        // inny proces.
+        [[maybe_unused]] const int obciety = ::ftruncate(fd, 0);
         return Blokada{fd};
     }
     const int numer = errno;

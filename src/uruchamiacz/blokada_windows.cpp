@@ -81,6 +81,9 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const fs::path& katalog) {
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, nazwa.c_str());
     const DWORD blad = GetLastError();
     if (mutex && blad != ERROR_ALREADY_EXISTS) {
+        // Pid poprzedniego pulpitu przepada od razu: drugi start w czasie przygotowania folderu czyta brak
+        // pliku, czyli "pid jeszcze nie zapisany", a nie pid, który mógł już dostać inny proces.
+        DeleteFileW((katalog / nazwa_blokady).c_str());
         return Blokada{mutex};
     }
     if (mutex) {

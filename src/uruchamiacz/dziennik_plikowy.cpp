@@ -19,11 +19,13 @@ struct Plik {
         rozmiar = plik.rozmiar;
     }
 
-    // Obecny plik staje się starszym, zapis idzie od nowa.
+    // Obecny plik staje się starszym, zapis idzie od nowa. Gdy zmiana nazwy się nie uda (w Windows np.
+    // ktoś trzyma starszy plik otwarty bez dzielenia usuwania), zapis idzie dalej na koniec obecnego pliku:
+    // dziennik nigdy nie traci tego, co już ma, a następny zapis spróbuje zmiany jeszcze raz.
     void zmien() {
         plik_dziennika::zamknij(plik);
-        plik_dziennika::przenies(sciezka, plik_starszy(sciezka));
-        otworz(true);
+        const bool przeniesiony = plik_dziennika::przenies(sciezka, plik_starszy(sciezka));
+        otworz(przeniesiony);
     }
 
     void zapisz(std::string_view kawalek) {

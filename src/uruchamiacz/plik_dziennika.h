@@ -30,8 +30,8 @@ void zamknij(Plik& plik);
 // Ostatni bajt pliku; '\n', gdy plik jest pusty albo nie da się go przeczytać.
 char ostatni_bajt(const std::filesystem::path& sciezka);
 
-// Zmienia nazwę pliku z na na, zastępując istniejący plik na; błąd przemilcza.
-void przenies(const std::filesystem::path& z, const std::filesystem::path& na);
+// Zmienia nazwę pliku z na na, zastępując istniejący plik na; false, gdy się nie udało (z zostaje, jak był).
+bool przenies(const std::filesystem::path& z, const std::filesystem::path& na);
 
 // Czyta do bufora to, co jest w rurze (czeka, gdy nic nie ma): liczba bajtów, 0 na końcu rury albo po błędzie.
 std::size_t czytaj(uruchamiacz::Wejscie wejscie, char* bufor, std::size_t rozmiar);

@@ -56,9 +56,10 @@ char ostatni_bajt(const std::filesystem::path& sciezka) {
     return ostatni;
 }
 
-void przenies(const std::filesystem::path& z, const std::filesystem::path& na) {
+bool przenies(const std::filesystem::path& z, const std::filesystem::path& na) {
     std::error_code blad;
     std::filesystem::rename(z, na, blad);
+    return !blad;
 }
 
 std::size_t czytaj(uruchamiacz::Wejscie wejscie, char* bufor, std::size_t rozmiar) {

@@ -71,8 +71,8 @@ char ostatni_bajt(const std::filesystem::path& sciezka) {
     return ostatni;
 }
 
-void przenies(const std::filesystem::path& z, const std::filesystem::path& na) {
-    MoveFileExW(z.c_str(), na.c_str(), MOVEFILE_REPLACE_EXISTING);
+bool przenies(const std::filesystem::path& z, const std::filesystem::path& na) {
+    return MoveFileExW(z.c_str(), na.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 std::size_t czytaj(uruchamiacz::Wejscie wejscie, char* bufor, std::size_t rozmiar) {

@@ -16,7 +16,8 @@ namespace uruchamiacz {
 // Uruchamia program instalacji w katalogu, tym samym środowiskiem i bez argumentów; jego standardowe wyjście
 // i wyjście błędów idą do jednej rury (Uruchomiony::wyjscie), a innych uchwytów uruchamiacza program nie
 // dziedziczy. Blokada przechodzi na program i trzyma się, dopóki on żyje; uruchamiacz zwalnia swoją
-// kopię i zapisuje pid programu w pliku nazwa_blokady katalogu. Program przeżywa koniec czytającego rurę
+// kopię. Pid programu jest w pliku nazwa_blokady katalogu, zanim program ruszy (Linux: zapisuje go
+// proces potomny przed exec; Windows: proces czeka wstrzymany, aż uruchamiacz go zapisze). Program przeżywa koniec czytającego rurę
 // (zapis do niej kończy się wtedy błędem). Linux: nazwa procesu "zelvano" (od niej okno bierze klasę
 // WM_CLASS); gdy exec się nie uda, program pisze do rury "Nie można uruchomić programu" i wychodzi z kodem
 // 127. Tekst błędu, gdy procesu nie da się utworzyć (blokada jest wtedy zwolniona).

@@ -63,6 +63,17 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
         return opis_bledu("Nie można uruchomić programu", numer);
     }
     if (pid == 0) {
+        // Pid w pliku blokady, zanim program ruszy: drugi start nigdy nie widzi w nim cudzego pidu. Cyfry
+        // bez alokacji (po fork tylko wywołania bezpieczne w sygnale).
+        char cyfry[24];
+        std::size_t ile = sizeof cyfry;
+        cyfry[--ile] = '\n';
+        unsigned long wartosc = static_cast<unsigned long>(::getpid());
+        do {
+            cyfry[--ile] = static_cast<char>('0' + wartosc % 10);
+            wartosc /= 10;
+        } while (wartosc > 0);
+        [[maybe_unused]] const ssize_t zapisane = ::pwrite(blokada.fd, cyfry + ile, sizeof cyfry - ile, 0);
         // Blokada zostaje otwarta po exec (bez FD_CLOEXEC); rura na standardowe wyjście i błędy.
         ::fcntl(blokada.fd, F_SETFD, 0);
         ::dup2(rura[1], STDOUT_FILENO);
@@ -75,10 +86,10 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
         ::_exit(127);
     }
     ::close(rura[1]);
+    // Ten sam pid jeszcze raz stąd: jest w pliku także, gdy ta funkcja wraca, zanim proces potomny do niego
+    // dojdzie (plik jest pusty od zajęcia blokady, a oba zapisy są te same).
     const std::string tekst = std::to_string(pid) + "\n";
-    if (::ftruncate(blokada.fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(blokada.fd, tekst.data(), tekst.size(), 0);
-    }
+    [[maybe_unused]] const ssize_t n = ::pwrite(blokada.fd, tekst.data(), tekst.size(), 0);
     ::close(blokada.fd);
     return Uruchomiony{pid, rura[0]};
 }

@@ -100,7 +100,8 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
     std::wstring wiersz = L"\"" + instalacja.program.wstring() + L"\"";
     PROCESS_INFORMATION proces{};
     const BOOL ruszyl = CreateProcessW(instalacja.program.c_str(), wiersz.data(), nullptr, nullptr, TRUE,
-                                       (z_lista ? EXTENDED_STARTUPINFO_PRESENT : 0) | CREATE_UNICODE_ENVIRONMENT,
+                                       (z_lista ? EXTENDED_STARTUPINFO_PRESENT : 0) | CREATE_UNICODE_ENVIRONMENT |
+                                           CREATE_SUSPENDED,
                                        nullptr, katalog.c_str(), &start.StartupInfo, &proces);
     const DWORD blad = GetLastError();
     if (z_lista) {
@@ -112,7 +113,6 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
         zwolnij(blokada);
         return opis_bledu("Nie można uruchomić programu " + tekst_windows::utf8(instalacja.program), blad);
     }
-    CloseHandle(proces.hThread);
     // Muteks przechodzi na pulpit: jego uchwyt w pulpicie trzyma blokadę, dopóki pulpit żyje, także gdy
     // uruchamiacz zginie wcześniej. Gdy się nie da, uruchamiacz trzyma swój do końca procesu.
     HANDLE w_pulpicie = nullptr;
@@ -127,6 +127,9 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
         WriteFile(plik, tekst.data(), static_cast<DWORD>(tekst.size()), &zapisane, nullptr);
         CloseHandle(plik);
     }
+    // Pulpit rusza dopiero z pid w pliku (utworzony wstrzymany): drugi start nie przeczyta starego pidu.
+    ResumeThread(proces.hThread);
+    CloseHandle(proces.hThread);
     return Uruchomiony{static_cast<int>(proces.dwProcessId), proces.hProcess, czytany};
 }
 

@@ -148,6 +148,27 @@ TEST(DziennikPlikowy, DopisanaLiniaJestOsobnaIZmieniaPlikPrzyLimicie) {
     EXPECT_EQ(zawartosc(plik), std::string(80, 'c') + "\n");
 }
 
+// Gdy obecnego pliku nie da się przemianować na starszy (tu: w miejscu starszego stoi niepusty katalog),
+// zmiana pliku przy limicie nie obcina obecnego: linie idą dalej na jego koniec, a gdy przeszkoda zniknie,
+// następna linia ponad limit zmienia pliki jak zwykle.
+TEST(DziennikPlikowy, NieudanaZmianaNazwyDopisujeZamiastObcinac) {
+    pomoce::Katalog_roboczy katalog;
+    const fs::path plik = katalog.sciezka / "zelvano.log";
+    const fs::path starszy = dziennik_plikowy::plik_starszy(plik);
+    fs::create_directories(starszy / "zajety");
+    const std::string stare = std::string(70, 'a') + "\n";
+    dziennik_plikowy::dopisz(plik, std::string(70, 'a'), 100);
+    dziennik_plikowy::dopisz(plik, std::string(70, 'b'), 100);
+    przepisz({std::string(70, 'c') + "\n"}, plik, 100);
+    EXPECT_EQ(zawartosc(plik), stare + std::string(70, 'b') + "\n" + std::string(70, 'c') + "\n");
+    EXPECT_TRUE(fs::is_directory(starszy));
+
+    fs::remove_all(starszy);
+    dziennik_plikowy::dopisz(plik, std::string(70, 'd'), 100);
+    EXPECT_EQ(zawartosc(starszy), stare + std::string(70, 'b') + "\n" + std::string(70, 'c') + "\n");
+    EXPECT_EQ(zawartosc(plik), std::string(70, 'd') + "\n");
+}
+
 TEST(DziennikPlikowy, LiniaDluzszaOdLimituCietaNaKawalki) {
     pomoce::Katalog_roboczy katalog;
     const fs::path plik = katalog.sciezka / "zelvano.log";

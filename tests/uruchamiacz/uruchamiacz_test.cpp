@@ -247,6 +247,29 @@ TEST(Uruchamiacz, DrugaBlokadaMowiZeJuzDziala) {
     ::close(std::get<Blokada>(trzecia).fd);
 }
 
+// Pid poprzedniego pulpitu w pliku blokady (pulpit skończył się, plik został): zajęcie blokady go czyści,
+// więc drugi start w czasie przygotowania katalogu (kopia danych, przed startem pulpitu) widzi "pid jeszcze
+// nie zapisany", nie cudzy pid. Pulpit ma swój pid w pliku już w chwili, gdy rusza.
+TEST(Uruchamiacz, DrugiStartPrzedStartemPulpituNieCzytaStaregoPidu) {
+    pomoce::Katalog_roboczy tmp;
+    std::ofstream(tmp.sciezka / uruchamiacz::nazwa_blokady) << "12345\n";
+    auto pierwsza = uruchamiacz::zajmij(tmp.sciezka);
+    ASSERT_TRUE(std::holds_alternative<Blokada>(pierwsza));
+    auto w_czasie_kopii = uruchamiacz::zajmij(tmp.sciezka);
+    ASSERT_TRUE(std::holds_alternative<Juz_dziala>(w_czasie_kopii));
+    EXPECT_EQ(std::get<Juz_dziala>(w_czasie_kopii).pid, 0);
+
+    const auto instalacja = instalacja_ze_skryptem(
+        tmp.sciezka, "read pid < zelvano.pid\n[ \"$pid\" = \"$$\" ] && echo pid-przed-startem || echo \"pid $pid\"\n");
+    auto wynik = uruchamiacz::uruchom_program(instalacja, tmp.sciezka, std::get<Blokada>(pierwsza));
+    ASSERT_TRUE(std::holds_alternative<uruchamiacz::Uruchomiony>(wynik)) << std::get<std::string>(wynik);
+    const auto program = std::get<uruchamiacz::Uruchomiony>(wynik);
+    EXPECT_EQ(czytaj_do_konca(program.wyjscie), "pid-przed-startem\n");
+    ::close(program.wyjscie);
+    int stan = 0;
+    ASSERT_EQ(::waitpid(program.pid, &stan, 0), program.pid);
+}
+
 TEST(Uruchamiacz, ProgramTrzymaBlokadeDoKoncaIPiszeDoRuryZKataloguUzytkownika) {
     pomoce::Katalog_roboczy tmp;
     const fs::path katalog = tmp.sciezka / "zelvano";

@@ -567,4 +567,40 @@ TEST(Uruchamiacz_windows, DziennikZRuryZZmianaPlikowPrzyLimicie) {
     EXPECT_EQ(pliki, (std::vector<fs::path>{"zelvano.log", "zelvano.log.1"}));
 }
 
+// Starszy plik dziennika otwarty przez kogoś bez dzielenia usuwania (np. przeglądarka dziennika): jego
+// miejsca nie da się zająć (MoveFileExW zawodzi), więc obecny dziennik nie jest obcinany, tylko rośnie
+// dalej; po zamknięciu starszego następna linia ponad limit zmienia pliki jak zwykle.
+TEST(Uruchamiacz_windows, ZajetyStarszyDziennikNieObcinaObecnego) {
+    pomoce::Katalog_roboczy tmp;
+    const fs::path plik = tmp.sciezka / "zelvano.log";
+    const fs::path starszy = dziennik_plikowy::plik_starszy(plik);
+    zapisz(starszy, "najstarsze\n");
+    const HANDLE trzymany = CreateFileW(starszy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(trzymany, INVALID_HANDLE_VALUE);
+    const std::string a(70, 'a'), b(70, 'b');
+    dziennik_plikowy::dopisz(plik, a, 100);
+    dziennik_plikowy::dopisz(plik, b, 100);
+    EXPECT_EQ(zawartosc(plik), a + "\n" + b + "\n");
+    CloseHandle(trzymany);
+    EXPECT_EQ(zawartosc(starszy), "najstarsze\n");
+
+    dziennik_plikowy::dopisz(plik, "c", 100);
+    EXPECT_EQ(zawartosc(starszy), a + "\n" + b + "\n");
+    EXPECT_EQ(zawartosc(plik), "c\n");
+}
+
+// Zajęcie blokady czyści pid poprzedniego pulpitu z zelvano.pid: drugi start w czasie przygotowania folderu
+// (przed startem pulpitu) widzi "pid jeszcze nie zapisany", nie cudzy pid.
+TEST(Uruchamiacz_windows, DrugiStartPrzedStartemPulpituNieCzytaStaregoPidu) {
+    pomoce::Katalog_roboczy tmp;
+    zapisz(tmp.sciezka / uruchamiacz::nazwa_blokady, "12345\n");
+    auto pierwsza = uruchamiacz::zajmij(tmp.sciezka);
+    ASSERT_TRUE(std::holds_alternative<Blokada>(pierwsza));
+    auto w_czasie_kopii = uruchamiacz::zajmij(tmp.sciezka);
+    ASSERT_TRUE(std::holds_alternative<Juz_dziala>(w_czasie_kopii));
+    EXPECT_EQ(std::get<Juz_dziala>(w_czasie_kopii).pid, 0);
+    uruchamiacz::zwolnij(std::get<Blokada>(pierwsza));
+}
+
 }  // namespace
