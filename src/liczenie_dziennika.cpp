@@ -266,7 +266,11 @@ Wyniki cykl_stronicowania(Stan& s, const std::vector<std::string>& statusy, cons
                           bool wylaczony) {
     Wyniki wyniki;
     bool pytal = false;
-    if (!wylaczony && (!s.ostatnie_pytanie || teraz - *s.ostatnie_pytanie >= pytanie_dziennika_co)) {
+    if (!s.ostatnie_pytanie) {
+        // Pierwsze pytanie dopiero pytanie_dziennika_co po pierwszym cyklu: start programu i krótka praca
+        // pytają usługę dokładnie jak dotąd.
+        s.ostatnie_pytanie = teraz;
+    } else if (!wylaczony && teraz - *s.ostatnie_pytanie >= pytanie_dziennika_co) {
         // Pozycja przed stronicowaniem: zdarzenia z czasu przeliczenia przeczyta następny cykl.
         s.ostatnie_pytanie = teraz;
         pytal = true;
@@ -280,7 +284,7 @@ Wyniki cykl_stronicowania(Stan& s, const std::vector<std::string>& statusy, cons
             if (koniec->lista.empty()) {
                 s.dziennik_zyje = true;
             } else {
-                s.ostatnie_pytanie.reset();  // zostało więcej: dalej w następnym cyklu
+                s.ostatnie_pytanie = teraz - pytanie_dziennika_co;  // zostało więcej: dalej w następnym cyklu
             }
         }
         const auto* blad = std::get_if<Blad>(&odczyt);

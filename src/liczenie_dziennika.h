@@ -5,7 +5,8 @@
 // Każdy status liczy się raz na cykl, nawet gdy stoi na dwóch kafelkach. Dopóki dziennik nie zgłosił
 // żadnego zdarzenia (na koncie, gdzie pomoc usługi go nie włączyła, jest zawsze pusty, tak samo jak na
 // cichym koncie), każdy cykl stronicuje wszystko jak dotąd, a co pytanie_dziennika_co pyta dziennik raz
-// (od ostatniej pozycji). Od pierwszego zdarzenia cykl czyta dziennik od ostatniej pozycji (aż odpowiedź
+// (od ostatniej pozycji; pierwszy raz pytanie_dziennika_co po pierwszym cyklu, więc start i krótka praca
+// wysyłają dokładnie te zapytania co dotąd). Od pierwszego zdarzenia cykl czyta dziennik od ostatniej pozycji (aż odpowiedź
 // nie przyniesie nic nowego) i przesuwa zbiory order_id statusów: zmiana statusu (18) przenosi zamówienie
 // do zbioru nowego statusu, a utworzenie, potwierdzenie, scalenie, podział i kopia (1, 2, 5, 6, 17) oraz
 // usunięcie (4) i zmiana statusu zamówienia spoza zbiorów pytają getOrders o to jedno zamówienie (i o

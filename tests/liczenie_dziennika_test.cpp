@@ -138,7 +138,9 @@ protected:
     }
     // Konto z włączonym dziennikiem po pierwszym cyklu (w którym dziennik ożył).
     void ozyw_dziennik() {
+        cykl_zgodny();
         konto.zdarzenie(3, "1");  // płatność: zdarzenie bez wpływu na liczby
+        czas += liczenie_dziennika::pytanie_dziennika_co;
         cykl_zgodny();
         ASSERT_EQ(liczenie_dziennika::tryb(), Tryb::dziennik);
         konto.zeruj();
@@ -151,17 +153,24 @@ protected:
 };
 
 // Pusty dziennik (wyłączony na koncie albo cisza): każdy cykl stronicuje każdy status raz, nawet
-// powtórzony na dwóch kafelkach, a dziennik pyta raz na pytanie_dziennika_co.
+// powtórzony na dwóch kafelkach, a dziennik pyta raz na pytanie_dziennika_co, pierwszy raz po tym czasie.
 TEST_F(LiczenieDziennika, PustyDziennikToStronicowanieJakDotad) {
     for (int i = 0; i < 60; ++i) {  // 5 minut po 5 s
         cykl_zgodny();
         EXPECT_EQ(konto.stronicowane, (std::vector<std::string>{"101", "102", "103"})) << "cykl " << i;
-        EXPECT_EQ(konto.odczyty, i == 0 ? 1 : 0) << "cykl " << i;
+        EXPECT_EQ(konto.odczyty, 0) << "cykl " << i;
         EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::stronicowanie);
         konto.zeruj();
     }
     cykl_zgodny();
     EXPECT_EQ(konto.odczyty, 1);
+    konto.zeruj();
+    czas += liczenie_dziennika::pytanie_dziennika_co - 10s;
+    cykl_zgodny();
+    EXPECT_EQ(konto.odczyty, 0);
+    cykl_zgodny();
+    EXPECT_EQ(konto.odczyty, 1);
+    EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::stronicowanie);
     EXPECT_TRUE(dziennik.linie().empty());
 }
 
