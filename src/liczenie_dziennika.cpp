@@ -31,6 +31,7 @@ using Zbior = std::map<std::string, Wpis>;  // order_id -> wpis
 struct Stan {
     bool dziennik_zyje = false;          // dziennik zgłosił zdarzenie i jest przeczytany do końca
     bool bylo_zdarzenie = false;         // dziennik zgłosił choć jedno zdarzenie
+    bool odpowiedzial_pusto = false;     // ostatnie pytanie bez zdarzeń przyszło bez błędu
     std::optional<long long> pozycja;    // last_log_id następnego odczytu
     std::optional<Chwila> ostatnie_pytanie;
     std::map<std::string, Zbior> zbiory;  // tylko statusy z pewnym zbiorem
@@ -280,6 +281,7 @@ Wyniki cykl_stronicowania(Stan& s, const std::vector<std::string>& statusy, cons
         if (!zdarzenia.empty()) {
             s.bylo_zdarzenie = true;
         }
+        s.odpowiedzial_pusto = koniec && zdarzenia.empty() && !s.bylo_zdarzenie;
         if (koniec && s.bylo_zdarzenie) {
             if (koniec->lista.empty()) {
                 s.dziennik_zyje = true;
@@ -411,7 +413,9 @@ std::map<std::string, Wynik> cykl(const std::vector<std::string>& statusy_kafelk
         const bool zyl = s.dziennik_zyje;
         Wyniki wyniki = cykl_stronicowania(s, statusy, uslugi, teraz, wylaczony);
         // Cykl, w którym dziennik ożył, już liczy się jak dziennik: następny przeczyta tylko zdarzenia.
-        ostatni_tryb = (!zyl && s.dziennik_zyje && !wylaczony) ? Tryb::dziennik : Tryb::stronicowanie;
+        ostatni_tryb = (!zyl && s.dziennik_zyje && !wylaczony) ? Tryb::dziennik
+                       : (!wylaczony && s.odpowiedzial_pusto)   ? Tryb::bez_dziennika
+                                                                : Tryb::stronicowanie;
         return wyniki;
     }
     ostatni_tryb = Tryb::dziennik;

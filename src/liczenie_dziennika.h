@@ -46,7 +46,10 @@ struct Uslugi {
 // Prawdziwe: odczyt_ilosci::odczyt_ilosci, dziennik_zdarzen::czytaj, dziennik_zdarzen::zamowienie.
 Uslugi uslugi_uslugi();
 
-enum class Tryb { stronicowanie, dziennik };
+// Jak liczył się cykl: stronicowaniem, o dzienniku nic jeszcze nie wiadomo (przed pierwszym pytaniem
+// albo w godzinie po niezgodnościach); stronicowaniem, bo dziennik odpowiedział pusto, a nie zgłosił
+// jeszcze żadnego zdarzenia (na koncie zapewne wyłączony); z dziennika.
+enum class Tryb { stronicowanie, bez_dziennika, dziennik };
 
 // Wynik każdego statusu z listy (raz na status, także powtórzonego). Ilosc z dziennika ma daty
 // date_in_status w kolejności date_confirmed (jak stronicowanie); zmiana statusu bierze za nową datę

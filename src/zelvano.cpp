@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "config.h"
@@ -17,6 +18,7 @@
 #include "motyw.h"
 #include "odczyt_statusow.h"
 #include "prosba_pelnego_ekranu.h"
+#include "rytm_petli.h"
 #include "watek_gui.h"
 
 namespace zelvano {
@@ -38,6 +40,7 @@ void wczytaj_limit_zapytan() {
 
 void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     for (;;) {
+        const auto poczatek = czekanie::teraz();
         limit_zapytan::poczatek_cyklu();
         praca_cyklu();
         limit_zapytan::koniec_cyklu();
@@ -45,7 +48,12 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
         // od razu, bez czekania na ten odczyt).
         wczytaj_limit_zapytan();
         const long long sekundy = liczby::sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
-        czekanie::spij(std::chrono::seconds(sekundy));
+        // Gdy rytm wyznacza limit, cykle idą równo co tyle, ile podaje okno ustawień.
+        const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();
+        czekanie::spij(rytm_petli::sen_po_cyklu(
+            cykl ? cykl->zapytania : 0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(czekanie::teraz() - poczatek), sekundy,
+            limit_zapytan::limit()));
         dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
     }
 }

@@ -159,7 +159,7 @@ TEST_F(LiczenieDziennika, PustyDziennikToStronicowanieJakDotad) {
         cykl_zgodny();
         EXPECT_EQ(konto.stronicowane, (std::vector<std::string>{"101", "102", "103"})) << "cykl " << i;
         EXPECT_EQ(konto.odczyty, 0) << "cykl " << i;
-        EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::stronicowanie);
+        EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::stronicowanie);  // jeszcze nie pytał
         konto.zeruj();
     }
     cykl_zgodny();
@@ -170,7 +170,7 @@ TEST_F(LiczenieDziennika, PustyDziennikToStronicowanieJakDotad) {
     EXPECT_EQ(konto.odczyty, 0);
     cykl_zgodny();
     EXPECT_EQ(konto.odczyty, 1);
-    EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::stronicowanie);
+    EXPECT_EQ(liczenie_dziennika::tryb(), Tryb::bez_dziennika);  // odpowiedział pusto: zapewne wyłączony
     EXPECT_TRUE(dziennik.linie().empty());
 }
 

@@ -915,7 +915,7 @@ TEST_F(OdswiezanieDziennik, WylaczonyDziennikToStronicowanieJakDotad) {
     konto.zmien_status(nowe, "101");
     EXPECT_EQ(cykl_metod(), stronicowanie_czterech);
     EXPECT_EQ(liczby_pulpitu(), liczby_konta());
-    EXPECT_EQ(liczenie_dziennika::tryb(), liczenie_dziennika::Tryb::stronicowanie);
+    EXPECT_EQ(liczenie_dziennika::tryb(), liczenie_dziennika::Tryb::bez_dziennika);
 }
 
 }  // namespace
