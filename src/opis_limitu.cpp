@@ -33,7 +33,8 @@ std::string tekst(const std::optional<std::string>& blad_uslugi, const std::opti
         opis += ", nie co " + std::to_string(odczekanie_s) + " s";
     }
     if (tryb == liczenie_dziennika::Tryb::bez_dziennika && cykl->zapytania > 1) {
-        opis += ". Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl";
+        // W drugim wierszu: w jednym linia byłaby szersza niż okno ustawień.
+        opis += ".\nPo włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl";
     }
     return opis;
 }

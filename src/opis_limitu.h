@@ -25,8 +25,8 @@ std::string zapytan(int ile);
 //
 // Sposób liczenia ostatniego cyklu (liczenie_dziennika::tryb) zmienia początek linii: z dziennika
 // "Dziennik zdarzeń konta: 1 zapytanie na cykl. Przy limicie ..." (liczba zapytań ostatniego cyklu), a gdy
-// dziennik odpowiedział pusto i cykl kosztował więcej niż 1 zapytanie, na końcu ". Po włączeniu dziennika
-// zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl". Przed pierwszym pytaniem dziennika
+// dziennik odpowiedział pusto i cykl kosztował więcej niż 1 zapytanie, na końcu "." i w drugim wierszu
+// "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl". Przed pierwszym pytaniem dziennika
 // (stronicowanie) linia jak wyżej.
 std::string tekst(const std::optional<std::string>& blad_uslugi, const std::optional<limit_zapytan::Cykl>& cykl,
                   long long odczekanie_s, int limit,

@@ -91,7 +91,7 @@ TEST(OpisLimitu, LiniaWedlugSposobuLiczenia) {
         {Cykl{3, 200ms}, Tryb::dziennik,
          "Dziennik zdarzeń konta: 3 zapytania na cykl. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s"},
         {Cykl{8, 0ms}, Tryb::bez_dziennika,
-         "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s. "
+         "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s.\n"
          "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl"},
         {Cykl{1, 0ms}, Tryb::bez_dziennika,
          "Ostatni cykl: 1 zapytanie. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s"},

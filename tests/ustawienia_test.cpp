@@ -1746,7 +1746,7 @@ TEST_F(Ustawienia, OpisLimituMowiJakLiczaSieKafelki) {
     cykl(5s);
     const auto bez_dziennika = linia();
     EXPECT_EQ(bez_dziennika.first,
-              "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s. "
+              "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s.\n"
               "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl");
     zdarzenie = true;
     cykl(liczenie_dziennika::pytanie_dziennika_co);  // zdarzenie: dziennik działa
