@@ -4,9 +4,10 @@
 //
 // Prawdziwe liczenie cyklu (liczenie_dziennika z odczyt_ilosci i dziennik_zdarzen), prawdziwy limit
 // i rytm pętli (rytm_petli) wobec konta podróbki z dziennikiem przez HTTPS, na przesuwanym zegarze:
-// zapytania trwają naprawdę, a czekanie tylko przesuwa zegar programu i podróbki. Co 20 s zegara na
+// zapytania trwają naprawdę, a czekanie tylko przesuwa zegar programu i podróbki. Co 97 s zegara na
 // koncie coś się dzieje (nowe zamówienie, przejście między kafelkami, wyjście do statusu spoza kafelków,
-// usunięcie), a pomiar notuje, po ilu sekundach od zmiany pierwszy cykl pokazał liczby konta.
+// usunięcie), a pomiar notuje, po ilu sekundach od zmiany koniec pierwszego cyklu pokazał liczby konta.
+// Zapytania między przeliczeniami: wszystkie poza stronami getOrders po statusie.
 //
 // Użycie: dziennik_bench [MINUT]   (domyślnie 30; dziennik pyta pierwszy raz po 5 minutach, a pomiar
 // zaczyna się po 10 minutach, więc obejmuje przeliczenia co 10 minut)
@@ -44,6 +45,7 @@ Chwila teraz() {
 
 struct Wynik {
     double zapytan_na_minute = 0;
+    double bez_przeliczen_na_minute = 0;
     double odswiezanie_s = 0;
     double najdluzsza_przerwa_s = 0;
     std::size_t najwiecej_w_60s = 0;
@@ -75,7 +77,7 @@ Wynik zmierz(int na_kafelek, bool dziennik, int limit, int minut) {
     std::vector<double> opoznienia;
     bool czeka_zmiana = false;  // zmiana konta, której kafelki jeszcze nie pokazały, od chwili zmiana
     Chwila zmiana = poczatek;
-    Chwila nastepna_zmiana = poczatek + 20s;
+    Chwila nastepna_zmiana = poczatek + 97s;
     std::vector<long long> ruchome;
     int krok = 0;
     while (teraz() - poczatek < std::chrono::minutes(minut)) {
@@ -94,11 +96,12 @@ Wynik zmierz(int na_kafelek, bool dziennik, int limit, int minut) {
                     konto.usun(ruchome.back());
                     break;
             }
+            // Zmiana zaszła w zaplanowanej chwili: program i tak zobaczy ją dopiero w następnym cyklu.
             if (!czeka_zmiana) {
                 czeka_zmiana = true;
-                zmiana = teraz();
+                zmiana = nastepna_zmiana;
             }
-            nastepna_zmiana = teraz() + 20s;
+            nastepna_zmiana += 97s;
         }
         const Chwila start = teraz();
         if (start >= od_pomiaru) {
@@ -121,15 +124,20 @@ Wynik zmierz(int na_kafelek, bool dziennik, int limit, int minut) {
         const auto cykl = limit_zapytan::ostatni_cykl();
         czekanie::spij(rytm_petli::sen_po_cyklu(cykl ? cykl->zapytania : 0,
                                                 std::chrono::duration_cast<std::chrono::milliseconds>(teraz() - start),
-                                                5, limit));
+                                                5, limit, limit_zapytan::zajete_w_minucie()));
     }
     const auto zapytania = serwer.zapytania();
     std::size_t w_pomiarze = 0;
+    std::size_t stron = 0;
     for (const auto& z : zapytania) {
-        w_pomiarze += z.kiedy >= od_pomiaru ? 1 : 0;
+        if (z.kiedy >= od_pomiaru) {
+            ++w_pomiarze;
+            stron += z.metoda == "getOrders" && z.parametry.value_or("").find("status_id") != std::string::npos;
+        }
     }
     const double minut_pomiaru = std::chrono::duration<double>(teraz() - od_pomiaru).count() / 60.0;
     wynik.zapytan_na_minute = w_pomiarze / minut_pomiaru;
+    wynik.bez_przeliczen_na_minute = (w_pomiarze - stron) / minut_pomiaru;
     wynik.najwiecej_w_60s = serwer.najwiecej_w_minucie();
     wynik.odmow = serwer.ile_odmow();
     wynik.odswiezanie_s = std::chrono::duration<double>(poczatki.back() - poczatki.front()).count() /
@@ -160,17 +168,17 @@ int main(int argc, char** argv) {
         przespane += czas;
     });
 
-    std::printf("| konto | dziennik | limit | zapytań na minutę | najwięcej w 60 s | odświeżanie co | najdłuższa przerwa "
-                "| zmiana widać po (średnio / najdłużej) | odmów |\n");
+    std::printf("| konto | dziennik | limit | zapytań na minutę (bez przeliczeń) | najwięcej w 60 s | odświeżanie co "
+                "| najdłuższa przerwa | zmiana widać po (średnio / najdłużej) | odmów |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     bool dobrze = true;
     for (const int na_kafelek : {20, 2000}) {
         for (const bool z_dziennikiem : {true, false}) {
             for (const int limit : {60, 100}) {
                 const Wynik w = zmierz(na_kafelek, z_dziennikiem, limit, minut);
-                std::printf("| %s | %s | %d | %.1f | %zu | %.1f s | %.1f s | %.1f s / %.1f s | %zu |\n",
+                std::printf("| %s | %s | %d | %.1f (%.1f) | %zu | %.1f s | %.1f s | %.1f s / %.1f s | %zu |\n",
                             na_kafelek < 100 ? "4 × 20" : "4 × 2000", z_dziennikiem ? "włączony" : "wyłączony", limit,
-                            w.zapytan_na_minute, w.najwiecej_w_60s, w.odswiezanie_s, w.najdluzsza_przerwa_s,
+                            w.zapytan_na_minute, w.bez_przeliczen_na_minute, w.najwiecej_w_60s, w.odswiezanie_s, w.najdluzsza_przerwa_s,
                             w.zmiana_srednio_s, w.zmiana_najdluzej_s, w.odmow);
                 std::fflush(stdout);
                 dobrze = dobrze && w.odmow == 0 && w.najwiecej_w_60s <= static_cast<std::size_t>(limit) && w.zgodne;

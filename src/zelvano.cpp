@@ -53,7 +53,7 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
         czekanie::spij(rytm_petli::sen_po_cyklu(
             cykl ? cykl->zapytania : 0,
             std::chrono::duration_cast<std::chrono::milliseconds>(czekanie::teraz() - poczatek), sekundy,
-            limit_zapytan::limit()));
+            limit_zapytan::limit(), limit_zapytan::zajete_w_minucie()));
         dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
     }
 }
