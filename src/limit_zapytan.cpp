@@ -130,6 +130,18 @@ void ustaw_limit(int na_minute) {
     ++s.zmiany_limitu;
 }
 
+int limit() {
+    Stan& s = stan();
+    std::lock_guard<std::mutex> lock(s.blokada);
+    return s.na_minute;
+}
+
+int zajete_w_minucie() {
+    Stan& s = stan();
+    std::lock_guard<std::mutex> lock(s.blokada);
+    return w_minucie(s, czekanie::teraz());
+}
+
 void wczytaj_limit(const std::function<std::optional<std::string>()>& odczyt) {
     Stan& s = stan();
     std::uint64_t przed = 0;

@@ -51,6 +51,10 @@ int limit_z_ustawienia(const std::optional<std::string>& tekst);
 // wątkach, także dla pętli, która właśnie czeka na miejsce. Okno ustawień woła to po zapisie limitu.
 // Do pierwszego ustawienia: 60.
 void ustaw_limit(int na_minute);
+// Limit w użyciu (ostatni z ustaw_limit albo wczytaj_limit; do pierwszego 60).
+int limit();
+// Ile zapytań (obu wołających, także trwających) liczy się teraz w ostatnich 60 s.
+int zajete_w_minucie();
 // Limit z odczytu ustawienia (limit_z_ustawienia): start i pętla po każdym cyklu. odczyt (plik ustawień,
 // do kilku sekund) idzie bez blokady; jego wynik przepada, gdy w tym czasie ktoś wywołał ustaw_limit, bo
 // zapis okna ustawień jest nowszy niż to, co odczyt zastał w pliku.

@@ -14,6 +14,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "odmowa_uslugi.h"
 #include "zapytanie_api.h"
 
 namespace odczyt_ilosci {
@@ -170,8 +171,11 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
 
         if (status_napisem && status_tekst == "ERROR") {
             std::string_view kod;
-            const bool odmowa = obiekt["error_code"].get_string().get(kod) == simdjson::SUCCESS &&
-                                kod == limit_zapytan::kod_odmowy;
+            std::string_view komunikat_limitu;
+            const bool z_kodem = obiekt["error_code"].get_string().get(kod) == simdjson::SUCCESS;
+            const bool z_napisem = obiekt["error_message"].get_string().get(komunikat_limitu) == simdjson::SUCCESS;
+            const bool odmowa = odmowa_uslugi::jest_odmowa(z_kodem ? std::optional(kod) : std::nullopt,
+                                                           z_napisem ? std::optional(komunikat_limitu) : std::nullopt);
             simdjson::dom::element komunikat;
             std::string tekst;
             if (obiekt["error_message"].get(komunikat) == simdjson::SUCCESS) {
@@ -225,8 +229,12 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
             simdjson::dom::element numer;
             if (zamowienie["order_id"].get(numer) != simdjson::SUCCESS) {
                 wszystkie_z_id = false;
-            } else if (!policzone.insert(klucz_zamowienia(numer)).second) {
-                continue;  // to samo zamówienie z poprzedniej strony, z sekundy na jej granicy
+            } else {
+                std::string klucz = klucz_zamowienia(numer);
+                if (!policzone.insert(klucz).second) {
+                    continue;  // to samo zamówienie z poprzedniej strony, z sekundy na jej granicy
+                }
+                wynik.zamowienia.push_back({std::move(klucz), simdjson::minify(w_statusie), wartosc_calkowita(potwierdzone)});
             }
             wynik.daty_w_statusie.push_back(simdjson::minify(w_statusie));
             ++wynik.ilosc;

@@ -9,14 +9,26 @@
 
 namespace odczyt_ilosci {
 
-// Policzone zamówienia: liczba i wartości date_in_status jako otrzymany tekst JSON, w kolejności liczenia.
+// Policzone zamówienie z order_id: klucz (order_id bez cudzysłowu, więc 7 i "7" to to samo), date_in_status
+// jako otrzymany tekst JSON i date_confirmed (nic, gdy nie jest liczbą całkowitą).
+struct Zamowienie {
+    std::string order_id;
+    std::string date_in_status;
+    std::optional<long long> date_confirmed;
+};
+
+// Policzone zamówienia: liczba i wartości date_in_status jako otrzymany tekst JSON, w kolejności liczenia;
+// zamowienia to te z nich, które miały order_id, w tej samej kolejności (mniej niż ilosc, gdy któremuś
+// brakowało order_id).
 struct Ilosc {
     long long ilosc = 0;
     std::vector<std::string> daty_w_statusie;
+    std::vector<Zamowienie> zamowienia;
 };
 
 // Tekst błędu: error_message usługi albo "Błąd połączenia". odmowa_limitu: usługa odmówiła, bo token
-// przekroczył limit zapytań (error_code ERROR_BLOCKED_TOKEN), albo trwa przerwa po takiej odmowie.
+// przekroczył limit zapytań (odmowa_uslugi::jest_odmowa: error_code ERROR_BLOCKED_TOKEN albo komunikat
+// "Query limit exceeded"), albo trwa przerwa po takiej odmowie.
 struct Blad {
     std::string tekst;
     bool odmowa_limitu = false;
@@ -48,8 +60,8 @@ std::string parametry(const std::string& status_id, long long date_confirmed_fro
 //
 // Każda strona czeka najpierw na miejsce w limicie zapytań (limit_zapytan, jako pętla); ponowne wysłanie
 // strony przez curl idzie tylko z własnym miejscem (miejsce_na_ponowienie). W przerwie po odmowie nic nie
-// wysyła i oddaje od razu tekst odmowy z odmowa_limitu. Odpowiedź "ERROR" z error_code
-// ERROR_BLOCKED_TOKEN zaczyna przerwę (wypisana i oddana jak każdy "ERROR", z odmowa_limitu; bez
+// wysyła i oddaje od razu tekst odmowy z odmowa_limitu. Odpowiedź "ERROR", która jest odmową za limit
+// (odmowa_uslugi::jest_odmowa), zaczyna przerwę (wypisana i oddana jak każdy "ERROR", z odmowa_limitu; bez
 // error_message albo z pustym: z tekstem limit_zapytan::tekst_odmowy_bez_komunikatu); odpowiedź "SUCCESS" mówi limitowi,
 // że blokada minęła (dobra_odpowiedz z numerem tej strony).
 Wynik odczyt_ilosci(const std::optional<std::string>& status_id);

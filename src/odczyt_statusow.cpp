@@ -11,6 +11,7 @@
 #include "config.h"
 #include "dziennik.h"
 #include "limit_zapytan.h"
+#include "odmowa_uslugi.h"
 #include "powiadomienie.h"
 #include "zapytanie_api.h"
 
@@ -127,7 +128,8 @@ Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
         const bool z_kodem = odpowiedz["error_code"].get_string().get(kod) == simdjson::SUCCESS;
         const bool z_komunikatem = odpowiedz["error_message"].get_string().get(komunikat) == simdjson::SUCCESS;
         const std::string blad = z_komunikatem ? std::string(komunikat) : std::string(kod);
-        if (z_kodem && kod == limit_zapytan::kod_odmowy) {
+        if (odmowa_uslugi::jest_odmowa(z_kodem ? std::optional(kod) : std::nullopt,
+                                       z_komunikatem ? std::optional(komunikat) : std::nullopt)) {
             limit_zapytan::odmowa(limit_zapytan::tekst_odmowy(z_komunikatem ? std::optional(komunikat) : std::nullopt));
         }
         return {std::nullopt, blad};

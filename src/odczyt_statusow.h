@@ -46,8 +46,9 @@ std::optional<Status_z_wyboru> status_z_wyboru(std::string_view wybor);
 std::optional<std::vector<std::string>> odczyt_statusow_proces();
 // To samo z miejscem w limicie, które wołający już zajął (okno ustawień, które nie może czekać);
 // miejsce zwalnia się z końcem odpowiedzi. Ponowne wysłanie przez curl idzie tylko z własnym miejscem
-// (miejsce_na_ponowienie, jako okno w tej wersji, jako pętla w tej wyżej). Odpowiedź "ERROR" z error_code
-// ERROR_BLOCKED_TOKEN zaczyna przerwę w limicie (bez error_message z tekstem
+// (miejsce_na_ponowienie, jako okno w tej wersji, jako pętla w tej wyżej). Odpowiedź "ERROR", która jest odmową
+// za limit (odmowa_uslugi::jest_odmowa: error_code ERROR_BLOCKED_TOKEN albo komunikat "Query limit
+// exceeded" z dowolnym kodem), zaczyna przerwę w limicie (bez error_message z tekstem
 // limit_zapytan::tekst_odmowy_bez_komunikatu), "SUCCESS" mówi limitowi, że blokada minęła
 // (dobra_odpowiedz z numerem tego zapytania).
 std::optional<std::vector<std::string>> odczyt_statusow_proces(limit_zapytan::Miejsce miejsce);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "liczenie_dziennika.h"
 #include "limit_zapytan.h"
 
 namespace opis_limitu {
@@ -21,7 +22,14 @@ std::string zapytan(int ile);
 // minutę kafelki odświeżą się co około 13 s"; gdy ten rytm wyznacza sam limit (bez czasu pracy cyklu)
 // i jest dłuższy niż odczekanie_s, na końcu ", nie co 5 s". Bierze odczekanie_s i limit już odczytane
 // z ustawień (liczby::sekundy_odczekania, limit_zapytan::limit_z_ustawienia). Bez dziennika.
+//
+// Sposób liczenia ostatniego cyklu (liczenie_dziennika::tryb) zmienia początek linii: z dziennika
+// "Dziennik zdarzeń konta: 1 zapytanie na cykl. Przy limicie ..." (liczba zapytań ostatniego cyklu), a gdy
+// dziennik odpowiedział pusto i cykl kosztował więcej niż 1 zapytanie, na końcu "." i w drugim wierszu
+// "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl". Przed pierwszym pytaniem dziennika
+// (stronicowanie) linia jak wyżej.
 std::string tekst(const std::optional<std::string>& blad_uslugi, const std::optional<limit_zapytan::Cykl>& cykl,
-                  long long odczekanie_s, int limit);
+                  long long odczekanie_s, int limit,
+                  liczenie_dziennika::Tryb tryb = liczenie_dziennika::Tryb::stronicowanie);
 
 }  // namespace opis_limitu

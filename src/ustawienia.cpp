@@ -30,6 +30,7 @@
 #include "lista_wyboru.h"
 #include "motyw.h"
 #include "odczyt_statusow.h"
+#include "liczenie_dziennika.h"
 #include "opis_limitu.h"
 #include "powiadomienie.h"
 #include "start_po_zalogowaniu.h"
@@ -448,7 +449,8 @@ void odswiez_opis_limitu() {
     limit_zapytan_opis->setText(tekst(opis_limitu::tekst(
         blad_uslugi, limit_zapytan::ostatni_cykl(),
         liczby::sekundy_odczekania(odczekanie_label_1_combo->currentText().toStdString()),
-        limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()))));
+        limit_zapytan::limit_z_ustawienia(limit_zapytan_label_1_combo->currentText().toStdString()),
+        liczenie_dziennika::tryb())));
 }
 
 // Nowe wybory czterech list statusów z pobrania po przerwie w pisaniu albo z ponownego pobrania.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -23,6 +24,7 @@
 #include "powiadomienie.h"
 #include "prosba_pelnego_ekranu.h"
 #include "start_po_zalogowaniu.h"
+#include "rytm_petli.h"
 #include "watek_gui.h"
 
 namespace zelvano {
@@ -44,6 +46,7 @@ void wczytaj_limit_zapytan() {
 
 void petla_odswiezania(const std::function<void()>& praca_cyklu) {
     for (;;) {
+        const auto poczatek = czekanie::teraz();
         limit_zapytan::poczatek_cyklu();
         praca_cyklu();
         limit_zapytan::koniec_cyklu();
@@ -51,7 +54,12 @@ void petla_odswiezania(const std::function<void()>& praca_cyklu) {
         // od razu, bez czekania na ten odczyt).
         wczytaj_limit_zapytan();
         const long long sekundy = liczby::sekundy_odczekania(config::odczyt_bazy(config::Klucz::odczekanie));
-        czekanie::spij(std::chrono::seconds(sekundy));
+        // Gdy rytm wyznacza limit, cykle idą równo co tyle, ile podaje okno ustawień.
+        const std::optional<limit_zapytan::Cykl> cykl = limit_zapytan::ostatni_cykl();
+        czekanie::spij(rytm_petli::sen_po_cyklu(
+            cykl ? cykl->zapytania : 0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(czekanie::teraz() - poczatek), sekundy,
+            limit_zapytan::limit(), limit_zapytan::zajete_w_minucie()));
         dziennik::wypisz("Pętla");  // stała linia: po niej czytelnicy dziennika liczą cykle
     }
 }

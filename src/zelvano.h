@@ -88,7 +88,8 @@ void autor();
 // Bez końca: praca_cyklu (otoczona początkiem i końcem cyklu limitu zapytań, który liczy jego zapytania),
 // odczyt limitu zapytań (wczytaj_limit_zapytan), potem czekanie (czekanie::spij) tyle sekund, ile daje
 // odczekanie odczytane z pliku za każdym razem od nowa (liczby::sekundy_odczekania; zmiana działa od
-// najbliższego czekania), potem linia "Pętla". Na wątku pętli.
+// najbliższego czekania), a gdy zapytania cyklu zbierają się w limicie dłużej, tyle, żeby cykle szły równo
+// (rytm_petli::sen_po_cyklu), potem linia "Pętla". Na wątku pętli.
 [[noreturn]] void petla_odswiezania(const std::function<void()>& praca_cyklu);
 // Koniec startu na wątku startowym: czas osiadania (2 s przez czekanie::spij), potem czekanie, aż wątek GUI
 // zbuduje okno z kafelkami (okno_zbudowane spełnione; bez limitu, bo wcześniej cykl nie ma czego zmieniać),

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "czekanie.h"
 #include "dziennik.h"
 #include "dzwiek.h"
+#include "liczenie_dziennika.h"
 #include "limit_zapytan.h"
 #include "liczby.h"
 #include "motyw.h"
@@ -141,12 +143,15 @@ odczyt_ilosci::Blad blad_pliku(config::Problem problem) {
 
 // Wszystkie cztery liczenia, zanim cokolwiek na pulpicie się zmieni. Kafelek bez statusu ma 0 bez pytania,
 // także po odmowie: jego liczba nie zależy od usługi. Bez tokenu albo z tokenem, którego nie da się
-// wysłać, kafelki ze statusem dostają tekst, co zrobić, bez pytania. Odmowa usługi za przekroczony limit
-// kończy liczenie cyklu: kafelki jeszcze niepytane dostają ten sam tekst bez pytania, bo każde kolejne
-// zapytanie przedłużałoby blokadę tokena.
+// wysłać, kafelki ze statusem dostają tekst, co zrobić, bez pytania. Statusy kafelków liczy
+// liczenie_dziennika, każdy raz na cykl (z dziennika zdarzeń konta, gdzie działa, albo stronicowaniem).
+// Odmowa usługi za przekroczony limit kończy liczenie cyklu: kafelki jeszcze niepytane dostają ten sam
+// tekst bez pytania, bo każde kolejne zapytanie przedłużałoby blokadę tokena.
 Cykl policz_kafelki() {
     Cykl cykl;
-    const odczyt_ilosci::Blad* odmowa = nullptr;
+    std::array<std::optional<std::string>, 4> ids;
+    std::array<bool, 4> do_liczenia{};
+    std::vector<std::string> statusy;
     for (int n = 1; n <= 4; ++n) {
         odczyt_ilosci::Wynik& wynik = cykl.wyniki[n - 1];
         const config::Odczyt odczyt_id =
@@ -160,8 +165,8 @@ Cykl policz_kafelki() {
             cykl.wiodacy = cykl.wiodacy.value_or(n);
             continue;
         }
-        const std::optional<std::string>& status_id = odczyt_id.wartosc;
-        if (bez_statusu(status_id)) {
+        ids[n - 1] = odczyt_id.wartosc;
+        if (bez_statusu(ids[n - 1])) {
             wynik = odczyt_ilosci::Ilosc{};
             continue;
         }
@@ -176,18 +181,38 @@ Cykl policz_kafelki() {
             wynik = odczyt_ilosci::Blad{tekst_bez_tokenu};
         } else if (cykl.token == Token::ze_znakiem_sterujacym) {
             wynik = odczyt_ilosci::Blad{token_api::tekst_znaku_sterujacego};
-        } else if (odmowa) {
-            wynik = *odmowa;
         } else {
-            wynik = odczyt_ilosci::odczyt_ilosci(status_id);
-            const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
-            if (blad && blad->odmowa_limitu) {
-                odmowa = blad;
+            do_liczenia[n - 1] = true;
+            if (ids[n - 1]) {
+                statusy.push_back(*ids[n - 1]);
             }
         }
     }
     if (!cykl.wiodacy) {
         cykl.token = stan_tokenu(cykl.problem_pliku);
+    }
+    const std::map<std::string, odczyt_ilosci::Wynik> policzone =
+        statusy.empty() ? std::map<std::string, odczyt_ilosci::Wynik>{}
+                        : liczenie_dziennika::cykl(statusy, liczenie_dziennika::uslugi_uslugi());
+    const odczyt_ilosci::Blad* odmowa = nullptr;
+    for (const auto& [status, wynik] : policzone) {
+        const auto* blad = std::get_if<odczyt_ilosci::Blad>(&wynik);
+        if (blad && blad->odmowa_limitu) {
+            odmowa = blad;
+        }
+    }
+    for (int n = 1; n <= 4; ++n) {
+        if (!do_liczenia[n - 1]) {
+            continue;
+        }
+        if (ids[n - 1]) {
+            cykl.wyniki[n - 1] = policzone.at(*ids[n - 1]);
+        } else if (odmowa) {
+            cykl.wyniki[n - 1] = *odmowa;
+        } else {
+            // Id, którego nie dało się odczytać: licznik kończy bez zapytania, jak błąd połączenia.
+            cykl.wyniki[n - 1] = odczyt_ilosci::odczyt_ilosci(std::nullopt);
+        }
     }
     return cykl;
 }

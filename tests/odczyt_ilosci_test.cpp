@@ -877,3 +877,52 @@ TEST_F(OdczytIlosci, PonowienieCurlZajmujeMiejsceWLimicie) {
 }
 
 }  // namespace
+
+namespace {
+
+// Odmowa za limit po kodzie albo po komunikacie "Query limit exceeded", bez względu na kod; inny "ERROR"
+// to zwykły błąd usługi bez przerwy.
+TEST_F(OdczytIlosci, OdmowaPoKodzieAlboKomunikacieLimitu) {
+    struct Przypadek {
+        const char* opis;
+        std::string tresc;
+        bool odmowa;
+    };
+    const Przypadek przypadki[] = {
+        {"kod odmowy", R"({"status":"ERROR","error_code":"ERROR_BLOCKED_TOKEN","error_message":"x"})", true},
+        {"inny kod, komunikat limitu",
+         R"({"status":"ERROR","error_code":"ERROR_TOO_MANY_REQUESTS","error_message":"Query limit exceeded, token blocked until 2099-01-01 00:00:00"})",
+         true},
+        {"bez kodu, komunikat limitu", R"({"status":"ERROR","error_message":"Query limit exceeded"})", true},
+        {"inny kod, inny komunikat", R"({"status":"ERROR","error_code":"ERROR_X","error_message":"Invalid status"})", false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        limit_zapytan::wyczysc();
+        serwer.dodaj(fb::surowa(p.tresc));
+        const odczyt_ilosci::Wynik wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+        ASSERT_TRUE(std::holds_alternative<Blad>(wynik));
+        EXPECT_EQ(std::get<Blad>(wynik).odmowa_limitu, p.odmowa);
+        EXPECT_EQ(limit_zapytan::przerwa().has_value(), p.odmowa);
+    }
+    limit_zapytan::wyczysc();
+}
+
+// Policzone zamówienia z order_id wracają z kluczem (liczba i napis to to samo), date_in_status
+// i date_confirmed; zamówienie bez order_id liczy się, ale nie ma go na liście.
+TEST_F(OdczytIlosci, ZamowieniaZOrderId) {
+    serwer.dodaj(fb::strona_zamowien({{"11", "100", "\"order_id\":7"}, {"12", "200", ""}, {"13", "\"300\"", "\"order_id\":\"8\""}}));
+    serwer.dodaj(fb::strona_zamowien({}));
+    const odczyt_ilosci::Wynik wynik = odczyt_ilosci::odczyt_ilosci(std::string("17"));
+    ASSERT_TRUE(std::holds_alternative<Ilosc>(wynik));
+    const Ilosc& ilosc = std::get<Ilosc>(wynik);
+    EXPECT_EQ(ilosc.ilosc, 3);
+    ASSERT_EQ(ilosc.zamowienia.size(), 2u);
+    EXPECT_EQ(ilosc.zamowienia[0].order_id, "7");
+    EXPECT_EQ(ilosc.zamowienia[0].date_in_status, "11");
+    EXPECT_EQ(ilosc.zamowienia[0].date_confirmed, 100);
+    EXPECT_EQ(ilosc.zamowienia[1].order_id, "8");
+    EXPECT_EQ(ilosc.zamowienia[1].date_confirmed, 300);
+}
+
+}  // namespace

@@ -378,6 +378,13 @@ TEST_F(StatusyTest, PobranieDlaOknaOddajeKomunikatUslugiPrzyError) {
         odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
     EXPECT_EQ(odmowa.blad_uslugi, std::string(falszywy_baselinker::tekst_odmowy));
     EXPECT_TRUE(limit_zapytan::przerwa().has_value());
+    // Komunikat "Query limit exceeded" z innym kodem to też odmowa.
+    limit_zapytan::wyczysc();
+    serwer.dodaj(surowa(R"({"status":"ERROR","error_code":"ERROR_OTHER","error_message":"Query limit exceeded"})"));
+    auto zgoda_2 = limit_zapytan::zajmij(limit_zapytan::Kto::okno);
+    ASSERT_TRUE(std::holds_alternative<limit_zapytan::Miejsce>(zgoda_2));
+    odczyt_statusow::pobierz(std::move(std::get<limit_zapytan::Miejsce>(zgoda_2)));
+    EXPECT_TRUE(limit_zapytan::przerwa().has_value());
     limit_zapytan::wyczysc();
     // Powiadomienie tylko o odpowiedzi bez statusu (po jednym na pobranie), żadne o "ERROR".
     EXPECT_EQ(powiadomienia->lista(), (pomoce::Zapis_powiadomien::Lista{{tytul, tresc_bledu}, {tytul, tresc_bledu}}));

@@ -74,3 +74,35 @@ TEST(OpisLimitu, LiniaPodLimitem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sposób liczenia na początku linii; podpowiedź o dzienniku tylko, gdy odpowiedział pusto, a cykl
+// kosztował więcej niż jedno zapytanie.
+TEST(OpisLimitu, LiniaWedlugSposobuLiczenia) {
+    using liczenie_dziennika::Tryb;
+    const struct {
+        Cykl cykl;
+        Tryb tryb;
+        const char* tekst;
+    } przypadki[] = {
+        {Cykl{1, 200ms}, Tryb::dziennik,
+         "Dziennik zdarzeń konta: 1 zapytanie na cykl. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s"},
+        {Cykl{3, 200ms}, Tryb::dziennik,
+         "Dziennik zdarzeń konta: 3 zapytania na cykl. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s"},
+        {Cykl{8, 0ms}, Tryb::bez_dziennika,
+         "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s.\n"
+         "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl"},
+        {Cykl{1, 0ms}, Tryb::bez_dziennika,
+         "Ostatni cykl: 1 zapytanie. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s"},
+        {Cykl{8, 0ms}, Tryb::stronicowanie,
+         "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s"},
+    };
+    for (const auto& p : przypadki) {
+        EXPECT_EQ(opis_limitu::tekst(std::nullopt, p.cykl, 5, 60, p.tryb), p.tekst);
+    }
+    EXPECT_EQ(opis_limitu::tekst(std::string("Invalid user token"), Cykl{1, 0ms}, 5, 60, Tryb::dziennik),
+              "BaseLinker: Invalid user token");
+}
+
+}  // namespace

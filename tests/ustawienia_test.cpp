@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QPainter>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -37,6 +38,7 @@
 
 #include "config.h"
 #include "czekanie.h"
+#include "liczenie_dziennika.h"
 #include "limit_zapytan.h"
 #include "dziennik.h"
 #include "falszywy_baselinker.h"
@@ -1909,6 +1911,86 @@ TEST_F(Ustawienia, NieodczytanyStartNieUsuwaWpisu) {
     EXPECT_EQ(exec_wpisu(), std::nullopt);
     ASSERT_EQ(zapisane_toasty().size(), 1u);
     EXPECT_EQ(zapisane_toasty()[0].second, "Ustawienia zostały zapisane");
+}
+
+}  // namespace
+
+namespace {
+
+// Linia pod limitem mówi, jak liczą się kafelki: przed pierwszym pytaniem dziennika jak dotąd, po pustej
+// odpowiedzi dziennika z podpowiedzią o jego włączeniu, a z dziennikiem "Dziennik zdarzeń konta: 1
+// zapytanie na cykl". Liczby cykli z prawdziwego liczenia cyklu i limitu (usługi w pamięci, każde
+// zapytanie zajmuje miejsce jak prawdziwe). Zrzut obu linii: docs/ustawienia_dziennik.png (z ZELVANO_ZRZUTY=1).
+TEST_F(Ustawienia, OpisLimituMowiJakLiczaSieKafelki) {
+    using namespace std::chrono_literals;
+    std::chrono::seconds przesuniecie{0};
+    czekanie::ustaw_zegar([&] { return czekanie::Zegar::now() + przesuniecie; });
+    liczenie_dziennika::wyczysc();
+    bool zdarzenie = false;
+    const auto zapytanie = [] { limit_zapytan::zajmij(limit_zapytan::Kto::petla); };
+    liczenie_dziennika::Uslugi uslugi{
+        [&](const std::string&) -> odczyt_ilosci::Wynik {
+            zapytanie();
+            zapytanie();  // strona i pusta strona
+            odczyt_ilosci::Ilosc ilosc;
+            ilosc.ilosc = 1;
+            ilosc.daty_w_statusie = {"1"};
+            ilosc.zamowienia = {{"7", "1", 1}};
+            return ilosc;
+        },
+        [&](long long od) -> dziennik_zdarzen::Odczyt {
+            zapytanie();
+            dziennik_zdarzen::Zdarzenia z;
+            if (zdarzenie && od <= 10) {
+                z.lista.push_back({10, 3, "7", "", ""});
+            }
+            return z;
+        },
+        [&](const std::string&) -> dziennik_zdarzen::Stan { return std::optional<dziennik_zdarzen::Zamowienie>(); }};
+    const auto cykl = [&](std::chrono::seconds po) {
+        przesuniecie += po;
+        limit_zapytan::poczatek_cyklu();
+        liczenie_dziennika::cykl({"101", "102", "103", "104"}, uslugi);
+        limit_zapytan::koniec_cyklu();
+    };
+    const auto linia = [&] {
+        otworz();
+        const QString tekst = ustawienia::limit_zapytan_opis->text();
+        const QImage obraz = ustawienia::limit_zapytan_opis->parentWidget()->grab().toImage();
+        delete ustawienia::okno_ustawienia;
+        ustawienia::okno_ustawienia = nullptr;
+        return std::make_pair(tekst, obraz);
+    };
+
+    cykl(0s);
+    EXPECT_EQ(linia().first, "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s");
+    cykl(liczenie_dziennika::pytanie_dziennika_co);  // dziennik odpowiada pusto
+    cykl(5s);
+    const auto bez_dziennika = linia();
+    EXPECT_EQ(bez_dziennika.first,
+              "Ostatni cykl: 8 zapytań. Przy limicie 60 na minutę kafelki odświeżą się co około 8 s, nie co 5 s.\n"
+              "Po włączeniu dziennika zdarzeń na koncie (pomoc BaseLinkera) wystarczy 1 zapytanie na cykl");
+    zdarzenie = true;
+    cykl(liczenie_dziennika::pytanie_dziennika_co);  // zdarzenie: dziennik działa
+    cykl(5s);
+    const auto z_dziennikiem = linia();
+    EXPECT_EQ(z_dziennikiem.first,
+              "Dziennik zdarzeń konta: 1 zapytanie na cykl. Przy limicie 60 na minutę kafelki odświeżą się co około 5 s");
+
+    QImage zrzut(std::max(bez_dziennika.second.width(), z_dziennikiem.second.width()),
+                 bez_dziennika.second.height() + z_dziennikiem.second.height(), QImage::Format_RGB32);
+    zrzut.fill(Qt::white);
+    {
+        QPainter malarz(&zrzut);
+        malarz.drawImage(0, 0, bez_dziennika.second);
+        malarz.drawImage(0, bez_dziennika.second.height(), z_dziennikiem.second);
+    }
+    const char* zrzuty = std::getenv("ZELVANO_ZRZUTY");
+    const std::filesystem::path plik = zrzuty && std::string(zrzuty) == "1"
+                                           ? pomoce::katalog_zrodel() / "docs" / "ustawienia_dziennik.png"
+                                           : std::filesystem::temp_directory_path() / "zelvano-ustawienia_dziennik.png";
+    EXPECT_TRUE(zrzut.save(QString::fromStdString(plik.string())));
+    liczenie_dziennika::wyczysc();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "dziennik.h"
 #include "dzwiek.h"
 #include "falszywy_baselinker.h"
+#include "liczenie_dziennika.h"
 #include "limit_zapytan.h"
 #include "motyw.h"
 #include "pomoce.h"
@@ -852,6 +853,134 @@ TEST_F(Odswiezanie, PasekStanuPoOdmowiePodajeChwileUslugi) {
     std::strftime(godzina, sizeof godzina, "%H:%M:%S", &lokalny);
     EXPECT_EQ(zelvano::status_label_ilosc_5->text().toStdString(), komunikat + " – ponowna próba o " + godzina);
     EXPECT_EQ(serwer.ile_zapytan(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Kafelki liczone z dziennika zdarzeń konta podróbki (prawdziwe HTTPS i limit), z zegarem przesuwanym
+// o czas, po którym pętla pyta dziennik i przelicza.
+class OdswiezanieDziennik : public Odswiezanie {
+protected:
+    void SetUp() override {
+        Odswiezanie::SetUp();
+        liczenie_dziennika::wyczysc();
+        czekanie::ustaw_zegar([this] { return czekanie::Zegar::now() + przesuniecie.load(); });
+        for (int n = 1; n <= 4; ++n) {
+            konto.dodaj_istniejace(std::to_string(100 + n), 2 * n);
+        }
+        serwer.ustaw_obsluge([this](const fb::Zapytanie& z) {
+            std::lock_guard<std::mutex> lock(blokada_metod);
+            metody.push_back(z.metoda.value_or(""));
+            return konto.obsluga()(z);
+        });
+    }
+    void TearDown() override {
+        czekanie::ustaw_zegar(nullptr);
+        liczenie_dziennika::wyczysc();
+        Odswiezanie::TearDown();
+    }
+    // Jeden cykl; oddaje metody jego zapytań.
+    std::vector<std::string> cykl_metod(std::chrono::seconds po = 5s) {
+        przesuniecie = przesuniecie.load() + po;
+        {
+            std::lock_guard<std::mutex> lock(blokada_metod);
+            metody.clear();
+        }
+        EXPECT_TRUE(cykl());
+        std::lock_guard<std::mutex> lock(blokada_metod);
+        return metody;
+    }
+    std::array<QString, 4> liczby_konta() {
+        std::array<QString, 4> l;
+        for (int n = 1; n <= 4; ++n) {
+            l[n - 1] = QString::number(konto.ile(std::to_string(100 + n)));
+        }
+        return l;
+    }
+    std::array<QString, 4> liczby_pulpitu() {
+        const auto s = stan_pulpitu();
+        return {s[0], s[1], s[2], s[3]};
+    }
+
+    fb::Konto_z_dziennikiem konto;
+    std::atomic<std::chrono::nanoseconds> przesuniecie{std::chrono::nanoseconds(0)};
+    std::mutex blokada_metod;
+    std::vector<std::string> metody;
+};
+
+const std::vector<std::string> stronicowanie_czterech = {"getOrders", "getOrders", "getOrders", "getOrders",
+                                                         "getOrders", "getOrders", "getOrders", "getOrders"};
+
+// Zamówienie, które przychodzi, przechodzi między kafelkami, wychodzi do statusu spoza kafelków i zostaje
+// usunięte: każde widać na kafelkach w następnym cyklu, a cicha minuta kosztuje jedno zapytanie na cykl.
+TEST_F(OdswiezanieDziennik, ZmianyZDziennikaWNastepnymCyklu) {
+    EXPECT_EQ(cykl_metod(), stronicowanie_czterech);
+    konto.zdarzenie(3, 5000);  // płatność: dziennik działa
+    std::vector<std::string> ozywienie = {"getJournalList", "getJournalList"};
+    ozywienie.insert(ozywienie.end(), stronicowanie_czterech.begin(), stronicowanie_czterech.end());
+    EXPECT_EQ(cykl_metod(liczenie_dziennika::pytanie_dziennika_co), ozywienie);
+    EXPECT_EQ(liczby_pulpitu(), liczby_konta());
+    EXPECT_EQ(liczenie_dziennika::tryb(), liczenie_dziennika::Tryb::dziennik);
+    EXPECT_EQ(cykl_metod(), (std::vector<std::string>{"getJournalList"}));
+
+    const long long nowe = konto.nowe("101");
+    EXPECT_EQ(cykl_metod(), (std::vector<std::string>{"getJournalList", "getJournalList", "getOrders"}));
+    EXPECT_EQ(liczby_pulpitu(), liczby_konta());
+    EXPECT_EQ(stan_pulpitu()[0], "3");
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([this] { return mrugniecia().size() == 1; }));  // wzrost mruga jak dotąd
+
+    konto.zmien_status(nowe, "102");
+    EXPECT_EQ(cykl_metod(), (std::vector<std::string>{"getJournalList", "getJournalList"}));
+    EXPECT_EQ(liczby_pulpitu(), (std::array<QString, 4>{"2", "5", "6", "8"}));
+
+    konto.zmien_status(nowe, "999");
+    cykl_metod();
+    EXPECT_EQ(liczby_pulpitu(), (std::array<QString, 4>{"2", "4", "6", "8"}));
+    konto.zmien_status(nowe, "103");
+    cykl_metod();
+    EXPECT_EQ(liczby_pulpitu(), (std::array<QString, 4>{"2", "4", "7", "8"}));
+    konto.usun(nowe);
+    cykl_metod();
+    EXPECT_EQ(liczby_pulpitu(), liczby_konta());
+    EXPECT_EQ(stan_pulpitu()[2], "6");
+    EXPECT_EQ(stan_pulpitu()[4], "OK");
+}
+
+// Zdarzenie, którego dziennik nie podał, poprawia najbliższe przeliczenie (z linią obu liczb); status na
+// dwóch kafelkach liczy się raz.
+TEST_F(OdswiezanieDziennik, PominieteZdarzeniePoprawiaPrzeliczenie) {
+    config::dodanie_pozycji(config::klucz_status_id(4), "101");
+    cykl_metod();
+    konto.zdarzenie(3, 5000);
+    cykl_metod(liczenie_dziennika::pytanie_dziennika_co);
+    konto.pomin_nastepne();
+    konto.zmien_status(5000, "102");
+    cykl_metod();
+    EXPECT_EQ(liczby_pulpitu(), (std::array<QString, 4>{"2", "4", "6", "2"}));
+    dziennik.wyczysc();
+    const auto przeliczenie = cykl_metod(liczenie_dziennika::przeliczenie_co);
+    EXPECT_EQ(std::count(przeliczenie.begin(), przeliczenie.end(), "getOrders"), 6);  // 101, 102, 103 po dwie strony
+    EXPECT_EQ(liczby_pulpitu(), (std::array<QString, 4>{"1", "5", "6", "1"}));
+    EXPECT_THAT(dziennik.linie(), ::testing::Contains(liczenie_dziennika::linia_niezgodnosci("101", 2, 1)));
+}
+
+// Konto bez włączonego dziennika: każdy cykl stronicuje jak dotąd, a dziennik pyta raz na kilka minut.
+TEST_F(OdswiezanieDziennik, WylaczonyDziennikToStronicowanieJakDotad) {
+    konto.wlacz_dziennik(false);
+    konto.zdarzenie(3, 5000);
+    EXPECT_EQ(cykl_metod(), stronicowanie_czterech);
+    std::vector<std::string> z_pytaniem = {"getJournalList"};
+    z_pytaniem.insert(z_pytaniem.end(), stronicowanie_czterech.begin(), stronicowanie_czterech.end());
+    EXPECT_EQ(cykl_metod(liczenie_dziennika::pytanie_dziennika_co), z_pytaniem);
+    const long long nowe = konto.nowe("104");
+    EXPECT_EQ(cykl_metod(), stronicowanie_czterech);
+    EXPECT_EQ(liczby_pulpitu(), liczby_konta());
+    konto.zmien_status(nowe, "101");
+    EXPECT_EQ(cykl_metod(), stronicowanie_czterech);
+    EXPECT_EQ(liczby_pulpitu(), liczby_konta());
+    EXPECT_EQ(liczenie_dziennika::tryb(), liczenie_dziennika::Tryb::bez_dziennika);
 }
 
 }  // namespace

@@ -600,6 +600,162 @@ Obsluga konto(Zamowienia_konta zamowienia, std::vector<Status> statusy) {
     };
 }
 
+namespace {
+
+// Liczba całkowita z parametrów JSON: "nazwa":123 albo "nazwa":"123"; nic, gdy jej nie ma.
+std::optional<long long> liczba_z_parametrow(const std::string& parametry, const std::string& nazwa) {
+    const std::string klucz = "\"" + nazwa + "\":";
+    auto k = parametry.find(klucz);
+    if (k == std::string::npos) {
+        return std::nullopt;
+    }
+    k += klucz.size();
+    if (k < parametry.size() && parametry[k] == '"') {
+        ++k;
+    }
+    if (k >= parametry.size() || parametry[k] < '0' || parametry[k] > '9') {
+        return std::nullopt;
+    }
+    return std::atoll(parametry.c_str() + k);
+}
+
+// Id z samych cyfr jako liczba JSON (jak usługa), inne jako napis.
+std::string id_json(const std::string& id) {
+    const bool cyfry = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+    return cyfry ? id : napis(id);
+}
+
+}  // namespace
+
+Konto_z_dziennikiem::Konto_z_dziennikiem(bool dziennik_wlaczony, std::vector<Status> statusy)
+    : wlaczony_(dziennik_wlaczony), statusy_(std::move(statusy)) {}
+
+long long Konto_z_dziennikiem::dodaj_istniejace(const std::string& status, int n, long long poczatek) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    const long long pierwszy = nastepne_zamowienie_;
+    for (int i = 0; i < n; ++i) {
+        zamowienia_[nastepne_zamowienie_++] = Zam{status, poczatek + 60LL * i, poczatek + 60LL * i + 30};
+    }
+    return pierwszy;
+}
+
+void Konto_z_dziennikiem::zapisz(int typ, long long order_id, std::string object_id) {
+    ++zegar_;
+    if (pomin_) {
+        pomin_ = false;
+        return;
+    }
+    dziennik_.push_back(Zdarzenie{nastepny_id_++, typ, order_id, std::move(object_id), zegar_});
+}
+
+long long Konto_z_dziennikiem::nowe(const std::string& status) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    const long long id = nastepne_zamowienie_++;
+    zamowienia_[id] = Zam{status, zegar_ + 1, zegar_ + 1};
+    zapisz(1, id, "0");
+    return id;
+}
+
+void Konto_z_dziennikiem::zmien_status(long long order_id, const std::string& status) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    Zam& z = zamowienia_.at(order_id);
+    z.status = status;
+    zapisz(18, order_id, status);
+    z.date_in_status = zegar_;
+}
+
+void Konto_z_dziennikiem::usun(long long order_id) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    zamowienia_.erase(order_id);
+    zapisz(4, order_id, "0");
+}
+
+void Konto_z_dziennikiem::zdarzenie(int typ, long long order_id, long long object_id) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    zapisz(typ, order_id, std::to_string(object_id));
+}
+
+void Konto_z_dziennikiem::pomin_nastepne() {
+    std::lock_guard<std::mutex> lock(blokada_);
+    pomin_ = true;
+}
+
+void Konto_z_dziennikiem::wlacz_dziennik(bool wlaczony) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    wlaczony_ = wlaczony;
+}
+
+long long Konto_z_dziennikiem::ile(const std::string& status) const {
+    std::lock_guard<std::mutex> lock(blokada_);
+    return std::count_if(zamowienia_.begin(), zamowienia_.end(),
+                         [&](const auto& para) { return para.second.status == status; });
+}
+
+Obsluga Konto_z_dziennikiem::obsluga() {
+    return [this](const Zapytanie& z) { return odpowiedz(z); };
+}
+
+Odpowiedz Konto_z_dziennikiem::odpowiedz(const Zapytanie& z) {
+    std::lock_guard<std::mutex> lock(blokada_);
+    const std::string parametry = z.parametry.value_or("");
+    if (z.metoda == "getOrderStatusList") {
+        return lista_statusow(statusy_);
+    }
+    if (z.metoda == "getJournalList") {
+        const std::optional<long long> od = liczba_z_parametrow(parametry, "last_log_id");
+        if (!od || *od <= 0) {
+            return surowa(R"({"status":"ERROR","error_code":"ERROR_BAD_PARAMETERS","error_message":"last_log_id should be greater than zero"})");
+        }
+        std::string tresc = R"({"status":"SUCCESS","logs":[)";
+        std::size_t ile = 0;
+        if (wlaczony_) {
+            for (const Zdarzenie& e : dziennik_) {
+                if (e.id < *od || e.data < zegar_ - 3 * 86400) {
+                    continue;
+                }
+                if (ile == zdarzen_na_odpowiedz) {
+                    break;
+                }
+                tresc += (ile++ ? "," : "");
+                // Jak w opisie usługi: id pod log_id, a co drugie pod id (opis podaje obie nazwy).
+                tresc += "{\"" + std::string(e.id % 2 ? "id" : "log_id") + "\":" + liczba(e.id) +
+                         ",\"log_type\":" + liczba(e.typ) + ",\"order_id\":" + liczba(e.order_id) +
+                         ",\"object_id\":" + (e.object_id.empty() ? "0" : id_json(e.object_id)) +
+                         ",\"date\":" + liczba(e.data) + "}";
+            }
+        }
+        return surowa(tresc + "]}");
+    }
+    if (z.metoda == "getOrders") {
+        std::vector<std::pair<long long, long long>> wybrane;  // (date_confirmed, order_id)
+        if (const std::optional<long long> order_id = liczba_z_parametrow(parametry, "order_id")) {
+            if (zamowienia_.count(*order_id)) {
+                wybrane.push_back({zamowienia_.at(*order_id).date_confirmed, *order_id});
+            }
+        } else {
+            const std::string status = z_parametrow(parametry, "status_id");
+            const long long od = std::atoll(z_parametrow(parametry, "date_confirmed_from").c_str());
+            for (const auto& [id, zam] : zamowienia_) {
+                if (zam.status == status && zam.date_confirmed >= od) {
+                    wybrane.push_back({zam.date_confirmed, id});
+                }
+            }
+            std::sort(wybrane.begin(), wybrane.end());
+            if (wybrane.size() > 100) {
+                wybrane.resize(100);
+            }
+        }
+        std::vector<Zamowienie> strona;
+        for (const auto& [potwierdzone, id] : wybrane) {
+            const Zam& zam = zamowienia_.at(id);
+            strona.push_back({liczba(zam.date_in_status), liczba(potwierdzone),
+                              "\"order_id\":" + liczba(id) + ",\"order_status_id\":" + id_json(zam.status)});
+        }
+        return strona_zamowien(strona);
+    }
+    return blad("nieznana metoda " + z.metoda.value_or(""));
+}
+
 std::vector<Zamowienie_konta> zamowienia_co_minute(int n, long long poczatek, long long pierwszy_id) {
     std::vector<Zamowienie_konta> wynik;
     for (int i = 0; i < n; ++i) {

@@ -244,6 +244,62 @@ Obsluga konto(Zamowienia_konta zamowienia, std::vector<Status> statusy = {});
 // n zamówień statusu, potwierdzonych co minutę od chwili poczatek, z order_id od pierwszy_id.
 std::vector<Zamowienie_konta> zamowienia_co_minute(int n, long long poczatek, long long pierwszy_id);
 
+// Konto, które się zmienia, z dziennikiem zdarzeń (getJournalList), jak opisują go publiczne klienty usługi:
+// zdarzenia z rosnącymi id (od pierwsze_zdarzenie), last_log_id włącznie, 0 albo brak odrzucany "ERROR"
+// z "last_log_id should be greater than zero", najwyżej zdarzen_na_odpowiedz zdarzeń w odpowiedzi (ze
+// zdarzeniami starszymi niż 3 dni pominiętymi); wyłączony dziennik odpowiada pustym logs. Poza tym
+// getOrders po statusie jak konto (strony po 100 od date_confirmed_from) i getOrders z order_id (to jedno
+// zamówienie z order_status_id albo pusta lista), getOrderStatusList ze statusów. Zmiany zapisują
+// zdarzenia: nowe zamówienie 1, zmiana statusu 18 (object_id nowy status), usunięcie 4; pomin_nastepne
+// zostawia następne zdarzenie poza dziennikiem (zmiana jest, zdarzenia nie ma). Bezpieczne z wielu wątków.
+// Zamówienia mają różne order_id.
+class Konto_z_dziennikiem {
+public:
+    static constexpr long long pierwsze_zdarzenie = 456000;
+    static constexpr std::size_t zdarzen_na_odpowiedz = 100;
+
+    explicit Konto_z_dziennikiem(bool dziennik_wlaczony = true, std::vector<Status> statusy = {});
+    // n zamówień statusu potwierdzonych co minutę od poczatek, bez zdarzeń (sprzed dziennika); oddaje
+    // pierwszy order_id.
+    long long dodaj_istniejace(const std::string& status, int n, long long poczatek = 1'700'000'000);
+    // Nowe potwierdzone zamówienie w statusie (zdarzenie 1); oddaje jego order_id.
+    long long nowe(const std::string& status);
+    void zmien_status(long long order_id, const std::string& status);
+    void usun(long long order_id);
+    // Zdarzenie dowolnego rodzaju bez zmiany zamówień (np. 3, płatność).
+    void zdarzenie(int typ, long long order_id, long long object_id = 0);
+    void pomin_nastepne();
+    void wlacz_dziennik(bool wlaczony);
+    long long ile(const std::string& status) const;
+    Obsluga obsluga();
+
+private:
+    struct Zam {
+        std::string status;
+        long long date_confirmed = 0;
+        long long date_in_status = 0;
+    };
+    struct Zdarzenie {
+        long long id;
+        int typ;
+        long long order_id;
+        std::string object_id;
+        long long data;
+    };
+    void zapisz(int typ, long long order_id, std::string object_id);
+    Odpowiedz odpowiedz(const Zapytanie& z);
+
+    mutable std::mutex blokada_;
+    bool wlaczony_;
+    bool pomin_ = false;
+    std::vector<Status> statusy_;
+    std::map<long long, Zam> zamowienia_;
+    std::vector<Zdarzenie> dziennik_;
+    long long nastepny_id_ = pierwsze_zdarzenie;
+    long long nastepne_zamowienie_ = 5000;
+    long long zegar_ = 1'800'000'000;
+};
+
 Odpowiedz surowa(std::string tresc, int status_http = 200);
 
 // Nazwa kodowania w nagłówkach HTTP: "gzip", "deflate", "br", "zstd"; dla braku pusty napis.
