@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,9 @@
 #include "pliki_wav.h"
 #include "pomoce.h"
 #include "program_e2e.h"
+#include "strumienie_dzwieku.h"
+
+extern char** environ;
 
 namespace {
 
@@ -154,46 +159,99 @@ TEST(Dzwiek, GraPlikPowiadomieniaDoKoncaDwaRazyBezWlasnychWatkow) {
     EXPECT_EQ(strumienie_zelvano(strumienie_serwera()), 0) << "strumień został po odtworzeniu";
 }
 
-// Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku: oba do końca, a serwer dźwięku
-// ma w którejś chwili oba strumienie naraz, każdy z nazwą i ikoną programu i rolą dźwięku zdarzenia.
+void zapisz(const std::string& sciezka, const std::string& bajty) {
+    std::ofstream(sciezka, std::ios::binary) << bajty;
+}
+
+// Zdarzenia serwera dźwięku (`pactl subscribe`) w pliku zdarzenia.log katalogu roboczego, od chwili, gdy
+// zapis już działa, do końca obiektu.
+struct Zdarzenia_serwera {
+    Zdarzenia_serwera() {
+        std::vector<std::string> srodowisko;
+        for (char** e = environ; e && *e; ++e) {
+            srodowisko.emplace_back(*e);
+        }
+        // stdbuf: pactl pisze do pliku linia po linii, nie dopiero przy końcu.
+        pactl = std::make_unique<program_e2e::Proces_w_tle>(
+            std::vector<std::string>{"stdbuf", "-oL", "pactl", "-s", serwer().adres(), "subscribe"}, srodowisko, plik);
+        // Gotowy, gdy widać w nim klienta pactl, który połączył się po nim.
+        gotowy = pomoce::czekaj_z_petla_qt([this] {
+            strumienie_serwera();
+            return tresc().find("on client") != std::string::npos;
+        });
+    }
+
+    std::string tresc() const {
+        std::ifstream wejscie(plik, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(wejscie)), std::istreambuf_iterator<char>());
+    }
+
+    const std::filesystem::path plik = std::filesystem::current_path() / "zdarzenia.log";
+    std::unique_ptr<program_e2e::Proces_w_tle> pactl;
+    bool gotowy = false;
+};
+
+// Bloki "Sink Input #N" z listy strumieni serwera, po numerze strumienia.
+void dopisz_strumienie(const std::string& lista, std::map<std::string, std::string>& bloki) {
+    const std::string naglowek = "Sink Input #";
+    for (auto poz = lista.find(naglowek); poz != std::string::npos;) {
+        const auto koniec_numeru = lista.find('\n', poz);
+        const auto nastepny = lista.find(naglowek, poz + 1);
+        const std::string numer = lista.substr(poz + naglowek.size(), koniec_numeru - poz - naglowek.size());
+        bloki[numer] = lista.substr(poz, nastepny == std::string::npos ? std::string::npos : nastepny - poz);
+        poz = nastepny;
+    }
+}
+
+// Dźwięki kilku kafelków z jednego cyklu grają naraz, każdy na swoim wątku: oba do końca, serwer dźwięku
+// ma w którejś chwili oba strumienie otwarte (jego zdarzenia, nie czas odtwarzania), a każdy ma nazwę
+// i ikonę programu i rolę dźwięku zdarzenia. Nagranie 2 s: wielokrotność tego, o ile drugi wątek może
+// ruszyć później na zajętej maszynie, i czasu jednego odczytu listy strumieni.
 TEST(Dzwiek, DwaDzwiekiNarazGrajaObaDoKoncaJakoZelvanoWMikserze) {
     POMIN_Z_POWODEM(serwer().powod_pominiecia);
     ASSERT_TRUE(serwer().gotowy()) << serwer().blad;
     pomoce::Katalog_roboczy katalog;
-    katalog.skopiuj_dane();
+    zapisz("dwie_sekundy.wav", wav({{"fmt ", {}, fmt(1, 1, 22050, 16)}, {"data", {}, std::string(2 * 22050 * 2, '\0')}}));
     ASSERT_EQ(strumienie_zelvano(strumienie_serwera()), 0) << "strumień przed odtworzeniem";
+    Zdarzenia_serwera zdarzenia;
+    ASSERT_TRUE(zdarzenia.gotowy) << zdarzenia.tresc();
+    const std::size_t od = zdarzenia.tresc().size();
     std::array<Odtwarzanie, 2> gry{};
     std::atomic<int> skonczone{0};
     std::vector<std::thread> watki;
     for (int i = 0; i < 2; ++i) {
         watki.emplace_back([&gry, &skonczone, i] {
-            gry[i] = odtworz_z_czasem("data/noty.wav");
+            gry[i] = odtworz_z_czasem("dwie_sekundy.wav");
             ++skonczone;
         });
     }
-    std::string lista_obu;
-    const auto granica = zegar::now() + 30s;
-    while (skonczone < 2 && zegar::now() < granica) {
-        const std::string lista = strumienie_serwera();
-        if (strumienie_zelvano(lista) == 2) {
-            lista_obu = lista;
-        }
+    std::map<std::string, std::string> bloki;
+    while (skonczone < 2) {
+        dopisz_strumienie(strumienie_serwera(), bloki);
     }
     for (auto& w : watki) {
         w.join();
     }
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i << "\n" << serwer().dziennik();
-        EXPECT_GE(gry[i].czas, dlugosc_noty - 100ms) << "dźwięk " << i;
+        EXPECT_GE(gry[i].czas, 2s - 100ms) << "dźwięk " << i;
     }
-    ASSERT_FALSE(lista_obu.empty()) << "serwer nie miał obu dźwięków naraz";
-    EXPECT_EQ(ile_razy(lista_obu, "media.name = \"Zelvano\""), 2) << lista_obu;
-    EXPECT_EQ(ile_razy(lista_obu, "application.icon_name = \"zelvano\""), 2) << lista_obu;
-    EXPECT_EQ(ile_razy(lista_obu, "media.role = \"event\""), 2) << lista_obu;
-}
-
-void zapisz(const std::string& sciezka, const std::string& bajty) {
-    std::ofstream(sciezka, std::ios::binary) << bajty;
+    // Serwer zapisuje zamknięcie strumienia chwilę po powrocie z odtwarzania.
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
+        const auto s = strumienie_dzwieku::ze_zdarzen(zdarzenia.tresc().substr(od));
+        return s.nowych >= 2 && s.otwarte == 0;
+    })) << zdarzenia.tresc().substr(od);
+    const std::string po = zdarzenia.tresc().substr(od);
+    const auto s = strumienie_dzwieku::ze_zdarzen(po);
+    EXPECT_EQ(s.nowych, 2) << po;
+    EXPECT_EQ(s.najwiecej_naraz, 2) << "dźwięki grały po kolei:\n" << po;
+    ASSERT_EQ(bloki.size(), 2u) << "strumienie widziane w mikserze: " << bloki.size();
+    for (const auto& [numer, blok] : bloki) {
+        EXPECT_EQ(strumienie_zelvano(blok), 1) << blok;
+        EXPECT_EQ(ile_razy(blok, "media.name = \"Zelvano\""), 1) << blok;
+        EXPECT_EQ(ile_razy(blok, "application.icon_name = \"zelvano\""), 1) << blok;
+        EXPECT_EQ(ile_razy(blok, "media.role = \"event\""), 1) << blok;
+    }
 }
 
 // Krótkie dobre nagrania (0,1 s) w obu długościach próbki i liczbach kanałów grają; pliki, które nie są

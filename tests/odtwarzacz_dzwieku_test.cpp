@@ -1,5 +1,6 @@
 // Odtwarzacz dźwięku Windows (waveOut): nagranie gra do końca na wątku wywołującym, dwa z dwóch wątków
-// grają naraz, nie po kolei, i oba formaty próbek dają się otworzyć. Bez wyjścia dźwięku (Wine bez serwera
+// grają naraz, nie po kolei (dwa strumienie otwarte naraz w serwerze dźwięku testów), i oba formaty próbek
+// dają się otworzyć. Bez wyjścia dźwięku (Wine bez serwera
 // dźwięku) testy grania pomijają się z powodem, a odtwarzacz ma wtedy od razu dać false.
 #include "odtwarzacz_dzwieku.h"
 
@@ -8,15 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "dzwiek_wav.h"
 #include "pliki_wav.h"
 #include "pomoce.h"
+#include "strumienie_dzwieku.h"
 
 namespace {
 
@@ -59,28 +66,62 @@ TEST(OdtwarzaczDzwieku, GraDoKoncaNaWatkuWywolujacym) {
     }
 }
 
-// Dźwięki dwóch kafelków z jednego cyklu: razem niewiele dłużej niż jedno nagranie, nie jak dwa po kolei.
-// Miarą jest jedno odtworzenie zmierzone tuż przed, bo otwarcie urządzenia pod obciążeniem (Wine, wiele
-// testów naraz) wydłuża każde o kilkaset milisekund; nagranie trwa 2 s, więc po kolei razem wyszłoby
-// o 2 s dłużej, a próg to połowa tego.
+// Zdarzenia serwera dźwięku testów (tests/serwer_dzwieku_wine.sh): plik zdarzenia.log obok gniazda
+// z PULSE_SERVER ("unix:/katalog/pulse.sock"), czytany przez dysk Z:, pod którym Wine pokazuje cały system
+// plików. Pusta ścieżka, gdy PULSE_SERVER nie wskazuje takiego gniazda.
+std::string plik_zdarzen_serwera() {
+    const char* serwer = std::getenv("PULSE_SERVER");
+    const std::string_view przedrostek = "unix:";
+    const std::string_view gniazdo = "/pulse.sock";
+    std::string adres = serwer ? serwer : "";
+    if (!adres.starts_with(przedrostek) || !adres.ends_with(gniazdo)) {
+        return {};
+    }
+    std::string sciezka = "Z:" + adres.substr(przedrostek.size(), adres.size() - przedrostek.size() - gniazdo.size()) +
+                          "/zdarzenia.log";
+    std::replace(sciezka.begin(), sciezka.end(), '/', '\\');
+    return sciezka;
+}
+
+std::string zdarzenia_od(const std::string& plik, std::size_t od) {
+    std::ifstream wejscie(plik, std::ios::binary);
+    std::string tresc((std::istreambuf_iterator<char>(wejscie)), std::istreambuf_iterator<char>());
+    return od < tresc.size() ? tresc.substr(od) : std::string{};
+}
+
+// Dźwięki dwóch kafelków z jednego cyklu grają naraz: serwer dźwięku ma w którejś chwili oba strumienie
+// otwarte, a oba grają do końca. Bez mierzenia, ile trwały razem: pod obciążeniem otwarcie urządzenia
+// trwa różnie długo. Pierwsze odtworzenie przed parą otwiera w Wine dźwięk procesu (w tym krótkie
+// strumienie próbne winepulse), więc para liczy się od zdarzeń po nim.
 TEST(OdtwarzaczDzwieku, DwaNarazZDwochWatkowGrajaRownoczesnie) {
     POMIN_Z_POWODEM(powod_bez_wyjscia());
-    const dzwiek_wav::Nagranie n{1, 22050, 16, std::string(2 * 22050 * 2, '\0')};
-    ASSERT_EQ(dzwiek_wav::dlugosc(n), 2s);
-    const Odtwarzanie jedno = zagraj_z_czasem(n);
-    ASSERT_TRUE(jedno.wynik);
+    const std::string plik = plik_zdarzen_serwera();
+    ASSERT_FALSE(plik.empty()) << "PULSE_SERVER nie wskazuje serwera dźwięku testów";
+    // Trzy sekundy: wielokrotność tego, o ile drugi wątek może ruszyć później niż pierwszy na zajętej maszynie
+    // (otwarcie urządzenia pod Wine trwa wtedy do kilkuset milisekund).
+    const dzwiek_wav::Nagranie n{1, 22050, 16, std::string(3 * 22050 * 2, '\0')};
+    ASSERT_TRUE(zagraj_z_czasem(dzwiek_wav::Nagranie{1, 22050, 16, std::string(2205 * 2, '\0')}).wynik);
+    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
+        [&] { return strumienie_dzwieku::ze_zdarzen(zdarzenia_od(plik, 0)).otwarte == 0; }))
+        << zdarzenia_od(plik, 0);
+    const std::size_t od = zdarzenia_od(plik, 0).size();
     std::array<Odtwarzanie, 2> gry{};
-    const auto poczatek = zegar::now();
     std::thread drugi([&] { gry[1] = zagraj_z_czasem(n); });
     gry[0] = zagraj_z_czasem(n);
     drugi.join();
-    const auto razem = zegar::now() - poczatek;
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(gry[i].wynik) << "dźwięk " << i;
         EXPECT_GE(gry[i].czas, dzwiek_wav::dlugosc(n) - 100ms) << "dźwięk " << i;
     }
-    EXPECT_LT(razem, jedno.czas + dzwiek_wav::dlugosc(n) / 2)
-        << "dźwięki grały po kolei (jedno odtworzenie trwało " << jedno.czas.count() << " ms)";
+    // Serwer zapisuje zamknięcie strumienia chwilę po powrocie z odtwarzania.
+    EXPECT_TRUE(pomoce::czekaj_z_petla_qt([&] {
+        const auto s = strumienie_dzwieku::ze_zdarzen(zdarzenia_od(plik, od));
+        return s.nowych >= 2 && s.otwarte == 0;
+    }));
+    const std::string zdarzenia = zdarzenia_od(plik, od);
+    const auto s = strumienie_dzwieku::ze_zdarzen(zdarzenia);
+    EXPECT_EQ(s.nowych, 2) << zdarzenia;
+    EXPECT_EQ(s.najwiecej_naraz, 2) << "dźwięki grały po kolei:\n" << zdarzenia;
 }
 
 // Krótkie nagrania w obu długościach próbki i liczbach kanałów: format waveOut zgadza się z plikiem.

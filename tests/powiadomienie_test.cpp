@@ -146,15 +146,18 @@ TEST_F(PowiadomienieTest, WracaOdRazuIZamykaSieSamoPoTrzechSekundach) {
     zegar.start();
     powiadomienie::pokaz("Informacja", "Ustawienia zostały zapisane");
     const qint64 czas_wywolania = zegar.elapsed();
-    EXPECT_LT(czas_wywolania, 500);
+    // Od razu: wyraźnie krócej niż 3 s, przez które okienko stoi (bez obciążenia kilkadziesiąt ms, pod
+    // ThreadSanitizerem na zajętej maszynie do 1 s); połowa tego czasu to granica między jednym a drugim.
+    EXPECT_LT(czas_wywolania, 1500);
     ASSERT_EQ(widoczne().size(), 1u);
     QPointer<Powiadomienie> p = widoczne().front();
 
     ASSERT_TRUE(czekaj_na_usuniecie(p, 6000));
     const qint64 zycie = zegar.elapsed();
-    // Ani wcześniej niż po 3000 ms, ani dużo później.
+    // Ani wcześniej niż po 3000 ms od wywołania, ani dużo później od powrotu z niego (odliczanie rusza
+    // w wywołaniu, więc jego własny czas nie wchodzi w zapas).
     EXPECT_GE(zycie, powiadomienie::czas_ms);
-    EXPECT_LT(zycie, powiadomienie::czas_ms + 1000);
+    EXPECT_LT(zycie - czas_wywolania, powiadomienie::czas_ms + 1000);
 }
 
 TEST_F(PowiadomienieTest, ZInnegoWatkuPokazujeSieGdyDzialaPetlaAWatekNieCzeka) {

@@ -2,7 +2,9 @@
 # Serwer dźwięku dla testów pod Wine: serwer_dzwieku_wine.sh start|stop KATALOG. start uruchamia PulseAudio
 # z pustym wyjściem (bez karty dźwiękowej) i gniazdem KATALOG/pulse.sock, przez które gra winepulse, i czeka,
 # aż przyjmuje klientów; stop go zatrzymuje. Bez programu pulseaudio albo pactl: kod 77 (CTest: pominięty),
-# testy dźwięku pod Wine pomijają się wtedy same (brak wyjścia waveOut).
+# testy dźwięku pod Wine pomijają się wtedy same (brak wyjścia waveOut). Zdarzenia serwera (`pactl subscribe`,
+# linia po linii) idą do KATALOG/zdarzenia.log obok gniazda: z nich test widzi, ile strumieni odtwarzania
+# było otwartych naraz; start czeka, aż zapis zdarzeń działa.
 set -euo pipefail
 polecenie="$1"
 katalog="$2"
@@ -25,17 +27,39 @@ case "$polecenie" in
       --load="module-native-protocol-unix auth-anonymous=1 socket=$gniazdo" \
       >"$katalog/pulseaudio.log" 2>&1 </dev/null &
     echo $! >"$katalog/pulseaudio.pid"
+    gotowy=0
     for _ in $(seq 100); do
       if pactl -s "unix:$gniazdo" info >/dev/null 2>&1; then
+        gotowy=1
+        break
+      fi
+      sleep 0.1
+    done
+    if [ "$gotowy" -ne 1 ]; then
+      echo "pulseaudio nie jest gotowy:"
+      cat "$katalog/pulseaudio.log"
+      exit 1
+    fi
+    # Zapis zdarzeń gotowy, gdy widać w nim klienta pactl info, który połączył się po nim.
+    : >"$katalog/zdarzenia.log"
+    setsid stdbuf -oL pactl -s "unix:$gniazdo" subscribe >"$katalog/zdarzenia.log" 2>&1 </dev/null &
+    echo $! >"$katalog/zdarzenia.pid"
+    for _ in $(seq 100); do
+      pactl -s "unix:$gniazdo" info >/dev/null 2>&1 || true
+      if grep -q "on client" "$katalog/zdarzenia.log"; then
         exit 0
       fi
       sleep 0.1
     done
-    echo "pulseaudio nie jest gotowy:"
-    cat "$katalog/pulseaudio.log"
+    echo "zapis zdarzeń serwera dźwięku nie ruszył:"
+    cat "$katalog/zdarzenia.log"
     exit 1
     ;;
   stop)
+    if [ -f "$katalog/zdarzenia.pid" ]; then
+      kill "$(cat "$katalog/zdarzenia.pid")" 2>/dev/null || true
+      rm -f "$katalog/zdarzenia.pid"
+    fi
     if [ -f "$katalog/pulseaudio.pid" ]; then
       kill "$(cat "$katalog/pulseaudio.pid")" 2>/dev/null || true
       rm -f "$katalog/pulseaudio.pid"

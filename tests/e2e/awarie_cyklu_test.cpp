@@ -168,6 +168,9 @@ protected:
 
     void TearDown() override {
         if (straznik) {
+            // Strażnik patrzy co najmniej przez cały test i jeszcze tyle, żeby zrobić kilkanaście próbek: na
+            // zajętej maszynie jedna próbka (pactl i zrzut ekranu) trwa dłużej niż zwykle.
+            pomoce::czekaj_z_petla_qt([this] { return straznik->probek.load() > 10; }, 60s);
             straznik->zatrzymaj();
             EXPECT_EQ(straznik->dzwiekow.load(), 0) << "fałszywy alarm: dźwięk";
             EXPECT_EQ(straznik->mrugniec.load(), 0) << "fałszywy alarm: mrugnięcie belki";

@@ -177,16 +177,18 @@ TEST_F(Przerwania, KillPodczasStartuZostawiaSpojnyPlik) {
                 w_transakcji);
 }
 
-// Okno ustawień, token wpisywany z klawiatury (zapis po każdym klawiszu), kill -9 w losowej chwili pisania.
+// Okno ustawień, token wpisywany z klawiatury (zapis po każdym klawiszu), kill -9 w losowej chwili pisania po
+// pierwszym zapisie tokena: przerwania trafiają w ciąg zapisów, także gdy na zajętej maszynie pisanie rusza
+// później.
 TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
     pomoce::Katalog_roboczy katalog;
     const auto plik = katalog.sciezka / "zelvano.db";
     zwykly_start(katalog.sciezka);
     ASSERT_TRUE(plik_w_porzadku(stan_pliku(plik))) << stan_pliku(plik).opis();
-    std::uniform_int_distribution<int> chwila(50, 1500);
+    std::uniform_int_distribution<int> chwila(0, 1000);
     const std::string token = "przerwany-zapis-tokena-0123456789-abcdefghijklmnopqrstuvwxyz-0123456789";
 
-    int z_zapisem = 0;
+    long zapisow = 0;
     int w_transakcji = 0;
     for (int i = 0; i < przerwan; ++i) {
         const std::chrono::milliseconds po(chwila(losowe));
@@ -199,22 +201,24 @@ TEST_F(Przerwania, KillPodczasPowtarzanychZapisowZostawiaSpojnyPlik) {
             ASSERT_TRUE(ekran.aktywuj(*dialog));
             const size_t linii_przed = program.linie().size();
             std::thread pisanie([&] { ekran.wpisz(token, dialog); });
-            std::this_thread::sleep_for(po);
+            const auto pierwszy_zapis = program.czekaj_na_linie("token zapisany poprawnie", 30s, linii_przed);
+            if (pierwszy_zapis) {
+                std::this_thread::sleep_for(po);
+            }
             ::kill(program.pid, SIGKILL);
             pisanie.join();
             ASSERT_TRUE(program.czekaj_na_koniec(5s));
+            ASSERT_TRUE(pierwszy_zapis) << "pisanie tokena nic nie zapisało\n" << wypisz(program.teksty());
             const auto teksty = program.teksty();
-            z_zapisem += std::count(teksty.begin() + static_cast<long>(std::min(linii_przed, teksty.size())),
-                                    teksty.end(), std::string("token zapisany poprawnie")) > 0;
+            zapisow += std::count(teksty.begin() + static_cast<long>(std::min(linii_przed, teksty.size())),
+                                  teksty.end(), std::string("token zapisany poprawnie"));
         }
         w_transakcji += dziennik_transakcji(plik);
         const Stan_pliku s = stan_pliku(plik);
         EXPECT_TRUE(plik_w_porzadku(s)) << "przerwanie " << i + 1 << " po " << po.count() << " ms: " << s.opis();
     }
-    // Przerwania mają trafiać w zapisy, nie tylko przed nie.
-    EXPECT_GE(z_zapisem, przerwan / 2) << "za mało przerwań po pierwszym zapisie tokena";
-    std::printf("[ pomiar    ] przerwań po co najmniej jednym zapisie tokena: %d z %d, w środku transakcji: %d\n",
-                z_zapisem, przerwan, w_transakcji);
+    std::printf("[ pomiar    ] zapisów tokena przed przerwaniami: %ld w %d przerwaniach, w środku transakcji: %d\n",
+                zapisow, przerwan, w_transakcji);
 }
 
 // Katalog roboczy na własnym montowaniu (pomoce::Inny_katalog) w prywatnej przestrzeni montowań wątku

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,22 @@ long long ile_zaczyna(const std::vector<std::string>& linie, const std::string& 
     return std::count_if(linie.begin(), linie.end(), [&](const std::string& l) { return l.rfind(poczatek, 0) == 0; });
 }
 
+// Pulpit zbudowany z sanitizerem sam łapie SIGSEGV, wypisuje raport i kończy się kodem 1, więc uruchamiacz
+// nie zobaczyłby sygnału: handle_segv=0 dopisane do opcji sanitizerów z otoczenia (bez sanitizera bez
+// znaczenia) zostawia sygnał jądru, jak w zwykłym programie.
+void bez_obslugi_segv(std::vector<std::string>& srodowisko) {
+    for (const std::string zmienna : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const std::string poczatek = zmienna + "=";
+        auto it = std::find_if(srodowisko.begin(), srodowisko.end(),
+                               [&](const std::string& z) { return z.rfind(poczatek, 0) == 0; });
+        if (it == srodowisko.end()) {
+            srodowisko.push_back(poczatek + "handle_segv=0");
+        } else {
+            *it += ":handle_segv=0";
+        }
+    }
+}
+
 class Koniec_sesji : public ::testing::TestWithParam<Sygnal_konca> {
 protected:
     // Instalacja jak z pakietu: uruchamiacz w usr/bin, pulpit testów (zelvano_e2e) w usr/lib/zelvano, dane
@@ -73,6 +90,9 @@ TEST_P(Koniec_sesji, PowiadomienieTylkoPoSygnaleSpozaSesji) {
     std::vector<std::string> srodowisko = ekran.srodowisko();
     srodowisko.push_back("HOME=" + tmp.sciezka.string());
     srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+    if (s.sygnal == SIGSEGV) {
+        bez_obslugi_segv(srodowisko);
+    }
     Proces_w_tle menu({uruchamiacz.string()}, srodowisko, tmp.sciezka / "uruchamiacz.log");
     ASSERT_GT(menu.pid, 0);
 

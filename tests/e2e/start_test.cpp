@@ -1,6 +1,7 @@
 // Cały program pod Xvfb z openboxem: pierwsze i kolejne uruchomienie (bez usługi na porcie, połączenia
 // odrzucane od razu), zachowany czas odświeżania i rytm pętli (z podróbką usługi).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -246,8 +247,10 @@ TEST_F(Start, KafelkiBezStatusuNiePytajaUslugi) {
                 cykli.size(), static_cast<long long>(ile(program.teksty(), "Pętla") - petli));
 }
 
-// Plik ustawień, którego nie da się otworzyć (katalog w miejscu pliku), albo taki, który inny proces trzyma
-// zablokowany przez 8 s od startu: program i tak otwiera pulpit i wchodzi w pętlę odświeżania.
+// Plik ustawień, którego nie da się otworzyć (katalog w miejscu pliku), albo taki, który inny proces (tu
+// proces testu) trzyma zablokowany od startu, aż pierwszy odczyt programu podda się po swoich 5 s czekania:
+// program i tak otwiera pulpit i wchodzi w pętlę odświeżania. Blokada puszcza po linii programu, nie po
+// stałym czasie, bo na zajętej maszynie sam start do pierwszego odczytu trwa kilka sekund.
 TEST_F(Start, PulpitIPetlaMimoNiedostepnegoPliku) {
     struct Przypadek {
         const char* opis;
@@ -257,21 +260,29 @@ TEST_F(Start, PulpitIPetlaMimoNiedostepnegoPliku) {
     const Przypadek przypadki[] = {
         {"katalog w miejscu pliku", true,
          {"Nie mogę ofczytać kolumny token", config::nie_zwykly_plik_tekst, "Błąd połączenia z bazą"}},
-        {"blokada innego procesu przez 8 s", false,
+        {"blokada innego procesu do pierwszego nieudanego odczytu", false,
          {"Nie mogę ofczytać kolumny token", "Baza już istnieje", "Kolumna odczekanie istnieje"}},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
         std::filesystem::remove_all(katalog.sciezka / "zelvano.db");
-        std::optional<pomoce::Blokada_innego_procesu> blokada;
+        sqlite3* blokada = nullptr;
         if (p.katalog_zamiast_pliku) {
             std::filesystem::create_directory(katalog.sciezka / "zelvano.db");
         } else {
             ASSERT_TRUE(pomoce::zapisz_ustawienia());
-            blokada.emplace(8.0);
-            ASSERT_TRUE(blokada->zalozona);
+            ASSERT_EQ(sqlite3_open_v2((katalog.sciezka / "zelvano.db").c_str(), &blokada, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(blokada, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(blokada);
         }
         Program program(ekran, katalog.sciezka);
+        if (blokada) {
+            const bool poddal_sie = program.czekaj_na_linie("Nie mogę ofczytać kolumny token", 60s).has_value();
+            sqlite3_exec(blokada, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(blokada);
+            ASSERT_TRUE(poddal_sie) << wypisz(program.teksty());
+        }
         const std::optional<std::string> okno = program.czekaj_na_okno_glowne(30s);
         ASSERT_TRUE(okno) << "nie ma okna Zelvano\n" << wypisz(program.teksty()) << program.bledy();
         ASSERT_TRUE(program.czekaj_na_linie("Pętla", 40s)) << wypisz(program.teksty());

@@ -36,10 +36,12 @@ std::optional<std::string> token_w_pliku(const std::filesystem::path& katalog) {
 
 // Okno ustawień z menu "Opcje" okna głównego, które kiosk-shell rozciąga na całe wyjście: klik w "Opcje"
 // w lewym górnym rogu wyjścia, pierwsza pozycja klawiaturą. Czeka na pierwsze pobranie statusów okna.
+// Menu pod Waylandem nie widać z zewnątrz (nie ma wmctrl): klawisze po 2 s, kilka razy dłużej, niż menu
+// rozwija się na zajętej maszynie.
 bool otworz_ustawienia(const Ekran& ekran, const Geometria& wyjscie, const Program& program) {
     const size_t przed = program.linie().size();
-    return ekran.klik(wyjscie.x + 25, wyjscie.y + 9) && (std::this_thread::sleep_for(500ms), true) &&
-           ekran.klawisz("Down Return") && program.czekaj_na_linie(linia_bez_statusow, 15s, przed).has_value();
+    return ekran.klik(wyjscie.x + 25, wyjscie.y + 9) && (std::this_thread::sleep_for(2s), true) &&
+           ekran.klawisz("Down Return") && program.czekaj_na_linie(linia_bez_statusow, 30s, przed).has_value();
 }
 
 namespace fb = falszywy_baselinker;
@@ -73,11 +75,11 @@ void pisz_porcjami(const Ekran& ekran, const Program& program, const Usluga_bez_
         const auto przed = usluga.pobrania();
         ASSERT_TRUE(ekran.wpisz(porcja));
         wpisane += porcja;
-        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.pobrania() > przed; }, 10s, 20ms))
+        ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return usluga.pobrania() > przed; }, 30s, 20ms))
             << "brak pobrania po porcji " << porcja << " (klawisze poszły gdzie indziej?)\n" << wypisz(program.teksty());
         std::this_thread::sleep_for(300ms);
     }
-    pomoce::czekaj_z_petla_qt([&] { return token_w_pliku(katalog) == wpisane; }, 5s, 100ms);
+    pomoce::czekaj_z_petla_qt([&] { return token_w_pliku(katalog) == wpisane; }, 30s, 100ms);
     const std::optional<std::string> zapisane = token_w_pliku(katalog);
     std::cout << "Wpisany token: " << wpisane << ", zapisany: " << zapisane.value_or("<brak>") << "\n";
     EXPECT_EQ(zapisane, wpisane);
@@ -122,7 +124,7 @@ TEST(Wayland, NaX11PowiadomienieUGoryNaSrodkuJedynegoMonitoraIKlawiszeZostajaWPo
     ASSERT_TRUE(ekran.klawisz("Down Return"));
     const std::optional<std::string> dialog = ekran.czekaj_na_okno(program.pid, "Ustawienia", 10s);
     ASSERT_TRUE(dialog);
-    const std::optional<std::string> toast = ekran.czekaj_na_okno(program.pid, "Błąd połączenia", 5s);
+    const std::optional<std::string> toast = ekran.czekaj_na_okno(program.pid, "Błąd połączenia", 30s);
     ASSERT_TRUE(toast) << "brak powiadomienia po otwarciu okna ustawień";
     const std::optional<Geometria> gt = ekran.geometria(*toast);
     ASSERT_TRUE(gt);

@@ -13,23 +13,8 @@
 #include "motyw.h"
 #include "pomoce.h"
 
-// Z ThreadSanitizerem: Qt, GLib, PulseAudio i fontconfig synchronizują się wewnątrz bibliotek bez instrumentacji,
-// czego ThreadSanitizer nie widzi. Wyścigi w kodzie programu i testów nie są wyciszane.
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Core.so.6\n"
-           "race:libQt6Gui.so.6\n"
-           "race:libQt6Widgets.so.6\n"
-           "race:libpulse.so.0\n"
-           "race:libpulsecommon\n"
-           "race:libfontconfig.so.1\n"
-           "race:libglib-2.0.so.0\n"
-           "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libpulse.so.0\n"
-           "mutex:libpulsecommon\n"
-           "deadlock:libpulsecommon\n";
-}
-#endif
+// Wyciszenia zgłoszeń sanitizerów z bibliotek spoza programu: tests/sanitizery/*.supp, podawane przez CTest
+// w opcjach sanitizera (tests/CMakeLists.txt), tak samo dla programów testów i dla programu pod Xvfb.
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);

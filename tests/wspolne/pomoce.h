@@ -148,14 +148,16 @@ std::string plik_ustawien_z_sql(const char* sql);
 
 // Jedyne czekanie na warunek w testach: sprawdza go co krok, a między sprawdzeniami obsługuje zdarzenia
 // Qt tego wątku (okna testu, przekazania do wątku GUI), więc nadaje się i dla widżetów w procesie testu,
-// i dla całego programu pod Xvfb. Oddaje ostatni wynik warunku: false po upływie limitu.
-bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit = std::chrono::seconds(5),
+// i dla całego programu pod Xvfb. Oddaje ostatni wynik warunku: false po upływie limitu. Limit tylko
+// ogranicza test, który i tak nie przejdzie: domyślny (30 s) to wielokrotność tego, co zajmuje każde
+// czekanie bez podanego limitu na wolnej maszynie, także z sanitizerem i przy każdym rdzeniu zajętym.
+bool czekaj_z_petla_qt(const std::function<bool()>& warunek, std::chrono::milliseconds limit = std::chrono::seconds(30),
                        std::chrono::milliseconds krok = std::chrono::milliseconds(10));
 
 // Wykonuje prace na nowym wątku (jak cykl odświeżania w programie), a wątek wołający obsługuje w tym czasie
 // zdarzenia Qt (czekaj_z_petla_qt), więc praca może przekazywać wywołania do wątku GUI. Zawsze czeka na koniec
-// pracy; false, gdy trwała dłużej niż limit.
-bool na_osobnym_watku(const std::function<void()>& praca, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// pracy; false, gdy trwała dłużej niż limit (domyślny jak w czekaj_z_petla_qt).
+bool na_osobnym_watku(const std::function<void()>& praca, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Wybory listy rozwijanej w kolejności pozycji (same teksty, bez tekstu pola).
 QStringList wybory(const QComboBox* lista);
