@@ -42,17 +42,19 @@ if [ -n "$zadania" ]; then
   zadania_budowania="$zadania"
   zadania_e2e="$zadania"
 fi
-# Pierwsze budowanie bibliotek dla Windows to około 130 minut pracy jednego rdzenia (Qt): na 8 rdzeniach
-# kwadrans, na 2 ponad godzina, czyli razem z resztą więcej niż 90 minut przebiegu CI. Bez podanych etapów,
-# na mniej niż 4 rdzeniach i bez zbudowanego wcześniej Qt etap windows wypada z przebiegu z powodem;
-# --etapy windows uruchamia go zawsze.
-if [ "$etapy_podane" -eq 0 ] && [ "$rdzenie" -lt 4 ] &&
-   ! ls "${XDG_CACHE_HOME:-$HOME/.cache}"/zelvano-windows/qt-*/.gotowe >/dev/null 2>&1; then
-  etapy="${etapy/,windows/}"
-  echo "pominięty etap windows: na $rdzenie rdzeniach pierwsze budowanie Qt dla Windows nie zmieści się w czasie" \
-       "przebiegu; bash scripts/testy.sh --etapy windows buduje je i uruchamia ten etap"
-fi
+# Pierwszy przebieg buduje też biblioteki dla Windows: głównie Qt, około dwóch godzin pracy jednego rdzenia,
+# do tego konfiguracje curl i OpenSSL na jednym rdzeniu. Razem z resztą etapów mieści się to w 90 minutach
+# CI dopiero od 4 zadań budowania (na 2 rdzeniach same biblioteki to około godziny). Bez podanych etapów, przy
+# mniej niż 4 zadaniach (rdzenie, pamięć albo -j) i bez Qt zbudowanego bieżącym przepisem (inny klucz, np.
+# sprzed zmiany przepisu, się nie liczy) etap windows wypada z przebiegu z powodem; --etapy windows
+# uruchamia go zawsze.
 [ "$zadania_budowania" -ge 1 ] || zadania_budowania=1
+if [ "$etapy_podane" -eq 0 ] && [ "$zadania_budowania" -lt 4 ] &&
+   ! bash scripts/zaleznosci_windows.sh --czy-qt-zbudowane 2>/dev/null; then
+  etapy="${etapy/,windows/}"
+  echo "pominięty etap windows: przy $zadania_budowania zadaniach budowania pierwsze budowanie Qt dla Windows" \
+       "nie zmieści się w czasie przebiegu; bash scripts/testy.sh --etapy windows buduje je i uruchamia ten etap"
+fi
 [ "$zadania_e2e" -ge 1 ] || zadania_e2e=1
 echo "Etapy: $etapy; zadań: budowanie i testy jednostek $zadania_budowania, testy całego programu $zadania_e2e"
 

@@ -6,6 +6,7 @@
 # Kompilator: mingw-w64 z wątkami posix (cmake/mingw-w64.cmake); zlib z pakietu libz-mingw-w64-dev.
 #
 #   bash scripts/zaleznosci_windows.sh [-j N]
+#   bash scripts/zaleznosci_windows.sh --czy-qt-zbudowane   # kod 0, gdy Qt z tym przepisem już jest
 #
 # Źródła pobiera tylko apt-get source (wpis deb-src dla tego samego serwera co debian.sources dopisuje,
 # gdy go brak). Każda biblioteka ląduje we własnym katalogu poza klonem, nazwanym od wersji źródła i skrótu
@@ -22,6 +23,7 @@ TOOLCHAIN="$PROJEKT/cmake/mingw-w64.cmake"
 KATALOG="${XDG_CACHE_HOME:-$HOME/.cache}/zelvano-windows"
 MINGW=x86_64-w64-mingw32
 ZADANIA="$(nproc)"
+TYLKO_SPRAWDZ_QT=0
 ZRODLA_SERWERA=/etc/apt/sources.list.d/debian.sources
 NASZE_ZRODLA=/etc/apt/sources.list.d/zelvano-zrodla.sources
 
@@ -29,7 +31,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -j) ZADANIA="$2"; shift 2 ;;
     -j*) ZADANIA="${1#-j}"; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --czy-qt-zbudowane) TYLKO_SPRAWDZ_QT=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "Nieznana opcja: $1 (zob. --help)" >&2; exit 2 ;;
   esac
 done
@@ -258,6 +261,15 @@ skrot_przepisu() {
   } | sha256sum | cut -c1-12
 }
 
+# Sekundy procesora (user+sys) zakończonych procesów potomnych tej powłoki (cutime i cstime z jej
+# /proc/PID/stat) w zmiennej CZAS_PROCESORA; bez podpowłoki, która liczyłaby tylko swoje dzieci.
+czas_procesora() {
+  local linia
+  read -r linia < "/proc/$BASHPID/stat"
+  local -a pola=(${linia##*) })
+  CZAS_PROCESORA=$(( (pola[13] + pola[14]) / $(getconf CLK_TCK) ))
+}
+
 # Buduje bibliotekę, jeśli jej katalogu z tym kluczem jeszcze nie ma; wypisuje ten katalog.
 zbuduj() {
   local nazwa="$1" wersja="$2" zrodlo="$3"
@@ -271,11 +283,15 @@ zbuduj() {
     log "$klucz: zbudowane wcześniej"
   else
     log "$klucz: buduję ($ZADANIA zadań)"
-    local poczatek=$SECONDS
+    local poczatek=$SECONDS procesor_przed
+    czas_procesora
+    procesor_przed=$CZAS_PROCESORA
     rm -rf "$prefiks"
     mkdir -p "$budowa"
     "przepis_$nazwa" "$zrodlo" "$budowa" "$prefiks"
-    echo "$(( SECONDS - poczatek )) s, $ZADANIA zadań, $(date -u +%FT%TZ)" > "$prefiks/.czas"
+    czas_procesora
+    echo "$(( SECONDS - poczatek )) s, $ZADANIA zadań, $(date -u +%FT%TZ)," \
+         "procesor $(( CZAS_PROCESORA - procesor_przed )) s (user+sys)" > "$prefiks/.czas"
     touch "$prefiks/.gotowe"
     rm -rf "$budowa"
     log "$klucz: zbudowane w $(( (SECONDS - poczatek) / 60 )) min $(( (SECONDS - poczatek) % 60 )) s"
@@ -287,7 +303,20 @@ zbuduj() {
 # Katalogi bibliotek, z którymi linkuje się budowana właśnie (nazwa -> prefiks); wchodzą do jej klucza.
 declare -A ZALEZNOSCI_PRZEPISU=()
 
+# Czy Qt z tym przepisem (jego kluczem, w dowolnej wersji źródła) jest już zbudowane; bez pobierania
+# i budowania. Kod różny od zera także wtedy, gdy klucza nie da się policzyć (np. brak mingw-w64).
+qt_zbudowane() {
+  ZALEZNOSCI_PRZEPISU=()
+  local skrot
+  skrot="$(skrot_przepisu przepis_qt)" || return 1
+  compgen -G "$KATALOG/qt-*-$skrot/.gotowe" >/dev/null
+}
+
 glowna() {
+  if [ "$TYLKO_SPRAWDZ_QT" -eq 1 ]; then
+    qt_zbudowane
+    return
+  fi
   mkdir -p "$KATALOG/zrodla" "$KATALOG/budowa"
   # Pamięć podręczna kompilatora tylko dla tych bibliotek: zmiana przepisu nie kompiluje od nowa
   # niezmienionych plików.
