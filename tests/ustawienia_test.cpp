@@ -1387,6 +1387,7 @@ TEST_F(Ustawienia, WklejonyTokenBezOdstepowNaKoncach) {
 // dokładnie na długość pola pole przyjmuje.
 TEST_F(Ustawienia, ZaDlugieWklejenieDoPolaTokenaJestOdrzucone) {
     otworz();
+    ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, "abc");
     ASSERT_EQ(zapisane(Klucz::token), "abc");
     for (const int dlugosc : {40000, 32765}) {
