@@ -356,12 +356,15 @@ glowna() {
   skrot="$(for nazwa in "${!katalogi[@]}"; do echo "$nazwa ${katalogi[$nazwa]}"; done | sort | sha256sum | cut -c1-12)"
   local zestaw="$KATALOG/zestaw-$skrot"
   if [ ! -d "$zestaw" ]; then
-    rm -rf "$zestaw.tmp"
-    mkdir -p "$zestaw.tmp"
+    # Katalog tymczasowy tego przebiegu: drugi przebieg w tym samym czasie składa własny, a zestaw, który
+    # ten drugi zdążył już przenieść na miejsce, jest taki sam.
+    local tymczasowy="$zestaw.tmp.$$"
+    rm -rf "$tymczasowy"
+    mkdir -p "$tymczasowy"
     for nazwa in "${!katalogi[@]}"; do
-      ln -s "${katalogi[$nazwa]}" "$zestaw.tmp/$nazwa"
+      ln -s "${katalogi[$nazwa]}" "$tymczasowy/$nazwa"
     done
-    mv -T "$zestaw.tmp" "$zestaw"
+    mv -T "$tymczasowy" "$zestaw" 2>/dev/null || rm -rf "$tymczasowy"
   fi
   echo "$zestaw"
 }
