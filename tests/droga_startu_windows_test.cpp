@@ -1,8 +1,8 @@
 // Jedna droga do pulpitu w Windows: proces poznaje swojego rodzica po pliku programu, a pulpit może
 // działać tylko jako dziecko zelvano.exe z własnego folderu. Ten program testu uruchamia się sam jako
 // dziecko (zmienna ZELVANO_TEST_DROGI mówi mu, co ma zrobić), także spod nazw zelvano.exe
-// i zelvano-pulpit.exe w osobnym folderze (dowiązania twarde do tego pliku; biblioteki DLL z PATH, wtyczki
-// Qt z QT_PLUGIN_PATH).
+// i zelvano-pulpit.exe w osobnym folderze (kopie tego pliku; biblioteki DLL z PATH, wtyczki Qt
+// z QT_PLUGIN_PATH).
 #include "droga_startu.h"
 
 #include <windows.h>
@@ -93,12 +93,10 @@ TEST(Droga_startu, PulpitTylkoJakoDzieckoUruchamiaczaZWlasnegoFolderu) {
     // działać. Biblioteki programu testu zostają obok niego, w PATH.
     const fs::path instalacja = katalog.sciezka / L"Programs" / L"Zelvano";
     fs::create_directories(instalacja);
+    // Kopie, nie dowiązania twarde: Wine podaje dla procesu z dowiązania plik programu pod inną nazwą tego
+    // samego pliku, a zelvano.exe i zelvano-pulpit.exe są w instalacji dwoma różnymi plikami.
     for (const wchar_t* nazwa : {L"zelvano.exe", L"zelvano-pulpit.exe"}) {
-        std::error_code blad;
-        fs::create_hard_link(ten_program(), instalacja / nazwa, blad);
-        if (blad) {
-            fs::copy_file(ten_program(), instalacja / nazwa);
-        }
+        fs::copy_file(ten_program(), instalacja / nazwa);
     }
     const std::wstring sciezki = zmienna(L"PATH");
     SetEnvironmentVariableW(L"PATH", (ten_program().parent_path().wstring() + L";" + sciezki).c_str());

@@ -65,7 +65,9 @@ test_windows(prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
 test_windows(rytm_petli_test.cpp           zelvano_usluga zelvano_adres)
 test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine
   zelvano_ustawienia zelvano_adres zelvano_testy_podrobka ole32 uuid shell32 advapi32)
-test_windows(ustawienia_test.cpp           zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
+# Zapis okna ustawień ustawia też start po zalogowaniu, czyli skrót w folderze Autostart prefiksu, który
+# sprawdzają testy startu po zalogowaniu: obie grupy pod jedną blokadą.
+test_windows(ustawienia_test.cpp BLOKADA autostart_wine zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
 test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
 test_windows(zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
 test_windows(zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
@@ -91,6 +93,13 @@ function(test_na_wtyczce_windows cel filtr)
 endfunction()
 test_na_wtyczce_windows(motyw_test Czcionki.*)
 test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego)
+
+# Okno ustawień na ekranie laptopa 1366 × 728 (obszar roboczy 1366 × 768 bez paska zadań). Ścieżka opisu
+# ekranu bez litery dysku, bo dwukropek dzieli argumenty platformy; Wine bierze ją z dysku Z: katalogu testu.
+add_test(NAME wine.ustawienia_test.ekran_laptopa COMMAND ustawienia_test --gtest_filter=Laptop.*)
+set_tests_properties(wine.ustawienia_test.ekran_laptopa PROPERTIES LABELS windows TIMEOUT 180
+  FIXTURES_REQUIRED serwer_dzwieku_wine RESOURCE_LOCK autostart_wine
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ekran_laptopa.json")
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT} zelvano_uruchamiacz)
 
 # Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator

@@ -12,6 +12,7 @@
 #include "dziennik.h"
 #include "limit_zapytan.h"
 #include "powiadomienie.h"
+#include "token_api.h"
 #include "zastepstwa.h"
 
 namespace wspolne_fuzz {
@@ -87,14 +88,11 @@ inline std::string naglowek_tokenu(const std::string& token) {
     return token.empty() ? std::string("X-BLToken;") : "X-BLToken: " + token;
 }
 
-// Token tak, jak ma wyjść: bez spacji, tabulatorów i znaków końca linii (także \v, \f) na końcach.
+// Token tak, jak ma wyjść: oczyszczony z odstępów, znaków formatujących i sterujących Unicode na końcach
+// jedynym czyszczeniem programu (jego tabela przypadków jest w testach token_api); tu liczy się, że to on
+// idzie w nagłówku i że nic ze znakiem sterującym nie wychodzi.
 inline std::string wysylany_token(const std::string& token) {
-    const char* odstepy = " \t\r\n\v\f";
-    const std::size_t poczatek = token.find_first_not_of(odstepy);
-    if (poczatek == std::string::npos) {
-        return {};
-    }
-    return token.substr(poczatek, token.find_last_not_of(odstepy) - poczatek + 1);
+    return std::string(token_api::oczyszczony(token));
 }
 
 // Token z bajtem sterującym ASCII (0x00-0x1F, 0x7F) po obcięciu odstępów nie wychodzi wcale: CR albo LF

@@ -18,6 +18,15 @@ std::optional<std::string> odczyt_bazy(Klucz kolumna) {
     return std::nullopt;
 }
 
+// Odczyt z pliku tu nie zawodzi: tylko wartość, bez powodu porażki.
+Odczyt odczyt(Klucz kolumna) {
+    return Odczyt{odczyt_bazy(kolumna), std::nullopt};
+}
+
+std::string_view tekst_problemu(Problem) {
+    return "Problem z plikiem ustawień zelvano.db";
+}
+
 }  // namespace config
 
 namespace zastepstwa {
