@@ -153,8 +153,16 @@ cmake_windows() {
 
 # Qt: tylko moduły pulpitu i testów. Narzędzia (moc, rcc, uic) bierze z Qt 6.4.2 systemu budującego.
 # tabletevent wyłączone: źródło Debiana nie ma src/3rdparty/wintab, bez którego wtyczka windows się nie
-# kompiluje; OpenGL zostaje (dynamiczny), bo wtyczka windows 6.4.2 bez niego też się nie kompiluje.
-# Łatki: scripts/latki/qt/ (silnik czcionek GDI przy czcionce bez konturów).
+# kompiluje. Bez tego, czego pulpit i testy nie używają: OpenGL (INPUT_opengl=no wyłącza też dynamicgl,
+# którego sama FEATURE_opengl=OFF nie wyłącza, a bez tego wtyczka windows się nie kompiluje), wtyczek
+# platformy direct2d i minimal, formatów gif i jpeg (z dołączonym libjpeg) oraz Markdownu (md4c). Bez
+# direct2d także bez directwrite3: Gui 6.4.2 kompiluje bazę czcionek DirectWrite tylko z direct2d, a wtyczka
+# windows tworzy ją przy samym directwrite3, więc qwindows.dll by się nie zlinkowała (czcionki idą przez
+# GDI, jak w domyślnym Qt 6.4 bez opcji fontengine=directwrite). FreeType zostaje: bez niego Qt nie buduje
+# wtyczki offscreen, na której idą testy pod Wine; HarfBuzz też (kształty tekstu, np. emoji z selektorem
+# wariantu w ikonie powiadomienia), PCRE2 też (QRegularExpression). Nagłówki prekompilowane Qt 6.4 włącza
+# sam dla modułów (BUILD_WITH_PCH); budowania „unity” jego CMake jeszcze nie zna. Łatki: scripts/latki/qt/
+# (silnik czcionek GDI przy czcionce bez konturów; zmienna pomijająca wtyczkę minimal).
 przepis_qt() {
   cmake_windows "$(zrodlo_z_latkami qt "$1")" "$2" "$3" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -164,6 +172,9 @@ przepis_qt() {
     -DFEATURE_tabletevent=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF \
+    -DINPUT_opengl=no -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DQT_SKIP_MINIMAL_PLATFORM_PLUGIN=ON \
+    -DFEATURE_gif=OFF -DFEATURE_jpeg=OFF \
+    -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
     -DFEATURE_testlib=ON -DFEATURE_gui=ON -DFEATURE_widgets=ON
 }
 
