@@ -107,7 +107,10 @@ if chce windows; then
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DZELVANO_ZALEZNOSCI="$zaleznosci" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-windows -j"$zadania_budowania" --target zelvano testy_unit instalator
-  etap windows ctest --test-dir build-windows -L windows --output-on-failure -j"$zadania_budowania" "${argumenty_ctest[@]}"
+  # Pod Wine proces testu czasem nie kończy się po przejściu testu (w tej chwili co kilkaset wpisów; przyczyna
+  # nieznana, zob. docs/windows.md), więc wpis, który nie przeszedł, idzie jeszcze raz.
+  etap windows ctest --test-dir build-windows -L windows --output-on-failure --repeat until-pass:2 \
+    -j"$zadania_budowania" "${argumenty_ctest[@]}"
   # Zainstalowany program pod Wine na Xvfb wobec podróbki usługi (instalator z build-windows/).
   etap windows-instalacja ctest --test-dir build -L windows --output-on-failure -j1 "${argumenty_ctest[@]}"
 fi
