@@ -43,44 +43,44 @@ function(test_windows plik)
   set(CELE_UNIT ${CELE_UNIT} ${nazwa} PARENT_SCOPE)
 endfunction()
 
-test_windows(config_test.cpp               zelvano_magazyn)
-test_windows(czuwanie_windows_test.cpp     zelvano_pulpit zelvano_adres)
-test_windows(droga_startu_windows_test.cpp zelvano_pulpit)
-test_windows(dziennik_zdarzen_test.cpp     zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(dzwiek_wav_test.cpp           zelvano_dzwiek)
-test_windows(jezyk_test.cpp                zelvano_wspolne)
-test_windows(koniec_sesji_windows_test.cpp zelvano_pulpit)
-test_windows(liczenie_dziennika_test.cpp    zelvano_usluga zelvano_adres)
-test_windows(limit_zapytan_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(lista_wyboru_test.cpp         zelvano_widzety)
-test_windows(motyw_test.cpp                zelvano_wspolne)
-test_windows(nowy_plik_test.cpp            zelvano_magazyn)
-test_windows(odczyt_ilosci_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(odczyt_statusow_test.cpp      zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(opis_limitu_test.cpp          zelvano_usluga)
+test_windows(magazyn/config_test.cpp               zelvano_magazyn)
+test_windows(pulpit/czuwanie_windows_test.cpp     zelvano_pulpit zelvano_adres)
+test_windows(pulpit/droga_startu_windows_test.cpp zelvano_pulpit)
+test_windows(usluga/dziennik_zdarzen_test.cpp     zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(dzwiek/dzwiek_wav_test.cpp           zelvano_dzwiek)
+test_windows(interfejs/jezyk_test.cpp                zelvano_interfejs)
+test_windows(pulpit/koniec_sesji_windows_test.cpp zelvano_pulpit)
+test_windows(usluga/liczenie_dziennika_test.cpp    zelvano_usluga zelvano_adres)
+test_windows(usluga/limit_zapytan_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(widzety/lista_wyboru_test.cpp         zelvano_widzety)
+test_windows(interfejs/motyw_test.cpp                zelvano_interfejs)
+test_windows(magazyn/nowy_plik_test.cpp            zelvano_magazyn)
+test_windows(usluga/odczyt_ilosci_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(usluga/odczyt_statusow_test.cpp      zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(usluga/opis_limitu_test.cpp          zelvano_usluga)
 # Przypadki grają naprawdę przez wspólny serwer dźwięku, a test dwóch dźwięków liczy jego strumienie: po jednym.
-test_windows(odtwarzacz_dzwieku_test.cpp   BLOKADA dzwiek_wine zelvano_dzwiek winmm)
-test_windows(powiadomienie_test.cpp        zelvano_wspolne)
-test_windows(prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
-test_windows(rytm_petli_test.cpp           zelvano_usluga zelvano_adres)
-test_windows(start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine
+test_windows(dzwiek/odtwarzacz_dzwieku_test.cpp   BLOKADA dzwiek_wine zelvano_dzwiek winmm)
+test_windows(interfejs/powiadomienie_test.cpp        zelvano_interfejs)
+test_windows(pulpit/prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
+test_windows(usluga/rytm_petli_test.cpp           zelvano_usluga zelvano_adres)
+test_windows(ustawienia/start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine
   zelvano_ustawienia zelvano_adres zelvano_testy_podrobka ole32 uuid shell32 advapi32)
 # Zapis okna ustawień ustawia też start po zalogowaniu, czyli skrót w folderze Autostart prefiksu, który
 # sprawdzają testy startu po zalogowaniu: obie grupy pod jedną blokadą.
-test_windows(ustawienia_test.cpp BLOKADA autostart_wine zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
-test_windows(zapis_ustawien_test.cpp       zelvano_magazyn)
-test_windows(zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
-test_windows(zelvano_odswiezanie_test.cpp  zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
-test_windows(zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
-test_windows(zelvano_test.cpp              zelvano_pulpit zelvano_adres)
+test_windows(ustawienia/ustawienia_test.cpp BLOKADA autostart_wine zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
+test_windows(magazyn/zapis_ustawien_test.cpp       zelvano_magazyn)
+test_windows(usluga/zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
+test_windows(pulpit/zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
+test_windows(pulpit/zelvano_odswiezanie_test.cpp  zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
+test_windows(pulpit/zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
+test_windows(pulpit/zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 # Uruchamiacz: jednostki systemu z prawdziwym małym programem w miejscu pulpitu (pomocnik_uruchamiacza.exe
 # obok testu, w program/).
 # Przypadki z całym uruchamiaczem dzielą prawdziwy folder użytkownika prefiksu.
 test_windows(uruchamiacz/uruchamiacz_windows_test.cpp BLOKADA folder_uzytkownika_wine zelvano_uruchamiacz_rdzen)
 add_executable(pomocnik_uruchamiacza uruchamiacz/pomocnik_windows.cpp)
 target_link_libraries(pomocnik_uruchamiacza PRIVATE zelvano_uruchamiacz_rdzen)
-target_include_directories(pomocnik_uruchamiacza PRIVATE ${SRC})
+target_include_directories(pomocnik_uruchamiacza PRIVATE ${CMAKE_SOURCE_DIR}/src/pulpit)
 add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchamiacz)
 
 # Czcionki i powiadomienia jeszcze raz na wtyczce windows, jak w Windows: czcionki wylicza i dobiera GDI
@@ -99,7 +99,7 @@ test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescI
 add_test(NAME wine.ustawienia_test.ekran_laptopa COMMAND ustawienia_test --gtest_filter=Laptop.*)
 set_tests_properties(wine.ustawienia_test.ekran_laptopa PROPERTIES LABELS windows TIMEOUT 180
   FIXTURES_REQUIRED serwer_dzwieku_wine RESOURCE_LOCK autostart_wine
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ekran_laptopa.json")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ustawienia/ekran_laptopa.json")
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT} zelvano_uruchamiacz)
 
 # Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator

@@ -1,7 +1,7 @@
 #pragma once
 // Jeden pulpit naraz: blokada zajmowana przez uruchamiacz i oddawana uruchomionemu pulpitowi, który trzyma
 // ją do końca. Drugi start widzi, że pulpit już działa, i nie uruchamia drugiej pętli odświeżania (dwie
-// podwoiłyby zużycie limitu zapytań). Jedna umowa dla każdego systemu; część systemowa w blokada_posix.cpp
+// podwoiłyby zużycie limitu zapytań). Jedna umowa dla każdego systemu; część systemowa w blokada_linux.cpp
 // (flock na pliku zelvano.pid katalogu użytkownika) i blokada_windows.cpp (nazwany muteks sesji, osobny na
 // użytkownika i katalog).
 #include <sys/types.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Katalog użytkownika i pliki instalacji widziane z uruchamiacza: gdzie leży pulpit i jego dane, gdzie
 // pracuje, jak katalog powstaje i skąd bierze data/. Jedna umowa dla każdego systemu; część systemowa
-// w katalog_posix.cpp (katalog XDG z prawami 0700, data/ jako dowiązanie do instalacji) i katalog_windows.cpp
+// w katalog_linux.cpp (katalog XDG z prawami 0700, data/ jako dowiązanie do instalacji) i katalog_windows.cpp
 // (%LOCALAPPDATA%\Zelvano, data\ jako kopia plików instalacji).
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,7 @@
 // --pelny-ekran, np. po zalogowaniu). Pulpit nie ma wiersza poleceń, więc o jego okno prosi uruchamiacz:
 // w X11 menedżera okien, a pulpit odczytuje potem stan, który ten mu nadał (jego przełącznik pełnego ekranu
 // idzie za rzeczywistym stanem okna); w Windows sam pulpit, wiadomością okna (prosba_pelnego_ekranu.h).
-// Jedna umowa dla każdego systemu okien; część systemowa w okno_x11.cpp i okno_windows.cpp.
+// Jedna umowa dla każdego systemu okien; część systemowa w okno_linux.cpp i okno_windows.cpp.
 // Okno główne procesu to jego okno o tytule "Zelvano".
 #include <sys/types.h>
 

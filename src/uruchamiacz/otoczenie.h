@@ -1,6 +1,6 @@
 #pragma once
 // Otoczenie procesu uruchamiacza: to, co przygotowuje przed wszystkim innym, i ekran, na którym pokaże
-// pulpit i swoje powiadomienia. Jedna umowa dla każdego systemu; część systemowa w otoczenie_posix.cpp
+// pulpit i swoje powiadomienia. Jedna umowa dla każdego systemu; część systemowa w otoczenie_linux.cpp
 // (deskryptory 0-2, DISPLAY, WAYLAND_DISPLAY, XWayland) i otoczenie_windows.cpp (konsola wywołującego).
 #include <filesystem>
 #include <optional>

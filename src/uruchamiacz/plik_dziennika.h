@@ -1,7 +1,7 @@
 #pragma once
 // Pliki dziennika_plikowego i jego wejście, na poziomie systemu: plik do dopisywania tworzony tylko dla
 // właściciela, zmiana nazwy na miejsce istniejącego pliku, czytanie z rury programu. Jedna umowa dla
-// każdego systemu; część systemowa w plik_dziennika_posix.cpp (open z prawami 0600) i
+// każdego systemu; część systemowa w plik_dziennika_linux.cpp (open z prawami 0600) i
 // plik_dziennika_windows.cpp (CreateFileW; folder użytkownika już chroni pliki przed innymi).
 #include <cstddef>
 #include <cstdint>

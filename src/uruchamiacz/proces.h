@@ -1,7 +1,7 @@
 #pragma once
 // Proces pulpitu widziany z uruchamiacza: start w katalogu użytkownika z wyjściem w rurze, koniec sesji
 // dla uruchamiacza i to, jak pulpit się skończył. Jedna umowa dla każdego systemu; część systemowa
-// w proces_posix.cpp (fork i exec, waitpid, sygnały) i proces_windows.cpp (CreateProcessW, kod wyjścia
+// w proces_linux.cpp (fork i exec, waitpid, sygnały) i proces_windows.cpp (CreateProcessW, kod wyjścia
 // procesu, WM_ENDSESSION).
 #include <filesystem>
 #include <string>

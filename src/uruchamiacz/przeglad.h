@@ -1,7 +1,7 @@
 #pragma once
 // Przegląd okien powłoki pulpitu, który GNOME otwiera po zalogowaniu i który zasłania okno pulpitu na pełnym
 // ekranie, póki ktoś nie naciśnie Esc. Tylko dla startu po zalogowaniu na pełnym ekranie (--pelny-ekran).
-// Jedna umowa dla każdego systemu; część systemowa w przeglad_dbus.cpp (org.gnome.Shell na szynie sesji
+// Jedna umowa dla każdego systemu; część systemowa w przeglad_linux.cpp (org.gnome.Shell na szynie sesji
 // D-Bus, własność OverviewActive) i przeglad_windows.cpp (Windows nie ma takiego przeglądu).
 #include <atomic>
 #include <chrono>

@@ -109,7 +109,7 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij_katalog(const fs::path& ka
 Koniec ocen_koniec(const Zakonczenie& zakonczenie, bool w_oknie, const fs::path& dziennik) {
     switch (zakonczenie.rodzaj) {
     case Zakonczenie::Rodzaj::sesja:
-        // Stałe teksty: linia o końcu od sesji; bajt w bajt jak linia samego programu (src/zelvano.cpp).
+        // Stałe teksty: linia o końcu od sesji; bajt w bajt jak linia samego programu (src/pulpit/zelvano.cpp).
         dziennik_plikowy::dopisz(dziennik, "Program zakończony przez sesję (" + zakonczenie.opis + ")");
         return {0, std::nullopt};
     case Zakonczenie::Rodzaj::awaria: {
