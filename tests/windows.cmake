@@ -80,7 +80,6 @@ test_windows(pulpit/zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 test_windows(uruchamiacz/uruchamiacz_windows_test.cpp BLOKADA folder_uzytkownika_wine zelvano_uruchamiacz_rdzen)
 add_executable(pomocnik_uruchamiacza uruchamiacz/pomocnik_windows.cpp)
 target_link_libraries(pomocnik_uruchamiacza PRIVATE zelvano_uruchamiacz_rdzen)
-target_include_directories(pomocnik_uruchamiacza PRIVATE ${CMAKE_SOURCE_DIR}/src/pulpit)
 add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchamiacz)
 
 # Czcionki i powiadomienia jeszcze raz na wtyczce windows, jak w Windows: czcionki wylicza i dobiera GDI

@@ -1,7 +1,7 @@
 #pragma once
 // Sygnały, którymi sesja kończy program (wylogowanie, zamknięcie systemu, zamknięty terminal, Ctrl+C),
 // w systemach POSIX: wspólne dla pulpitu (koniec_sesji_linux.cpp) i uruchamiacza, który przekazuje je
-// pulpitowi. Tylko nagłówek, bo obie strony to osobne programy bez wspólnej biblioteki POSIX.
+// pulpitowi. Tylko nagłówek biblioteki protokołu, którą linkują oba programy.
 #include <signal.h>
 
 namespace sygnaly_sesji {

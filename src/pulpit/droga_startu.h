@@ -13,10 +13,6 @@ class QWidget;
 
 namespace droga_startu {
 
-// AppUserModelID uruchamiacza i okna pulpitu: pasek zadań łączy je w jedną ikonę, a przypięte okno
-// uruchamia uruchamiacz.
-inline constexpr const wchar_t* id_aplikacji = L"Zelvano.Zelvano";
-
 // Stałe teksty: powiadomienie, po którym pulpit uruchomiony nie przez uruchamiacz kończy się (Windows).
 inline constexpr const char* tytul_odmowy = "Zelvano";
 inline constexpr const char* tresc_odmowy =
@@ -32,7 +28,8 @@ bool uruchomiony_przez(const std::filesystem::path& program);
 // Linux: zawsze. Wołane przed czymkolwiek, co tworzy pliki.
 bool moze_dzialac();
 
-// Okno główne pulpitu przedstawia się systemowi jako uruchamiacz (Windows: AppUserModelID id_aplikacji
+// Okno główne pulpitu przedstawia się systemowi jako uruchamiacz (Windows: AppUserModelID
+// protokol::id_aplikacji
 // procesu i okna oraz polecenie ponownego uruchomienia zelvano.exe, więc „Przypnij do paska zadań” przypina
 // uruchamiacz; Linux: nic). Na wątku GUI, po powstaniu okna; nie zawodzi głośno.
 void przedstaw_okno(QWidget* okno);

@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "protokol.h"
+
 namespace droga_startu {
 namespace {
 
@@ -110,7 +112,7 @@ bool moze_dzialac() {
 }
 
 void przedstaw_okno(QWidget* okno) {
-    SetCurrentProcessExplicitAppUserModelID(id_aplikacji);
+    SetCurrentProcessExplicitAppUserModelID(protokol::id_aplikacji);
     const std::optional<fs::path> program = ten_program();
     if (!okno || !program) {
         return;
@@ -126,7 +128,7 @@ void przedstaw_okno(QWidget* okno) {
     ustaw_tekst(wlasciwosci, PKEY_AppUserModel_RelaunchCommand, L"\"" + uruchamiacz.wstring() + L"\"");
     ustaw_tekst(wlasciwosci, PKEY_AppUserModel_RelaunchDisplayNameResource, L"Zelvano");
     ustaw_tekst(wlasciwosci, PKEY_AppUserModel_RelaunchIconResource, uruchamiacz.wstring() + L",0");
-    ustaw_tekst(wlasciwosci, PKEY_AppUserModel_ID, id_aplikacji);
+    ustaw_tekst(wlasciwosci, PKEY_AppUserModel_ID, protokol::id_aplikacji);
     wlasciwosci->Commit();
     wlasciwosci->Release();
 }

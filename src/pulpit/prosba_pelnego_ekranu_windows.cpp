@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "protokol.h"
+
 namespace prosba_pelnego_ekranu {
 namespace {
 
@@ -28,7 +30,7 @@ public:
         return true;
     }
 
-    const UINT prosba = RegisterWindowMessageW(nazwa_wiadomosci);
+    const UINT prosba = RegisterWindowMessageW(protokol::wiadomosc_pelnego_ekranu);
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "prosba_pelnego_ekranu.h"
+#include "protokol.h"
 
 namespace okno {
 namespace {
@@ -103,7 +103,7 @@ bool pelny_ekran(pid_t pid, std::chrono::milliseconds czekanie, const std::atomi
         }
         std::this_thread::sleep_for(100ms);
     }
-    const UINT prosba = RegisterWindowMessageW(prosba_pelnego_ekranu::nazwa_wiadomosci);
+    const UINT prosba = RegisterWindowMessageW(protokol::wiadomosc_pelnego_ekranu);
     const auto koniec = std::chrono::steady_clock::now() + 2s;
     for (;;) {
         if (na_pelnym_ekranie(okno)) {

@@ -7,14 +7,14 @@
 
 #include <cstdio>
 
-#include "droga_startu.h"
+#include "protokol.h"
 #include "uruchamiacz.h"
 
 namespace uruchamiacz {
 
 void przygotuj_proces() {
     // Ten sam AppUserModelID co okno pulpitu: pasek zadań łączy je w jedną ikonę.
-    SetCurrentProcessExplicitAppUserModelID(droga_startu::id_aplikacji);
+    SetCurrentProcessExplicitAppUserModelID(protokol::id_aplikacji);
     // Wyjście przekierowane (plik, rura) zostaje; bez niego konsola rodzica, gdy jest.
     const HANDLE wyjscie = GetStdHandle(STD_OUTPUT_HANDLE);
     if ((wyjscie == nullptr || wyjscie == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {

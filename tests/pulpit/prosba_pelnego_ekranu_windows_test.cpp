@@ -3,6 +3,7 @@
 // i okna spoza programu niczego nie zmieniają. Wiadomość idzie przez filtr zdarzeń natywnych dyspozytora
 // zdarzeń, tak jak z kolejki wątku (pod Wine bez ekranu Qt nie ma okien systemu, do których by ją wysłać).
 #include "prosba_pelnego_ekranu.h"
+#include "protokol.h"
 
 #include <windows.h>
 
@@ -27,7 +28,7 @@ bool dostarcz(UINT wiadomosc, WId okno) {
 
 TEST(Prosba_pelnego_ekranu, WiadomoscWlaczaPelnyEkranOknaProgramu) {
     prosba_pelnego_ekranu::przyjmuj(*qApp);
-    const UINT prosba = RegisterWindowMessageW(prosba_pelnego_ekranu::nazwa_wiadomosci);
+    const UINT prosba = RegisterWindowMessageW(protokol::wiadomosc_pelnego_ekranu);
     ASSERT_NE(prosba, 0u);
     QMainWindow okno;
     auto* wnetrze = new QWidget(&okno);

@@ -21,7 +21,7 @@
 #include <variant>
 
 #include "blokada.h"
-#include "prosba_pelnego_ekranu.h"
+#include "protokol.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ LRESULT CALLBACK obsluga_okna(HWND okno, UINT wiadomosc, WPARAM w, LPARAM l) {
 }
 
 int pokaz_okno() {
-    prosba = RegisterWindowMessageW(prosba_pelnego_ekranu::nazwa_wiadomosci);
+    prosba = RegisterWindowMessageW(protokol::wiadomosc_pelnego_ekranu);
     WNDCLASSW klasa{};
     klasa.lpfnWndProc = obsluga_okna;
     klasa.hInstance = GetModuleHandleW(nullptr);
