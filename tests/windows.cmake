@@ -1,83 +1,8 @@
-# Testy jednostek dla Windows: te same pliki *_test.cpp, zbudowane krzyżowo i uruchamiane przez CTest pod
-# Wine (wine.sh, własny prefiks w drzewie budowania, platforma Qt offscreen, kilka też na wtyczce windows),
-# z tymi samymi pomocami testów i podróbką usługi co w Linuksie (CMakeLists.txt); bez testów, które
-# potrzebują narzędzi Linuksa.
-set(ZELVANO_PREFIKS_WINE ${CMAKE_BINARY_DIR}/wine/prefiks)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${ZELVANO_PREFIKS_WINE})
+# Testy dla Windows po tabeli testów (CMakeLists.txt): drugie przebiegi programów z tabeli pod innymi
+# ustawieniami Wine i testy instalacji (pakiet/windows).
 
-# Serwer dźwięku z pustym wyjściem na czas testów: przez niego waveOut pod Wine gra naprawdę.
-set(KATALOG_DZWIEKU_WINE ${CMAKE_BINARY_DIR}/wine/dzwiek)
-add_test(NAME wine.serwer_dzwieku_start
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh start ${KATALOG_DZWIEKU_WINE})
-add_test(NAME wine.serwer_dzwieku_stop
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/serwer_dzwieku_wine.sh stop ${KATALOG_DZWIEKU_WINE})
-set_tests_properties(wine.serwer_dzwieku_start PROPERTIES
-  FIXTURES_SETUP serwer_dzwieku_wine LABELS windows SKIP_RETURN_CODE 77 TIMEOUT 30)
-set_tests_properties(wine.serwer_dzwieku_stop PROPERTIES
-  FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
-
-# Serwer Wine i jego usługi przed testami, poza potokami CTest (zob. wine_sesja.sh); ta sama oprawa co
-# serwer dźwięku, więc każdy test jej wymaga.
-add_test(NAME wine.sesja_start
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh start ${ZELVANO_PREFIKS_WINE})
-add_test(NAME wine.sesja_stop
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_sesja.sh stop ${ZELVANO_PREFIKS_WINE})
-set_tests_properties(wine.sesja_start PROPERTIES FIXTURES_SETUP serwer_dzwieku_wine LABELS windows TIMEOUT 180)
-set_tests_properties(wine.sesja_stop PROPERTIES FIXTURES_CLEANUP serwer_dzwieku_wine LABELS windows TIMEOUT 30)
-
-set(CELE_UNIT)
-# test_windows(plik [BLOKADA zasob] biblioteki...): BLOKADA, gdy przypadki testu dzielą coś w prefiksie Wine
-# (np. folder Autostart) i nie mogą iść równolegle.
-function(test_windows plik)
-  cmake_parse_arguments(TEST "" "BLOKADA" "" ${ARGN})
-  get_filename_component(nazwa ${plik} NAME_WE)
-  add_executable(${nazwa} ${plik})
-  target_link_libraries(${nazwa} PRIVATE ${TEST_UNPARSED_ARGUMENTS} zelvano_testy_lekkie)
-  set(blokada)
-  if(TEST_BLOKADA)
-    set(blokada RESOURCE_LOCK ${TEST_BLOKADA})
-  endif()
-  gtest_discover_tests(${nazwa} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 NO_PRETTY_VALUES
-    PROPERTIES LABELS windows TIMEOUT 180 FIXTURES_REQUIRED serwer_dzwieku_wine ${blokada}
-    ENVIRONMENT "PULSE_SERVER=unix:${KATALOG_DZWIEKU_WINE}/pulse.sock")
-  set(CELE_UNIT ${CELE_UNIT} ${nazwa} PARENT_SCOPE)
-endfunction()
-
-test_windows(magazyn/config_test.cpp               zelvano_magazyn)
-test_windows(pulpit/czuwanie_windows_test.cpp     zelvano_pulpit zelvano_adres)
-test_windows(pulpit/droga_startu_windows_test.cpp zelvano_pulpit)
-test_windows(usluga/dziennik_zdarzen_test.cpp     zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(dzwiek/dzwiek_wav_test.cpp           zelvano_dzwiek)
-test_windows(interfejs/jezyk_test.cpp                zelvano_interfejs)
-test_windows(pulpit/koniec_sesji_windows_test.cpp zelvano_pulpit)
-test_windows(usluga/liczenie_dziennika_test.cpp    zelvano_usluga zelvano_adres)
-test_windows(usluga/limit_zapytan_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(widzety/lista_wyboru_test.cpp         zelvano_widzety)
-test_windows(interfejs/motyw_test.cpp                zelvano_interfejs)
-test_windows(magazyn/nowy_plik_test.cpp            zelvano_magazyn)
-test_windows(usluga/odczyt_ilosci_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(usluga/odczyt_statusow_test.cpp      zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(usluga/opis_limitu_test.cpp          zelvano_usluga)
-# Przypadki grają naprawdę przez wspólny serwer dźwięku, a test dwóch dźwięków liczy jego strumienie: po jednym.
-test_windows(dzwiek/odtwarzacz_dzwieku_test.cpp   BLOKADA dzwiek_wine zelvano_dzwiek winmm)
-test_windows(interfejs/powiadomienie_test.cpp        zelvano_interfejs)
-test_windows(pulpit/prosba_pelnego_ekranu_windows_test.cpp zelvano_pulpit)
-test_windows(usluga/rytm_petli_test.cpp           zelvano_usluga zelvano_adres)
-test_windows(ustawienia/start_po_zalogowaniu_windows_test.cpp BLOKADA autostart_wine
-  zelvano_ustawienia zelvano_adres zelvano_testy_podrobka ole32 uuid shell32 advapi32)
-# Zapis okna ustawień ustawia też start po zalogowaniu, czyli skrót w folderze Autostart prefiksu, który
-# sprawdzają testy startu po zalogowaniu: obie grupy pod jedną blokadą.
-test_windows(ustawienia/ustawienia_test.cpp BLOKADA autostart_wine zelvano_ustawienia zelvano_adres zelvano_testy_podrobka)
-test_windows(magazyn/zapis_ustawien_test.cpp       zelvano_magazyn)
-test_windows(usluga/zapytanie_api_test.cpp        zelvano_usluga zelvano_adres zelvano_testy_podrobka)
-test_windows(pulpit/zelvano_menu_test.cpp         zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
-test_windows(pulpit/zelvano_odswiezanie_test.cpp  zelvano_pulpit zelvano_adres zelvano_testy_podrobka)
-test_windows(pulpit/zelvano_okno_test.cpp         zelvano_pulpit zelvano_adres)
-test_windows(pulpit/zelvano_test.cpp              zelvano_pulpit zelvano_adres)
 # Uruchamiacz: jednostki systemu z prawdziwym małym programem w miejscu pulpitu (pomocnik_uruchamiacza.exe
 # obok testu, w program/).
-# Przypadki z całym uruchamiaczem dzielą prawdziwy folder użytkownika prefiksu.
-test_windows(uruchamiacz/uruchamiacz_windows_test.cpp BLOKADA folder_uzytkownika_wine zelvano_uruchamiacz_rdzen)
 add_executable(pomocnik_uruchamiacza uruchamiacz/pomocnik_windows.cpp)
 target_link_libraries(pomocnik_uruchamiacza PRIVATE zelvano_uruchamiacz_rdzen)
 add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchamiacz)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pomoce.h"
+#include "podstawa.h"
 
 namespace {
 

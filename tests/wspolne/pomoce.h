@@ -1,8 +1,8 @@
 #pragma once
-// Pomoce testów jednostek i całego programu: katalog roboczy na czas testu (także tylko do odczytu albo
-// pełny), zapis linii dziennika i powiadomień, blokada pliku ustawień przez inny proces, plik ustawień przed
-// startem, czekanie na warunek z pętlą zdarzeń Qt, praca na osobnym wątku, wybory listy rozwijanej, nazwy
-// przypadków testów i katalogi certyfikatów i źródeł.
+// Pomoce testów z Qt i plikiem ustawień, nad podstawą bez Qt (podstawa.h: katalog roboczy, zapis dziennika,
+// nazwy przypadków, katalogi certyfikatów i źródeł): katalog roboczy tylko do odczytu albo pełny, zapis
+// powiadomień, blokada pliku ustawień przez inny proces, plik ustawień przed startem, czekanie na warunek
+// z pętlą zdarzeń Qt, praca na osobnym wątku, wybory listy rozwijanej.
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "config.h"
+#include "podstawa.h"
 
 class Powiadomienie;
 class QComboBox;
@@ -29,38 +30,6 @@ inline void PrintTo(const QString& tekst, std::ostream* strumien) {
 }
 
 namespace pomoce {
-
-// Nowy pusty katalog w katalogu tymczasowym systemu, o nazwie poczatek z losową końcówką, tylko dla
-// właściciela tam, gdzie są prawa POSIX. Pusta ścieżka, gdy nie da się go utworzyć.
-std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek);
-
-// Tworzy pusty katalog tymczasowy i robi go katalogiem roboczym; przy zniszczeniu wraca i go usuwa.
-struct Katalog_roboczy {
-    Katalog_roboczy();
-    ~Katalog_roboczy();
-    Katalog_roboczy(const Katalog_roboczy&) = delete;
-    Katalog_roboczy& operator=(const Katalog_roboczy&) = delete;
-
-    // Kopiuje data/ z repozytorium (dźwięk i ikonę) do katalogu roboczego.
-    void skopiuj_dane() const;
-
-    std::filesystem::path sciezka;
-    std::filesystem::path poprzedni;
-};
-
-// Na czas życia zbiera linie dziennika zamiast wypisywać je na standardowe wyjście.
-struct Zapis_dziennika {
-    Zapis_dziennika();
-    ~Zapis_dziennika();
-    Zapis_dziennika(const Zapis_dziennika&) = delete;
-    Zapis_dziennika& operator=(const Zapis_dziennika&) = delete;
-
-    std::vector<std::string> linie() const;
-    void wyczysc();
-
-    mutable std::mutex blokada;
-    std::vector<std::string> zebrane;
-};
 
 // Na czas życia zbiera powiadomienia (tytuł, treść) zamiast je pokazywać, z każdego wątku, w kolejności
 // pokazania. Jeden naraz: zniszczenie przywraca pokazywanie na ekranie.
@@ -114,12 +83,6 @@ struct Inny_katalog {
     int przestrzen = -1;  // dotychczasowa przestrzeń montowań wątku
 };
 
-// Pomija test (GTEST_SKIP) z podanym powodem, gdy jest niepusty: warunku testu nie da się mieć na tej
-// maszynie (np. brak uprawnień do przestrzeni nazw, brak serwera dźwięku).
-#define POMIN_Z_POWODEM(powod)                                               \
-    if (const std::string powod_pominiecia_ = (powod); !powod_pominiecia_.empty()) \
-    GTEST_SKIP() << powod_pominiecia_
-
 // Inny proces (python3 z modułem sqlite3) trzyma blokadę zelvano.db w katalogu roboczym przez zadany
 // czas: wyłączną (nikt nie czyta ani nie pisze) albo współdzieloną (czytać można, zatwierdzić zapisu nie).
 // Wraca, gdy blokada jest założona; zakończ() czeka na koniec procesu (destruktor też).
@@ -164,21 +127,6 @@ QStringList wybory(const QComboBox* lista);
 
 // Widoczne teraz okienka powiadomień, w kolejności okien najwyższego poziomu.
 std::vector<Powiadomienie*> widoczne_powiadomienia();
-
-// Nazwa przypadku testu z jego opisu: słowa od wielkiej litery, polskie litery bez ogonków, bez spacji
-// i innych znaków ("Alt+F4 w czasie odczekania" -> "AltF4WCzasieOdczekania").
-std::string nazwa_z_opisu(std::string_view opis);
-
-// Nazwy przypadków INSTANTIATE_TEST_SUITE_P z pola nazwa samego przypadku (nie z numeru).
-struct Nazwa_przypadku {
-    template <typename Informacja>
-    std::string operator()(const Informacja& informacja) const {
-        return nazwa_z_opisu(informacja.param.nazwa);
-    }
-};
-
-// Cała zawartość pliku, bajt w bajt; pusty napis, gdy pliku nie da się otworzyć.
-std::string zawartosc(const std::filesystem::path& plik);
 
 // Wpis pulpitu (.desktop) sprawdzony przez desktop-file-validate: pusty napis, gdy program nie ma do niego
 // żadnej uwagi (kod 0, puste wyjście), inaczej jego kod i wyjście (także, gdy programu nie ma).
@@ -227,8 +175,5 @@ void przygotuj_pomiar_pamieci();
 // (Windows: szczytu zbioru roboczego procesu nie da się wyzerować).
 std::string powod_bez_pomiaru_pamieci();
 
-// Katalog z certyfikatami testowymi (ca.pem, serwer.pem, obcy.pem...).
-std::filesystem::path katalog_certyfikatow();
-std::filesystem::path katalog_zrodel();
 
 }  // namespace pomoce

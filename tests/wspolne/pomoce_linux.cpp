@@ -21,14 +21,6 @@
 
 namespace pomoce {
 
-std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
-    std::string wzor = (std::filesystem::temp_directory_path() / (poczatek + "XXXXXX")).string();
-    if (!::mkdtemp(wzor.data())) {
-        return {};
-    }
-    return wzor;
-}
-
 Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool od_razu) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
     auto zawiodlo = [this](const std::string& co) {
         if (errno == EPERM && przestrzen >= 0) {

@@ -20,18 +20,6 @@
 
 namespace pomoce {
 
-std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
-    std::random_device los;
-    for (int proba = 0; proba < 100; ++proba) {
-        const auto kandydat = std::filesystem::temp_directory_path() / (poczatek + std::to_string(los()));
-        std::error_code blad;
-        if (std::filesystem::create_directory(kandydat, blad)) {
-            return kandydat;
-        }
-    }
-    return {};
-}
-
 Inny_katalog::Inny_katalog(Rodzaj rodzaj, bool) : rodzaj(rodzaj), sciezka(std::filesystem::current_path()) {
     powod_pominiecia = "pominięty: w Windows bez przestrzeni montowań (katalog tylko do odczytu, pełny dysk)";
     blad = powod_pominiecia;

@@ -1182,7 +1182,7 @@ long long ile(const std::vector<std::string>& linie, const std::string& tekst) {
 std::filesystem::path plik_zrzutu(const std::string& nazwa) {
     const char* zrzuty = std::getenv("ZELVANO_ZRZUTY");
     if (zrzuty && std::string(zrzuty) == "1") {
-        return std::filesystem::path(ZELVANO_KATALOG_ZRODEL) / "docs" / nazwa;
+        return pomoce::katalog_zrodel() / "docs" / nazwa;
     }
     return std::filesystem::temp_directory_path() / ("zelvano-e2e-" + nazwa);
 }

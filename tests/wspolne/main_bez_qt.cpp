@@ -1,0 +1,8 @@
+// main programów testów bez Qt (podstawa.h): sam GoogleTest z GoogleMock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
