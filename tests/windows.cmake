@@ -96,7 +96,7 @@ test_na_wtyczce_windows(wtyczka_windows motyw_test Czcionki.*)
 test_na_wtyczce_windows(wtyczka_windows powiadomienie_test
   PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego:PowiadomienieTest.ObrazekIkony*)
 # Ikona narysowana w prawdziwym okienku (jej piksele na zrzucie okienka) z pierwszym powiadomieniem
-# zamkniętym przed drugim: we własnym procesie, bez okienek innych przypadków.
+# usuniętym przed drugim: we własnym procesie, bez okienek innych przypadków.
 test_na_wtyczce_windows(ikona_wtyczka_windows powiadomienie_test
   PowiadomienieTest.IkonaWWierszuTresciAScieszkaLamieSiePoSeparatorach)
 
