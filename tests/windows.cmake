@@ -9,14 +9,20 @@ add_dependencies(uruchamiacz_windows_test pomocnik_uruchamiacza zelvano_uruchami
 
 # Czcionki i powiadomienia jeszcze raz na wtyczce windows, jak w Windows: czcionki wylicza i dobiera GDI
 # (Arial z czcionek prefiksu), a ikona powiadomienia szuka emoji także w czcionkach bez konturów, które
-# Wine bierze z systemu.
-function(test_na_wtyczce_windows cel filtr)
-  add_test(NAME wine.${cel}.wtyczka_windows COMMAND ${cel} --gtest_filter=${filtr})
-  set_tests_properties(wine.${cel}.wtyczka_windows PROPERTIES LABELS windows TIMEOUT 180
+# Wine bierze z systemu (jego Noto Color Emoji silnik GDI Qt ma w tablicy znaków, ale nie rysuje: ikona
+# zastępcza). test_na_wtyczce_windows(nazwa cel filtr): wpis wine.<cel>.<nazwa>, osobny proces.
+function(test_na_wtyczce_windows nazwa cel filtr)
+  add_test(NAME wine.${cel}.${nazwa} COMMAND ${cel} --gtest_filter=${filtr})
+  set_tests_properties(wine.${cel}.${nazwa} PROPERTIES LABELS windows TIMEOUT 180
     FIXTURES_REQUIRED serwer_dzwieku_wine ENVIRONMENT "QT_QPA_PLATFORM=windows")
 endfunction()
-test_na_wtyczce_windows(motyw_test Czcionki.*)
-test_na_wtyczce_windows(powiadomienie_test PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego)
+test_na_wtyczce_windows(wtyczka_windows motyw_test Czcionki.*)
+test_na_wtyczce_windows(wtyczka_windows powiadomienie_test
+  PowiadomienieTest.PokazujeTytulTrescIIkoneUGoryNaSrodkuEkranuGlownego:PowiadomienieTest.ObrazekIkony*)
+# Ikona narysowana w prawdziwym okienku (jej piksele na zrzucie okienka) z pierwszym powiadomieniem
+# usuniętym przed drugim: we własnym procesie, bez okienek innych przypadków.
+test_na_wtyczce_windows(ikona_wtyczka_windows powiadomienie_test
+  PowiadomienieTest.IkonaWWierszuTresciAScieszkaLamieSiePoSeparatorach)
 
 # Okno ustawień na ekranie laptopa 1366 × 728 (obszar roboczy 1366 × 768 bez paska zadań). Ścieżka opisu
 # ekranu bez litery dysku, bo dwukropek dzieli argumenty platformy; Wine bierze ją z dysku Z: katalogu testu.

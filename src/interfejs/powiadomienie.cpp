@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -127,11 +128,38 @@ void uloz() {
     }
 }
 
-// Znak ikony narysowany czcionką ikony, przycięty do narysowanych pikseli i zmniejszony (z zachowaniem
-// proporcji) do kwadratu o boku bok. Rysowany w takim rozmiarze, jaki da czcionka: czcionka emoji z jednym
-// rozmiarem bitmap (pod Wine Noto Color Emoji, 128 px) rysuje go zawsze w nim, bez względu na punkty
+// Ikona bez czcionki na całym kwadratowym obrazku: pełne koło w kolorze akcentu powiadomienia, a na nim
+// znak potwierdzenia (jak kciuk w górę) w kolorze tekstu na nim, narysowany kreską, nie znakiem czcionki.
+void rysuj_ikone_zastepcza(QImage& ikona) {
+    const qreal bok = ikona.width();
+    QPainter malarz(&ikona);
+    malarz.setRenderHint(QPainter::Antialiasing);
+    malarz.setPen(Qt::NoPen);
+    malarz.setBrush(kolor_akcentu());
+    const qreal margines = bok / 16;
+    malarz.drawEllipse(QRectF(margines, margines, bok - 2 * margines, bok - 2 * margines));
+    malarz.setPen(QPen(kolor_znaku(), std::max<qreal>(1, bok * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    malarz.setBrush(Qt::NoBrush);
+    const QPointF znak[] = {{0.28 * bok, 0.52 * bok}, {0.44 * bok, 0.68 * bok}, {0.73 * bok, 0.35 * bok}};
+    malarz.drawPolyline(znak, 3);
+}
+
+}  // namespace
+
+QColor kolor_akcentu() {
+    return motyw::kolor(motyw::Rola::drugorzedny);
+}
+
+QColor kolor_znaku() {
+    return motyw::kolor(motyw::Rola::odwrotny);
+}
+
+// Znak narysowany czcionką ikony na płótnie w takim rozmiarze, jaki da czcionka: czcionka emoji z jednym
+// rozmiarem bitmap (Noto Color Emoji, 128 px pod Wine) rysuje go zawsze w nim, bez względu na punkty
 // czcionki, więc o wielkości ikony nie może rozstrzygać czcionka. Płótno ma zapas na znak większy, niż
-// mówią miary czcionki. Pusty (przezroczysty) obrazek, gdy nic się nie narysowało.
+// mówią miary czcionki. Czy znak coś narysował, rozstrzyga sam obraz (choć jeden piksel nieprzezroczysty),
+// a nie miary czcionki: czcionka może mieć znak w tablicy znaków i nie umieć go narysować (silnik GDI Qt
+// pod Wine z kolorową czcionką emoji bez konturów).
 QPixmap obrazek_ikony(const QString& znak, const QFont& czcionka, int bok, qreal skala_ekranu) {
     const QFontMetrics miary(czcionka);
     const int miara = std::max({miary.height(), miary.horizontalAdvance(znak), miary.boundingRect(znak).width(), 1});
@@ -166,11 +194,15 @@ QPixmap obrazek_ikony(const QString& znak, const QFont& czcionka, int bok, qreal
                                       .scaled(bok_px, bok_px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPainter malarz(&ikona);
         malarz.drawImage((bok_px - narysowane.width()) / 2, (bok_px - narysowane.height()) / 2, narysowane);
+    } else {
+        rysuj_ikone_zastepcza(ikona);
     }
     QPixmap obrazek = QPixmap::fromImage(ikona);
     obrazek.setDevicePixelRatio(skala_ekranu);
     return obrazek;
 }
+
+namespace {
 
 // Treść z miejscami łamania po separatorach ścieżek (/ i \): ścieżka pliku nie ma spacji, a ukośnik
 // wsteczny w ścieżce Windows nie jest dla Qt miejscem łamania, więc bez tego długa ścieżka wychodzi poza

@@ -1,6 +1,7 @@
 // Powiadomienie: treść i ikona, miejsce na ekranie, samo zamknięcie po 3000 ms, wywołanie z innego
 // wątku bez czekania, kilka naraz, brak wpływu na fokus i na koniec programu.
 #include "powiadomienie.h"
+#include "motyw.h"
 #include "pomoce.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -91,8 +93,10 @@ TEST_F(PowiadomienieTest, DlugaTrescMiesciSieWOknie) {
 }
 
 // Ikona rysowana czcionką emoji, która ma tylko bitmapy jednego dużego rozmiaru (Noto Color Emoji: 136 px;
-// pod Wine rysowana zawsze w nim), nie jest ani szersza, ani wyższa niż wiersz treści i widać ją; treść ze
-// ścieżką pliku łamie się po separatorach, więc żaden wiersz nie wychodzi poza etykietę.
+// pod Wine rysowana zawsze w nim), nie jest ani szersza, ani wyższa niż wiersz treści i widać ją, także na
+// wtyczce windows pod Wine, gdzie silnik GDI tej czcionki nie rysuje (wpis wine.powiadomienie_test.
+// ikona_wtyczka_windows: ikona zastępcza); treść ze ścieżką pliku łamie się po separatorach, więc żaden
+// wiersz nie wychodzi poza etykietę.
 TEST_F(PowiadomienieTest, IkonaWWierszuTresciAScieszkaLamieSiePoSeparatorach) {
     const QString sciezki[] = {
         "Zelvano nie uruchomiło się. Szczegóły w pliku "
@@ -135,9 +139,60 @@ TEST_F(PowiadomienieTest, IkonaWWierszuTresciAScieszkaLamieSiePoSeparatorach) {
         EXPECT_LE(zawiniete.width(), etykieta->width());
         EXPECT_GE(etykieta->height(), zawiniete.height());
         EXPECT_GE(etykieta->width(), p->width() * 3 / 4);
-        p->close();
-        QTest::qWait(0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Usunięte przed następnym wprost, nie przez close(): pod Wine bez ekranu wtyczka windows nie ma
+        // okna systemu (Wine bez sterownika ekranu okien nie tworzy), a QWindow::close() bez niego nic nie
+        // robi, więc okienko zostałoby widoczne obok następnego.
+        delete p;
+    }
+}
+
+// Obrazek ikony to zawsze kwadrat boku w pikselach urządzenia, na którym coś widać: znak, który czcionka
+// rysuje (dopasowany do kwadratu, choćby był dużo większy), a gdy znak nie rysuje ani piksela (jak emoji
+// w silniku GDI pod Wine), koło w kolorze akcentu ze znakiem potwierdzenia.
+TEST_F(PowiadomienieTest, ObrazekIkonyToKwadratZeZnakiemAGdyZnakNicNieRysujeKoloAkcentu) {
+    struct Przypadek {
+        const char* opis;
+        QString znak;
+        int punkty;
+        int bok;
+        qreal skala;
+        bool zastepcza;
+    };
+    const Przypadek przypadki[] = {
+        {"litera 60 pt w kwadracie 17 px", "W", 60, 17, 1.0, false},
+        {"litera 9 pt w kwadracie 17 px przy skali 2", "W", 9, 17, 2.0, false},
+        {"spacja", " ", 22, 17, 1.0, true},
+        {"znak zerowej szerokości przy skali 1,5", QString(QChar(0x200B)), 22, 20, 1.5, true},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QFont czcionka(motyw::rodzina_czcionki);
+        czcionka.setPointSize(p.punkty);
+        const QPixmap obrazek = powiadomienie::obrazek_ikony(p.znak, czcionka, p.bok, p.skala);
+        const int bok_px = qRound(p.bok * p.skala);
+        EXPECT_EQ(obrazek.size(), QSize(bok_px, bok_px));
+        EXPECT_DOUBLE_EQ(obrazek.devicePixelRatio(), p.skala);
+        const QImage obraz = obrazek.toImage().convertToFormat(QImage::Format_ARGB32);
+        int widocznych = 0;
+        int akcentu = 0;
+        for (int y = 0; y < obraz.height(); ++y) {
+            for (int x = 0; x < obraz.width(); ++x) {
+                widocznych += qAlpha(obraz.pixel(x, y)) != 0;
+                akcentu += obraz.pixel(x, y) == powiadomienie::kolor_akcentu().rgba();
+            }
+        }
+        EXPECT_GT(widocznych, bok_px * bok_px / 5) << "ikona prawie pusta";
+        if (!p.zastepcza) {
+            EXPECT_EQ(akcentu, 0) << "koło zastępcze zamiast znaku, który czcionka rysuje";
+            continue;
+        }
+        // Koło: piksele akcentu nad znakiem, znak potwierdzenia w dolnym zgięciu, rogi przezroczyste.
+        const auto piksel = [&](qreal x, qreal y) { return obraz.pixel(qRound(x * (bok_px - 1)), qRound(y * (bok_px - 1))); };
+        EXPECT_EQ(piksel(0.5, 0.22), powiadomienie::kolor_akcentu().rgba());
+        EXPECT_EQ(piksel(0.44, 0.67), powiadomienie::kolor_znaku().rgba());
+        EXPECT_EQ(qAlpha(piksel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(piksel(1, 1)), 0);
+        EXPECT_GT(akcentu, bok_px * bok_px / 3);
     }
 }
 

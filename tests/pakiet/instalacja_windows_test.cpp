@@ -10,7 +10,8 @@
 // i z rejestru prefiksu: na miejscu tego pliku stoi samo testowe CA, a rejestr świeżego prefiksu nie ma
 // żadnych, więc Schannel ufa na czas testu tylko testowemu CA.
 //
-// Z ZELVANO_ZRZUTY=1 zapisuje w docs/ zrzuty windows_pulpit.png i windows_ustawienia.png.
+// Z ZELVANO_ZRZUTY=1 zapisuje w docs/ zrzuty windows_pulpit.png, windows_ustawienia.png
+// i windows_powiadomienie.png.
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -362,6 +363,37 @@ TEST_F(Instalacja_windows, ZainstalowanyProgramLiczyMrugaGraIZapisujeUstawienia)
         do_przycisku += i ? " Tab" : "Tab";
     }
     ASSERT_TRUE(ekran.klawisz(do_przycisku + " space", dialog));
+    // Powiadomienie o zapisie (3 s u góry ekranu) z ikoną w lewym górnym rogu: pod Wine silnik GDI nie
+    // rysuje emoji, więc widać ikonę zastępczą, nie puste miejsce.
+    std::optional<std::string> informacja;
+    QImage obraz_powiadomienia;
+    int pikseli_ikony = 0;
+    pomoce::czekaj_z_petla_qt(
+        [&] {
+            if (!informacja) {
+                const auto okna = ekran.okna("^Informacja$");
+                informacja = okna.empty() ? std::nullopt : std::optional<std::string>(okna.front());
+            }
+            const std::optional<Geometria> gp = informacja ? ekran.geometria(*informacja) : std::nullopt;
+            if (!gp) {
+                return false;
+            }
+            obraz_powiadomienia = ekran.obraz(*gp);
+            // Miejsce ikony: za ramką i marginesem, przed tytułem (ikona ma bok wiersza tekstu).
+            pikseli_ikony = 0;
+            for (int y = 4; y < std::min(34, obraz_powiadomienia.height()); ++y) {
+                for (int x = 4; x < std::min(34, obraz_powiadomienia.width()); ++x) {
+                    pikseli_ikony += QColor(obraz_powiadomienia.pixel(x, y)) != motyw::kolor(motyw::Rola::tlo);
+                }
+            }
+            return pikseli_ikony > 40;
+        },
+        2500ms, 100ms);
+    EXPECT_TRUE(informacja) << "nie widać powiadomienia o zapisie";
+    EXPECT_GT(pikseli_ikony, 40) << "miejsce ikony powiadomienia jest puste";
+    if (!obraz_powiadomienia.isNull()) {
+        obraz_powiadomienia.save(QString::fromStdString(plik_zrzutu("windows_powiadomienie.png").string()));
+    }
     EXPECT_TRUE(pomoce::czekaj_z_petla_qt(
         [&] { return ustawienie_w(folder_uzytkownika, config::Klucz::odczekanie) == std::optional<std::string>("6"); },
         10s, 200ms))
