@@ -99,6 +99,8 @@ add_test(NAME wine.ustawienia_test.ekran_laptopa COMMAND ustawienia_test --gtest
 set_tests_properties(wine.ustawienia_test.ekran_laptopa PROPERTIES LABELS windows TIMEOUT 180
   FIXTURES_REQUIRED serwer_dzwieku_wine RESOURCE_LOCK autostart_wine
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/ustawienia/ekran_laptopa.json")
+target_sources(ustawienia_test PRIVATE ustawienia/okno_ustawien_fixture.cpp ustawienia/ustawienia_statusy_test.cpp
+  ustawienia/ustawienia_token_test.cpp ustawienia/ustawienia_zapis_test.cpp)
 add_custom_target(testy_unit DEPENDS ${CELE_UNIT} zelvano_uruchamiacz)
 
 # Instalacja dla Windows (pakiet/windows): rozłożenie i tablice importów bez Wine, zip, a pod Wine instalator
