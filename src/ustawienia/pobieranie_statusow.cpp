@@ -20,6 +20,9 @@
 namespace pobieranie_statusow {
 namespace {
 
+// Stałe teksty: linie "Pobrane statusy: …" bajt w bajt, bo po nich czytelnicy dziennika poznają przebieg
+// otwarcia okna.
+
 // Komunikat usługi z ostatniego pobrania listy, na które odpowiedziała "ERROR" (np. zły token); linia
 // pod limitem pokazuje go zamiast wyliczenia, aż do następnego udanego pobrania.
 std::optional<std::string> blad_uslugi;

@@ -23,6 +23,9 @@ namespace {
 
 using ustawienia::token_label_entry;
 
+// Stałe teksty wiersza tokena (etykieta, podpowiedź, nazwy obiektów) i jego linie dziennika bajt w bajt:
+// czytelnicy dziennika i testy polegają na każdej literze.
+
 // Przerwa w pisaniu tokena (dziecko okna, znika z nim) i czy pole zmieniło się bez puszczenia klawisza
 // (wklejenie myszą), więc token trzeba zapisać przed pobraniem.
 QTimer* pauza_tokena = nullptr;

@@ -22,6 +22,9 @@ namespace {
 
 using zapis_ustawien::Zapisy;
 
+// Stałe teksty: linie dziennika po zapisie, wybory "TAK" i powiadomienie "Ustawienia zostały zapisane" bajt
+// w bajt (z "status 1 lub NIEAKTYWNE" jak jest), bo polegają na nich czytelnicy dziennika i testy.
+
 // Nazwa statusu kafelka z pliku, którą lista pokazuje od otwarcia, dopóki użytkownik nic nie wybrał. To nie
 // wybór statusu: nazwa z " id>" w środku (zapisana z takiego wyboru) nie może być na nowo dzielona.
 std::array<std::optional<QString>, 4> nazwy_z_pliku;
