@@ -1,7 +1,7 @@
 #include "pole_tokena.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QValidator>
@@ -94,9 +94,7 @@ void zbuduj(QGroupBox* frame_token, std::function<void()> po_przerwie_pisania) {
     uklad::umiesc(elementy_okna::siatka_ramki(frame_token), token_label_entry, 2, 1, Qt::AlignCenter, 5, 5);
     token_label_entry->setText(odczyt_okna::zapisane(config::Klucz::token, ustawienia::zastepczy_token));
 
-    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease, [](QEvent* zdarzenie) {
-        ustawienia::zapis_token_on_press(static_cast<QKeyEvent*>(zdarzenie));
-    });
+    zdarzenia::przy_zdarzeniu(token_label_entry, QEvent::KeyRelease, [](QEvent*) { puszczenie_klawisza(); });
     QObject::connect(token_label_entry, &QLineEdit::textEdited, [] {
         odczyt_okna::zmieniony(config::Klucz::token);
         token_bez_zapisu = true;
