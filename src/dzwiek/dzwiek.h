@@ -1,16 +1,18 @@
 #pragma once
-// Dźwięk powiadomienia: plik WAV odtwarzany raz do końca przez serwer dźwięku (PulseAudio albo PipeWire
-// z jego protokołem). Każde odtworzenie to osobne połączenie i osobny strumień "Zelvano" w mikserze pulpitu.
+// Dźwięk powiadomienia: plik WAV odtwarzany raz do końca przez odtwarzacz systemu (odtwarzacz_dzwieku.h:
+// w Linuksie serwer dźwięku PulseAudio albo PipeWire z jego protokołem, w Windows waveOut). Każde odtworzenie
+// to osobne wyjście: w Linuksie osobne połączenie i strumień "Zelvano" w mikserze pulpitu, w Windows własne
+// wyjście waveOut, w mikserze głośności pod opisem pliku programu.
 #include <functional>
 #include <string>
 
 namespace dzwiek {
 
 // Odtwarza plik WAV (PCM 8 albo 16 bitów, mono albo stereo, dowolna częstotliwość) do końca na wątku
-// wywołującym, który czeka na koniec; nie uruchamia żadnego wątku. Zwraca true, gdy serwer dźwięku odegrał
-// całe nagranie. false bez odtwarzania, gdy pliku nie ma, nie jest takim WAV-em (ucięty nagłówek, inny
-// format, blok danych dłuższy niż plik), gdy nie ma serwera dźwięku (od razu, bez uruchamiania serwera)
-// albo gdy serwer nie przyjął połączenia w kilka sekund lub nie skończył grać w długości nagrania
+// wywołującym, który czeka na koniec; nie uruchamia żadnego wątku. Zwraca true, gdy system odegrał całe
+// nagranie. false bez odtwarzania, gdy pliku nie ma, nie jest takim WAV-em (ucięty nagłówek, inny format,
+// blok danych dłuższy niż plik), gdy nie ma wyjścia dźwięku (od razu, bez uruchamiania serwera dźwięku)
+// albo gdy wyjście nie przyjęło nagrania w kilka sekund lub nie skończyło grać w długości nagrania
 // i kilku sekundach zapasu. Niczego nie zapisuje do dziennika.
 bool odtworz(const std::string& sciezka);
 

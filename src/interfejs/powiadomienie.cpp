@@ -108,7 +108,8 @@ QRect obszar_ekranu() {
 // Rodzaj okna powiadomienia. X11: poza menedżerem okien (override-redirect), więc żaden menedżer go nie
 // aktywuje ani nie przestawi (openbox i mutter dawały fokus zwykłemu oknu narzędziowemu albo stawiały je
 // w rogu). Wayland: okienko wyskakujące nad oknem programu, które nigdy nie dostaje klawiatury; zwykłe okno
-// narzędziowe kompozytor uaktywnia, a klawisze pisane w polu tokena trafiały do powiadomienia.
+// narzędziowe kompozytor uaktywnia, a klawisze pisane w polu tokena trafiały do powiadomienia. Windows: okno
+// narzędziowe na wierzchu, które Qt pokazuje bez aktywacji, a bez fokusu nie aktywuje go też kliknięcie.
 Qt::WindowFlags flagi_okna() {
     const Qt::WindowFlags wspolne = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
     if (na_waylandzie() && okno_programu()) {

@@ -15,7 +15,9 @@ class QLabel;
 // fokusu oknu, w którym pisze użytkownik, a jego zamknięcie nie kończy programu. Na X11 (także XWayland)
 // stoi poza menedżerem okien (override-redirect): ten nie może go ani aktywować, ani przestawić. Na
 // Waylandzie bez XWayland jest wyskakującym okienkiem bez przechwycenia klawiatury (xdg_popup) nad oknem
-// programu, a gdy programu nie ma jeszcze okna, zwykłym oknem narzędziowym.
+// programu, a gdy programu nie ma jeszcze okna, zwykłym oknem narzędziowym. W Windows jest oknem
+// narzędziowym na wierzchu (bez przycisku na pasku zadań), którego ani pokazanie, ani kliknięcie nie
+// aktywuje.
 class Powiadomienie : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +67,8 @@ QPixmap obrazek_ikony(const QString& znak, const QFont& czcionka, int bok, qreal
 void pokaz(const QString& tytul, const QString& tresc);
 // Jak wyżej, dla programu bez własnego okna, który mówi o innym (uruchamiacz o działającym pulpicie): od
 // teraz jego powiadomienia bez okna programu stają na ekranie z oknem głównym procesu pid_programu, gdy
-// serwer okien je zna (X11), a dopiero bez niego na ekranie pod wskaźnikiem myszy.
+// serwer okien je zna (X11; nie w Windows ani na Waylandzie bez XWayland), a dopiero bez niego na ekranie
+// pod wskaźnikiem myszy.
 void pokaz(const QString& tytul, const QString& tresc, qint64 pid_programu);
 
 // Dla testów: zastępuje pokazywanie (np. zapisem). Pusta funkcja przywraca prawdziwe.

@@ -106,8 +106,9 @@ void wczytaj_limit_zapytan();
 std::string linia_konca_sesji(const std::string& prosba);
 // Wejście procesu: QApplication z motywem i językiem; pulpit, który nie może działać (droga_startu: nie
 // uruchomił go uruchamiacz), pokazuje powiadomienie odmowy i wraca z kodem 1, nic nie tworząc. Dalej prośba
-// sesji o koniec (SIGTERM, SIGHUP, SIGINT) jako zwyczajny koniec kodem 0 z linią linia_konca_sesji
-// i zwolnionym czuwaniem, na osobnym wątku próba połączenia (lista statusów, przy błędzie powiadomienie),
+// sesji o koniec (SIGTERM, SIGHUP, SIGINT; w Windows WM_ENDSESSION i zdarzenia konsoli, zob. koniec_sesji)
+// jako zwyczajny koniec kodem 0 z linią linia_konca_sesji i zwolnionym czuwaniem, na osobnym wątku próba
+// połączenia (lista statusów, przy błędzie powiadomienie),
 // tworzenie_bazy, brakujące kolumny z wartościami domyślnymi (odczekanie "5", limit_zapytan "60",
 // uruchamiaj_po_zalogowaniu i pelny_ekran_po_zalogowaniu "NIE"; istniejących wartości nie rusza), brakujący
 // wpis startu po zalogowaniu przy ustawieniu TAK (start_po_zalogowaniu::przywroc; poza tym wpis zmienia
