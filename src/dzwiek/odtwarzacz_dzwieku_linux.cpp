@@ -1,3 +1,5 @@
+// Odtwarzacz dźwięku w Linuksie: libpulse (asynchroniczne API z własnym pa_mainloop na wątku wywołującym),
+// do serwera PulseAudio albo PipeWire z jego protokołem; strumień na wywołanie, nazwany „Zelvano”.
 #include "odtwarzacz_dzwieku.h"
 
 #include <pulse/context.h>

@@ -1,3 +1,5 @@
+// Odtwarzacz dźwięku w Windows: waveOut (winmm), wyjście otwierane na wywołanie, koniec bufora ze zdarzenia
+// (CALLBACK_EVENT) na wątku wywołującym.
 #include "odtwarzacz_dzwieku.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Nowy plik i zawężenie praw w Linuksie: open z O_EXCL i prawami 0600, prawa i właściciel z fstat na
+// otwartym pliku (bez podążania za dowiązaniem).
 #include "nowy_plik.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// Nowy plik w Windows: CreateFileW z CREATE_NEW (ścieżka z UTF-8 na UTF-16); prawa daje katalog
+// użytkownika, więc zawężenie sprawdza tylko rodzaj pliku, otwartego bez pójścia za dowiązaniem
+// (FILE_FLAG_OPEN_REPARSE_POINT).
 #include "nowy_plik.h"
 
 #include <windows.h>
