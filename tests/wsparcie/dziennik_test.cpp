@@ -1,7 +1,6 @@
 // Dziennik na prawdziwym standardowym wyjściu (fd 1 przekierowany do rury): jedno wywołanie, jedna linia.
 #include "dziennik.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +14,7 @@ namespace {
 // Wszystko, co wypisały wywołania, odczytane z rury podstawionej pod standardowe wyjście.
 std::string wyjscie_z(const std::vector<std::string>& linie) {
     int rura[2];
-    EXPECT_EQ(::pipe2(rura, O_CLOEXEC), 0);
+    EXPECT_TRUE(pomoce::nowa_rura(rura));
     const int stare = ::dup(1);
     ::dup2(rura[1], 1);
     ::close(rura[1]);

@@ -60,6 +60,10 @@ struct Nazwa_przypadku {
     }
 };
 
+// Nowa rura bez dziedziczenia przez procesy potomne, jako dwa deskryptory biblioteki C: rura[0] do czytania,
+// rura[1] do pisania (w Windows w trybie binarnym, bez zamiany końców linii). false, gdy się nie udało.
+bool nowa_rura(int rura[2]);
+
 // Cała zawartość pliku, bajt w bajt; pusty napis, gdy pliku nie da się otworzyć.
 std::string zawartosc(const std::filesystem::path& plik);
 

@@ -1,5 +1,8 @@
-// Podstawa pomocy testów, Linux: katalog tymczasowy tylko dla właściciela (mkdtemp).
+// Podstawa pomocy testów, Linux: katalog tymczasowy tylko dla właściciela (mkdtemp), rura z pipe2.
 #include "podstawa.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +15,10 @@ std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
         return {};
     }
     return wzor;
+}
+
+bool nowa_rura(int rura[2]) {
+    return ::pipe2(rura, O_CLOEXEC) == 0;
 }
 
 }  // namespace pomoce

@@ -1,5 +1,9 @@
-// Podstawa pomocy testów, Windows: katalog tymczasowy z losową końcówką (create_directory).
+// Podstawa pomocy testów, Windows: katalog tymczasowy z losową końcówką (create_directory), rura z _pipe
+// biblioteki C.
 #include "podstawa.h"
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <random>
 #include <string>
@@ -17,6 +21,10 @@ std::filesystem::path nowy_katalog_tymczasowy(const std::string& poczatek) {
         }
     }
     return {};
+}
+
+bool nowa_rura(int rura[2]) {
+    return ::_pipe(rura, 1 << 16, _O_BINARY | _O_NOINHERIT) == 0;
 }
 
 }  // namespace pomoce
