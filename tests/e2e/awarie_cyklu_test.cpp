@@ -260,7 +260,9 @@ protected:
         const auto od_blokady = Zegar::now();
         const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 4s);
         EXPECT_TRUE(poczatek) << "nie było cyklu pod blokadą";
-        std::this_thread::sleep_until(od_blokady + czas);
+        // Blokada trwa czas od początku cyklu, a nie od jej założenia: na zajętej maszynie cykl zaczyna się
+        // później po założeniu, a odczyty czekają na plik od początku cyklu.
+        std::this_thread::sleep_until((poczatek ? program->linie()[*poczatek].czas : od_blokady) + czas);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const auto koniec_awarii = Zegar::now();
