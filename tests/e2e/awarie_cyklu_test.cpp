@@ -258,9 +258,13 @@ protected:
                   SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         const auto od_blokady = Zegar::now();
-        const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 4s);
+        // Cykl zaczyna się po odczekaniu 3 s od listy, bez zajętej maszyny około 2 s po założeniu blokady.
+        // Czas blokady liczy się od niego, więc późniejszy początek niczego nie psuje: limit 10 s.
+        const auto poczatek = czekaj_na_poczatek_cyklu(lista.value_or(0), 10s);
         EXPECT_TRUE(poczatek) << "nie było cyklu pod blokadą";
-        std::this_thread::sleep_until(od_blokady + czas);
+        // Blokada trwa czas od początku cyklu, a nie od jej założenia: na zajętej maszynie cykl zaczyna się
+        // później po założeniu, a odczyty czekają na plik od początku cyklu.
+        std::this_thread::sleep_until((poczatek ? program->linie()[*poczatek].czas : od_blokady) + czas);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const auto koniec_awarii = Zegar::now();

@@ -304,8 +304,9 @@ TEST_F(Dysk, KatalogTylkoDoOdczytuOdczytyDzialajaDalej) {
                            << wypisz(program->teksty());
         if (poprzedni) {
             const auto linie = program->linie();
-            // Odczekanie z pliku (1 s), nie zastępcze 5 s po nieudanym odczycie.
-            EXPECT_LT(sekundy(linie[*poprzedni].czas, linie[*poczatek].czas), 3.5);
+            // Odczekanie z pliku (1 s), nie zastępcze 5 s po nieudanym odczycie: od ostatniej linii pracy
+            // poprzedniego cyklu do początku tego, bez samej pracy cyklu, która na zajętej maszynie się wlecze.
+            EXPECT_LT(sekundy(linie[*poczatek - 1].czas, linie[*poczatek].czas), 3.5);
         }
         poprzedni = poczatek;
     }

@@ -125,7 +125,7 @@ TEST_P(Koniec_sesji, PowiadomienieTylkoPoSygnaleSpozaSesji) {
 // gnome-session: bez powiadomienia, z kodem 0, z linią o końcu od sesji w dzienniku; sesja dostaje prośbę,
 // by pulpitu nie wznawiać, i polecenie, które uruchamiacz przyjmuje.
 TEST_F(Koniec_sesji, WylogowanieMenedzeremSesjiX11) {
-    Proces_w_tle menedzer({ZELVANO_MENEDZER_SESJI}, {}, tmp.sciezka / "menedzer.log");
+    Proces_w_tle menedzer({ZELVANO_MENEDZER_SESJI}, ekran.srodowisko(), tmp.sciezka / "menedzer.log");
     ASSERT_GT(menedzer.pid, 0);
     std::string adres;
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
@@ -152,7 +152,9 @@ TEST_F(Koniec_sesji, WylogowanieMenedzeremSesjiX11) {
             return (blokada >> pulpit) && pulpit > 0;
         },
         15s, 50ms));
-    ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s));
+    ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s))
+        << wypisz(linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika))
+        << wypisz(linie_pliku(tmp.sciezka / "uruchamiacz.log")) << wypisz(linie_pliku(tmp.sciezka / "menedzer.log"));
     const auto dziennik_menedzera = [&] { return linie_pliku(tmp.sciezka / "menedzer.log"); };
     ASSERT_TRUE(pomoce::czekaj_z_petla_qt([&] { return ile(dziennik_menedzera(), "zarejestrowany") == 1; }, 10s))
         << wypisz(dziennik_menedzera());

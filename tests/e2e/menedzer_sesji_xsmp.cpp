@@ -164,7 +164,10 @@ int main() {
         for (int i = 0; i < ile_nasluchow; ++i) {
             fd.push_back({IceGetListenConnectionNumber(nasluchy[i]), POLLIN, 0});
         }
-        for (IceConn ice : polaczenia) {
+        // Połączenia w tym poll, po kolei za nasłuchami: przyjęte niżej w tym obiegu nie mają jeszcze
+        // swojego miejsca w fd.
+        const std::vector<IceConn> gotowe = polaczenia;
+        for (IceConn ice : gotowe) {
             fd.push_back({IceConnectionNumber(ice), POLLIN, 0});
         }
         if (::poll(fd.data(), fd.size(), 100) <= 0) {
@@ -191,10 +194,17 @@ int main() {
                 IceCloseConnection(ice);
             }
         }
-        const std::vector<IceConn> gotowe = polaczenia;
         for (size_t i = 0; i < gotowe.size(); ++i) {
             if (fd[static_cast<size_t>(ile_nasluchow) + i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 if (IceProcessMessages(gotowe[i], nullptr, nullptr) == IceProcessMessagesIOError) {
+                    // Klient zerwał połączenie bez zamknięcia: jego stan XSMP zwalniany jak przy zamknięciu.
+                    for (size_t k = 0; k < klienci.size(); ++k) {
+                        if (SmsGetIceConnection(klienci[k]) == gotowe[i]) {
+                            SmsCleanUp(klienci[k]);
+                            klienci.erase(klienci.begin() + static_cast<long>(k));
+                            break;
+                        }
+                    }
                     for (size_t k = 0; k < polaczenia.size(); ++k) {
                         if (polaczenia[k] == gotowe[i]) {
                             polaczenia.erase(polaczenia.begin() + static_cast<long>(k));
@@ -207,6 +217,7 @@ int main() {
             }
         }
         if (byl_klient && polaczenia.empty()) {
+            IceFreeListenObjs(ile_nasluchow, nasluchy);
             return 0;
         }
     }

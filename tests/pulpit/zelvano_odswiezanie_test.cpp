@@ -100,6 +100,10 @@ protected:
     std::vector<std::array<QString, 4>> nazwy_przy_zapytaniach;  // teksty belek przy każdym zapytaniu
     std::vector<std::string> liczone_id;                         // status_id pierwszych stron, po kolei
     std::array<int, 4> zmiany_tla{};  // zdarzenia zmiany palety belek (wątek GUI)
+    // Pierwsze strony zbudowane przed cyklem (przygotuj_strone), według liczby zamówień: zapytanie tylko
+    // je wysyła. Czas zapytania liczy się do limitu czasu strony w programie (limit_czasu_getorders), a
+    // budowanie strony z ponad stu tysiącami zamówień trwa pod ThreadSanitizerem sekundy.
+    std::map<long long, fb::Odpowiedz> gotowe_strony;
 
     void SetUp() override {
         limit_zapytan::wyczysc();
@@ -182,13 +186,26 @@ protected:
         if (odp.blad) {
             return fb::blad(*odp.blad);
         }
+        if (!pierwsza) {
+            return fb::strona_zamowien({});
+        }
+        const auto gotowa = gotowe_strony.find(odp.ilosc);
+        return gotowa != gotowe_strony.end() ? gotowa->second : pierwsza_strona(odp.ilosc);
+    }
+
+    // Pierwsza strona z tyloma zamówieniami, każde z inną sekundą potwierdzenia.
+    static fb::Odpowiedz pierwsza_strona(long long ilosc) {
         std::vector<fb::Zamowienie> zamowienia;
-        if (pierwsza) {
-            for (long long i = 1; i <= odp.ilosc; ++i) {
-                zamowienia.push_back({fb::liczba(1700000000 + i), fb::liczba(1000 + i), ""});
-            }
+        for (long long i = 1; i <= ilosc; ++i) {
+            zamowienia.push_back({fb::liczba(1700000000 + i), fb::liczba(1000 + i), ""});
         }
         return fb::strona_zamowien(zamowienia);
+    }
+
+    void przygotuj_strone(long long ilosc) {
+        fb::Odpowiedz strona = pierwsza_strona(ilosc);
+        std::lock_guard<std::mutex> lock(blokada);
+        gotowe_strony[ilosc] = std::move(strona);
     }
 
     // Cykl jak w programie: update_dane na osobnym wątku, wątek GUI testu obsługuje w tym czasie zdarzenia.
@@ -782,6 +799,7 @@ TEST_F(Odswiezanie, DluzszaLiczbaNieZmieniaCzcionekISzerokosci) {
     }
     czcionki.push_back(zelvano::status_label_ilosc_5->font());
     const int szerokosc_5 = zelvano::status_label_ilosc(2)->width();
+    przygotuj_strone(123456);
     {
         std::lock_guard<std::mutex> lock(blokada);
         odpowiedzi = wszystkie(ile(5), ile(123456), ile(5), ile(5));

@@ -283,12 +283,17 @@ TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     const auto poczatek = chwila();
     czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
-        std::lock_guard<std::mutex> lock(blokada);
-        if (sny.empty()) {
+        bool pierwszy;
+        {
+            std::lock_guard<std::mutex> lock(blokada);
+            pierwszy = sny.empty();
+            sny.push_back(czas);
+            teraz += czas;
+        }
+        // Poza blokadą zegara testu: limit czyta zegar pod własną blokadą.
+        if (pierwszy) {
             limit_zapytan::ustaw_limit(100);  // zapis okna w trakcie pierwszego uśpienia
         }
-        sny.push_back(czas);
-        teraz += czas;
     });
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     EXPECT_LE(chwila() - poczatek, 250ms);
@@ -303,12 +308,17 @@ TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     const auto drugi = chwila();
     czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
-        std::lock_guard<std::mutex> lock(blokada);
-        if (sny.empty()) {
+        bool pierwszy;
+        {
+            std::lock_guard<std::mutex> lock(blokada);
+            pierwszy = sny.empty();
+            sny.push_back(czas);
+            teraz += czas;
+        }
+        // Poza blokadą zegara testu: limit czyta zegar pod własną blokadą.
+        if (pierwszy) {
             limit_zapytan::ustaw_limit(1);
         }
-        sny.push_back(czas);
-        teraz += czas;
     });
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     EXPECT_EQ(chwila() - drugi, 60s);

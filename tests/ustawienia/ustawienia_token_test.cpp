@@ -169,6 +169,18 @@ TEST_F(Ustawienia, ZaDlugieWklejenieDoPolaTokenaJestOdrzucone) {
     ustawienia::token_label_entry->selectAll();  // wpisany token zastępuje zapisany
     QTest::keyClicks(ustawienia::token_label_entry, "abc");
     ASSERT_EQ(zapisane(Klucz::token), "abc");
+    // Powiadomienia o długości tokena. Przerwa w pisaniu (przerwa_w_pisaniu_ms) po zmianie tekstu pobiera
+    // listę statusów z nowym tokenem i ta ma własne powiadomienie ("Błąd połączenia"); na wolnej maszynie
+    // przychodzi ono w czasie tych sprawdzeń, a do nich nie należy.
+    const auto o_dlugosci = [this] {
+        pomoce::Zapis_powiadomien::Lista wynik;
+        for (const auto& t : zapisane_toasty()) {
+            if (t.first == ustawienia::tytul_dlugiego_tokena) {
+                wynik.push_back(t);
+            }
+        }
+        return wynik;
+    };
     for (const int dlugosc : {40000, 32765}) {
         SCOPED_TRACE(dlugosc);
         toasty.wyczysc();
@@ -177,9 +189,8 @@ TEST_F(Ustawienia, ZaDlugieWklejenieDoPolaTokenaJestOdrzucone) {
         QTest::qWait(100);
         EXPECT_EQ(ustawienia::token_label_entry->text(), "abc");
         EXPECT_EQ(zapisane(Klucz::token), "abc");
-        ASSERT_EQ(zapisane_toasty().size(), 1u);
-        EXPECT_EQ(zapisane_toasty()[0].first, "Za długi token");
-        EXPECT_EQ(zapisane_toasty()[0].second, ustawienia::tresc_dlugiego_tokena);
+        ASSERT_EQ(o_dlugosci().size(), 1u);
+        EXPECT_EQ(o_dlugosci()[0].second, ustawienia::tresc_dlugiego_tokena);
     }
     toasty.wyczysc();
     QApplication::clipboard()->setText(QString(32764, 'x'));
@@ -187,13 +198,12 @@ TEST_F(Ustawienia, ZaDlugieWklejenieDoPolaTokenaJestOdrzucone) {
     QTest::qWait(100);
     EXPECT_EQ(ustawienia::token_label_entry->text().size(), 32767);
     EXPECT_EQ(zapisane(Klucz::token).size(), 32767u);
-    EXPECT_TRUE(zapisane_toasty().empty());
+    EXPECT_TRUE(o_dlugosci().empty());
     // Klawisz ponad pełne pole też nie wchodzi.
     klawisz(Qt::Key_Y);
     QTest::qWait(100);
     EXPECT_EQ(ustawienia::token_label_entry->text().size(), 32767);
-    ASSERT_EQ(zapisane_toasty().size(), 1u);
-    EXPECT_EQ(zapisane_toasty()[0].first, "Za długi token");
+    EXPECT_EQ(o_dlugosci().size(), 1u);
 }
 
 // Plik zajęty przez inny program dłużej niż 5 s w chwili otwarcia: tokenu nie odczytano, pole pokazuje
