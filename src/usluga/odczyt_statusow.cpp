@@ -91,7 +91,8 @@ Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
     // Koniec zapytania zwalnia miejsca: od teraz liczy się ich minuta.
     const auto [tresc, numer] = limit_zapytan::w_miejscu(
         std::move(miejsce), kto, [&](const zapytanie_api::Ponowienie& ponowienie) {
-            return zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu, ponowienie);
+            return zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu,
+                                         ponowienie);
         });
     if (!tresc) {
         powiadom_o_bledzie();
