@@ -53,6 +53,38 @@ const char* const dostawy[] = {"Kurier DPD", "InPost Paczkomaty 24/7", "Poczta P
 
 std::string tekst(const char* s) { return std::string("\"") + s + "\""; }
 
+// Numery zamówienia i początek jego JSON (order_id, shop_order_id, external_order_id, order_source): pełne
+// i krótsze zamówienia mają własne zakresy numerów.
+struct Numery {
+    int order_id;
+    int shop_order_id;
+    long long external_order_id;
+    long long krok_external;
+};
+void dopisz_poczatek(std::string& z, int i, const Numery& n) {
+    z += "{\"order_id\":" + std::to_string(n.order_id + i);
+    z += ",\"shop_order_id\":" + std::to_string(n.shop_order_id + i);
+    z += ",\"external_order_id\":\"" + std::to_string(n.external_order_id + i * n.krok_external) + "\"";
+    z += ",\"order_source\":" + tekst(zrodla[i % 4]);
+}
+
+// Kupujący: user_login, phone (z losowych cyfr) i email.
+void dopisz_kupujacego(std::string& z, int i, Losowe& los) {
+    z += ",\"user_login\":\"klient_" + std::to_string(i) + "\"";
+    z += ",\"phone\":\"+48 " + std::to_string(los.z_zakresu(500, 899)) + " " + std::to_string(los.z_zakresu(100, 999)) +
+         " " + std::to_string(los.z_zakresu(100, 999)) + "\"";
+    z += ",\"email\":\"klient" + std::to_string(i) + "@example.pl\"";
+}
+
+// Kwota z groszami w zakresie od..do złotych, np. 123.45. Grosze losowane przed złotymi: w tej kolejności
+// losował je wcześniejszy zapis (GCC liczy składniki + od prawej), więc zamówienia i strony są bajt w bajt
+// te same co we wcześniejszych pomiarach.
+std::string kwota(Losowe& los, int od, int do_) {
+    const int grosze = los.z_zakresu(10, 99);
+    const int zlote = los.z_zakresu(od, do_);
+    return std::to_string(zlote) + "." + std::to_string(grosze);
+}
+
 std::string zamowienie(int i) {
     Losowe los{static_cast<std::uint64_t>(i) * 2654435761ULL + 17};
     const long long potwierdzone = pierwsza_data + static_cast<long long>(i) * 37;
@@ -67,10 +99,7 @@ std::string zamowienie(int i) {
     std::string pelne = imie + " " + nazwisko;
     std::string z;
     z.reserve(3000);
-    z += "{\"order_id\":" + std::to_string(5000000 + i);
-    z += ",\"shop_order_id\":" + std::to_string(1000 + i);
-    z += ",\"external_order_id\":\"" + std::to_string(7000000000LL + i * 13) + "\"";
-    z += ",\"order_source\":" + tekst(zrodla[i % 4]);
+    dopisz_poczatek(z, i, {5000000, 1000, 7000000000LL, 13});
     z += ",\"order_source_id\":" + std::to_string(los.z_zakresu(1, 9000));
     z += ",\"order_source_info\":\"-\"";
     z += ",\"order_status_id\":17";
@@ -78,16 +107,13 @@ std::string zamowienie(int i) {
     z += ",\"date_confirmed\":" + std::to_string(potwierdzone);
     z += ",\"date_add\":" + std::to_string(dodane);
     z += ",\"date_in_status\":" + std::to_string(w_statusie);
-    z += ",\"user_login\":\"klient_" + std::to_string(i) + "\"";
-    z += ",\"phone\":\"+48 " + std::to_string(los.z_zakresu(500, 899)) + " " + std::to_string(los.z_zakresu(100, 999)) +
-         " " + std::to_string(los.z_zakresu(100, 999)) + "\"";
-    z += ",\"email\":\"klient" + std::to_string(i) + "@example.pl\"";
+    dopisz_kupujacego(z, i, los);
     z += ",\"user_comments\":\"Proszę o dostawę po 16:00, dzwonić domofonem\"";
     z += ",\"admin_comments\":\"\"";
     z += ",\"currency\":\"PLN\"";
     z += ",\"payment_method\":\"Przelewy24\"";
     z += ",\"payment_method_cod\":\"0\"";
-    z += ",\"payment_done\":" + std::to_string(los.z_zakresu(10, 900)) + "." + std::to_string(los.z_zakresu(10, 99));
+    z += ",\"payment_done\":" + kwota(los, 10, 900);
     z += ",\"delivery_method_id\":" + std::to_string(los.z_zakresu(1, 40));
     z += ",\"delivery_method\":" + tekst(dostawy[los.nastepna() % 4]);
     z += ",\"delivery_price\":" + std::to_string(los.z_zakresu(0, 25)) + ".99";
@@ -136,7 +162,7 @@ std::string zamowienie(int i) {
         z += ",\"ean\":\"590" + std::to_string(1000000000LL + nr * 123457) + "\"";
         z += ",\"location\":\"A-" + std::to_string(nr) + "-" + std::to_string(los.z_zakresu(1, 9)) + "\"";
         z += ",\"warehouse_id\":0,\"auction_id\":\"" + std::to_string(los.nastepna() % 1000000000) + "\"";
-        z += ",\"price_brutto\":" + std::to_string(los.z_zakresu(5, 400)) + "." + std::to_string(los.z_zakresu(10, 99));
+        z += ",\"price_brutto\":" + kwota(los, 5, 400);
         z += ",\"tax_rate\":23,\"quantity\":" + std::to_string(los.z_zakresu(1, 3));
         z += ",\"weight\":" + std::to_string(los.z_zakresu(1, 5)) + ".5,\"bundle_id\":0}";
     }
@@ -152,20 +178,14 @@ std::string zamowienie_krotkie(int i) {
     std::string nazwisko = nazwiska[los.nastepna() % 7];
     std::string z;
     z.reserve(900);
-    z += "{\"order_id\":" + std::to_string(6000000 + i);
-    z += ",\"shop_order_id\":" + std::to_string(2000 + i);
-    z += ",\"external_order_id\":\"" + std::to_string(8000000000LL + i * 17) + "\"";
-    z += ",\"order_source\":" + tekst(zrodla[i % 4]);
+    dopisz_poczatek(z, i, {6000000, 2000, 8000000000LL, 17});
     z += ",\"order_status_id\":17,\"confirmed\":true";
     z += ",\"date_confirmed\":" + std::to_string(potwierdzone);
     z += ",\"date_add\":" + std::to_string(potwierdzone - los.z_zakresu(60, 86400));
     z += ",\"date_in_status\":" + std::to_string(potwierdzone + los.z_zakresu(0, 600000));
-    z += ",\"user_login\":\"klient_" + std::to_string(i) + "\"";
-    z += ",\"phone\":\"+48 " + std::to_string(los.z_zakresu(500, 899)) + " " + std::to_string(los.z_zakresu(100, 999)) +
-         " " + std::to_string(los.z_zakresu(100, 999)) + "\"";
-    z += ",\"email\":\"klient" + std::to_string(i) + "@example.pl\"";
+    dopisz_kupujacego(z, i, los);
     z += ",\"currency\":\"PLN\",\"payment_method\":\"Przelewy24\"";
-    z += ",\"payment_done\":" + std::to_string(los.z_zakresu(10, 900)) + "." + std::to_string(los.z_zakresu(10, 99));
+    z += ",\"payment_done\":" + kwota(los, 10, 900);
     z += ",\"delivery_method\":" + tekst(dostawy[los.nastepna() % 4]);
     z += ",\"delivery_price\":" + std::to_string(los.z_zakresu(0, 25)) + ".99";
     z += ",\"delivery_fullname\":\"" + imie + " " + nazwisko + "\"";
@@ -179,7 +199,7 @@ std::string zamowienie_krotkie(int i) {
     z += ",\"products\":[{\"product_id\":\"" + std::to_string(3000 + nr * 11) + "\"";
     z += ",\"name\":" + tekst(produkty[nr]);
     z += ",\"sku\":\"SKU-" + std::to_string(10000 + nr * 37) + "\"";
-    z += ",\"price_brutto\":" + std::to_string(los.z_zakresu(5, 400)) + "." + std::to_string(los.z_zakresu(10, 99));
+    z += ",\"price_brutto\":" + kwota(los, 5, 400);
     z += ",\"tax_rate\":23,\"quantity\":" + std::to_string(los.z_zakresu(1, 3)) + "}]}";
     return z;
 }

@@ -9,7 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "blad_systemu.h"
 
 namespace uruchamiacz {
 
@@ -17,7 +18,7 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::pat
     const std::filesystem::path plik = katalog / nazwa_blokady;
     const int fd = ::open(plik.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return "Nie można otworzyć " + plik.string() + ": " + std::strerror(errno);
+        return blad_systemu::opis("Nie można otworzyć " + plik.string(), errno);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // Pid poprzedniego pulpitu przepada od razu: drugi start w czasie przygotowania katalogu (kopia
@@ -29,7 +30,7 @@ std::variant<Blokada, Juz_dziala, std::string> zajmij(const std::filesystem::pat
     const int numer = errno;
     if (numer != EWOULDBLOCK) {
         ::close(fd);
-        return "Nie można zająć " + plik.string() + ": " + std::strerror(numer);
+        return blad_systemu::opis("Nie można zająć " + plik.string(), numer);
     }
     char tekst[32] = {};
     const ssize_t n = ::pread(fd, tekst, sizeof tekst - 1, 0);

@@ -9,18 +9,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "blad_systemu.h"
+#include "katalogi_linux.h"
 #include "uruchamiacz_systemu.h"
 
 namespace uruchamiacz {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string opis_bledu(const std::string& co, int numer) {
-    return co + ": " + std::strerror(numer);
-}
 
 const char* katalog_domowy() {
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -64,18 +61,11 @@ std::optional<fs::path> katalog_uzytkownika() {
 // zaglądać mogą grupa albo inni, traci ich prawa: leży w nim plik ustawień z tokenem. Gdy się nie da (katalog
 // cudzy), start idzie dalej, bo sam plik ustawień zawęża swoje prawa przed zapisem tokenu.
 std::optional<std::string> utworz_katalog(const fs::path& katalog) {
-    fs::path biezacy;
-    for (const auto& czesc : katalog) {
-        biezacy /= czesc;
-        if (::mkdir(biezacy.c_str(), 0700) != 0 && errno != EEXIST) {
-            return opis_bledu("Nie można utworzyć katalogu " + biezacy.string(), errno);
-        }
+    if (std::optional<std::string> blad = katalogi::utworz_0700(katalog, "Nie można utworzyć katalogu")) {
+        return blad;
     }
     struct stat st {};
-    if (::stat(katalog.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return "Nie można utworzyć katalogu " + katalog.string();
-    }
-    if ((st.st_mode & 077) != 0) {
+    if (::stat(katalog.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
         ::chmod(katalog.c_str(), st.st_mode & 07700);
     }
     return std::nullopt;
@@ -102,14 +92,16 @@ std::optional<std::string> przygotuj_dane(const fs::path& katalog, const fs::pat
     std::error_code e;
     if (::symlink(dane.c_str(), nowe.c_str()) != 0) {
         const int numer = errno;
-        return gotowe() ? std::nullopt : std::optional(opis_bledu("Nie można utworzyć dowiązania " + nowe.string(), numer));
+        return gotowe() ? std::nullopt
+                        : std::optional(blad_systemu::opis("Nie można utworzyć dowiązania " + nowe.string(), numer));
     }
     if (::rename(nowe.c_str(), dowiazanie.c_str()) != 0) {
         const int numer = errno;
         fs::remove(nowe, e);
         // Kto inny mógł w tej chwili ustawić data/ (np. katalog w miejscu dowiązania przy starcie naraz).
         return gotowe() ? std::nullopt
-                        : std::optional(opis_bledu("Nie można utworzyć dowiązania " + dowiazanie.string(), numer));
+                        : std::optional(
+                              blad_systemu::opis("Nie można utworzyć dowiązania " + dowiazanie.string(), numer));
     }
     return std::nullopt;
 }

@@ -12,16 +12,13 @@
 #include <cstring>
 #include <map>
 
+#include "blad_systemu.h"
 #include "sygnaly_sesji_linux.h"
 
 extern char** environ;
 
 namespace uruchamiacz {
 namespace {
-
-std::string opis_bledu(const std::string& co, int numer) {
-    return co + ": " + std::strerror(numer);
-}
 
 // Program, do którego idą sygnały sesji odebrane przez uruchamiacz, i ostatni taki sygnał (0: żadnego);
 // zmienne bez blokad, więc wolno ich używać w obsłudze sygnału.
@@ -45,7 +42,7 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
     int rura[2];
     if (::pipe2(rura, O_CLOEXEC) != 0) {
         ::close(blokada.fd);
-        return opis_bledu("Nie można utworzyć rury", errno);
+        return blad_systemu::opis("Nie można utworzyć rury", errno);
     }
     // Wszystko przygotowane przed fork: po nim w dziecku tylko wywołania bezpieczne w sygnale.
     const std::string program = instalacja.program.string();
@@ -60,7 +57,7 @@ std::variant<Uruchomiony, std::string> uruchom_program(const Instalacja& instala
         ::close(rura[0]);
         ::close(rura[1]);
         ::close(blokada.fd);
-        return opis_bledu("Nie można uruchomić programu", numer);
+        return blad_systemu::opis("Nie można uruchomić programu", numer);
     }
     if (pid == 0) {
         // Pid w pliku blokady, zanim program ruszy: drugi start nigdy nie widzi w nim cudzego pidu. Cyfry

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "liczby.h"
+
 namespace czas_blokady {
 namespace {
 
@@ -18,20 +20,9 @@ bool czas_letni(sys_seconds chwila) {
     return chwila >= zmiana_czasu(rok, March) && chwila < zmiana_czasu(rok, October);
 }
 
-bool cyfra(char znak) {
-    return znak >= '0' && znak <= '9';
-}
-
-// Liczba z ile cyfr na pozycji od; -1, gdy to nie same cyfry.
-int cyfry_w(std::string_view tekst, std::size_t od, std::size_t ile) {
-    int wartosc = 0;
-    for (std::size_t i = od; i < od + ile; ++i) {
-        if (!cyfra(tekst[i])) {
-            return -1;
-        }
-        wartosc = wartosc * 10 + (tekst[i] - '0');
-    }
-    return wartosc;
+// Pole daty albo godziny: ile znaków od pozycji od jako liczba; nic, gdy to nie same cyfry.
+std::optional<long long> pole(std::string_view tekst, std::size_t od, std::size_t ile) {
+    return liczby::z_cyfr(tekst.substr(od, ile), 9999);
 }
 
 constexpr std::size_t dlugosc = 19;  // YYYY-MM-DD HH:MM:SS i DD.MM.YYYY HH:MM:SS
@@ -39,32 +30,33 @@ constexpr std::size_t dlugosc = 19;  // YYYY-MM-DD HH:MM:SS i DD.MM.YYYY HH:MM:S
 // Chwila lokalna z 19 znaków c w jednej z dwóch postaci; nic, gdy to nie ta postać albo nie ma takiego dnia
 // czy godziny.
 std::optional<local_seconds> chwila_z(std::string_view c) {
-    int r = -1, mies = -1, dz = -1;
+    std::optional<long long> r, mies, dz;
     if (c[4] == '-' && c[7] == '-') {
-        r = cyfry_w(c, 0, 4);
-        mies = cyfry_w(c, 5, 2);
-        dz = cyfry_w(c, 8, 2);
+        r = pole(c, 0, 4);
+        mies = pole(c, 5, 2);
+        dz = pole(c, 8, 2);
     } else if (c[2] == '.' && c[5] == '.') {
-        dz = cyfry_w(c, 0, 2);
-        mies = cyfry_w(c, 3, 2);
-        r = cyfry_w(c, 6, 4);
+        dz = pole(c, 0, 2);
+        mies = pole(c, 3, 2);
+        r = pole(c, 6, 4);
     } else {
         return std::nullopt;
     }
     if (c[10] != ' ' || c[13] != ':' || c[16] != ':') {
         return std::nullopt;
     }
-    const int godz = cyfry_w(c, 11, 2);
-    const int min = cyfry_w(c, 14, 2);
-    const int sek = cyfry_w(c, 17, 2);
-    if (r < 0 || mies < 0 || dz < 0 || godz < 0 || godz > 23 || min < 0 || min > 59 || sek < 0 || sek > 59) {
+    const std::optional<long long> godz = pole(c, 11, 2);
+    const std::optional<long long> min = pole(c, 14, 2);
+    const std::optional<long long> sek = pole(c, 17, 2);
+    if (!r || !mies || !dz || !godz || *godz > 23 || !min || *min > 59 || !sek || *sek > 59) {
         return std::nullopt;
     }
-    const year_month_day data{year(r), month(static_cast<unsigned>(mies)), day(static_cast<unsigned>(dz))};
+    const year_month_day data{year(static_cast<int>(*r)), month(static_cast<unsigned>(*mies)),
+                              day(static_cast<unsigned>(*dz))};
     if (!data.ok()) {
         return std::nullopt;
     }
-    return local_days(data) + hours(godz) + minutes(min) + seconds(sek);
+    return local_days(data) + hours(*godz) + minutes(*min) + seconds(*sek);
 }
 
 // Przesunięcie jako "UTC+1", "UTC-4", "UTC+5:30".
@@ -104,7 +96,8 @@ std::optional<sys_seconds> koniec_blokady_z_komunikatu(std::string_view tekst) {
         return std::nullopt;
     }
     for (std::size_t od = tekst.size() - dlugosc + 1; od-- > 0;) {
-        if ((od > 0 && cyfra(tekst[od - 1])) || (od + dlugosc < tekst.size() && cyfra(tekst[od + dlugosc]))) {
+        if ((od > 0 && liczby::cyfra(tekst[od - 1])) ||
+            (od + dlugosc < tekst.size() && liczby::cyfra(tekst[od + dlugosc]))) {
             continue;
         }
         if (const std::optional<local_seconds> chwila = chwila_z(tekst.substr(od, dlugosc))) {

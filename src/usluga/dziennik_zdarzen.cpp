@@ -9,6 +9,7 @@
 #include "config.h"
 #include "czekanie.h"
 #include "dziennik.h"
+#include "liczby.h"
 #include "limit_zapytan.h"
 #include "odmowa_uslugi.h"
 #include "zapytanie_api.h"
@@ -42,17 +43,11 @@ std::optional<long long> calkowita(simdjson::dom::element wartosc) {
         }
         case simdjson::dom::element_type::STRING: {
             const std::string_view tekst = wartosc.get_string().value_unsafe();
-            if (tekst.empty() || tekst.size() > 18) {
+            // Najwyżej 18 znaków, także zer na początku.
+            if (tekst.size() > 18) {
                 return std::nullopt;
             }
-            long long w = 0;
-            for (char c : tekst) {
-                if (c < '0' || c > '9') {
-                    return std::nullopt;
-                }
-                w = w * 10 + (c - '0');
-            }
-            return w;
+            return liczby::z_cyfr(tekst, std::numeric_limits<long long>::max());
         }
         default:
             return std::nullopt;
@@ -127,23 +122,17 @@ std::variant<Tresc, Blad> wyslij(std::string_view metoda, const std::string& par
     if (auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
         return Blad{std::move(przerwa->tekst), true};
     }
-    std::optional<std::string> odpowiedz;
-    limit_zapytan::Numer numer = 0;
-    {
-        std::vector<limit_zapytan::Miejsce> miejsca;
-        miejsca.push_back(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
-        const zapytanie_api::Ponowienie ponowienie = [&miejsca] {
-            return limit_zapytan::miejsce_na_ponowienie(limit_zapytan::Kto::petla, miejsca);
-        };
-        odpowiedz = zapytanie_api::wyslij(zapytanie_api::polaczenie_watku(), token, metoda, parametry_zapytania,
-                                          limit_czasu, ponowienie);
-        numer = limit_zapytan::numer(miejsca.back());
-    }
-    if (!odpowiedz) {
+    limit_zapytan::Odpowiedz odpowiedz = limit_zapytan::w_miejscu(
+        std::move(std::get<limit_zapytan::Miejsce>(zgoda)), limit_zapytan::Kto::petla,
+        [&](const zapytanie_api::Ponowienie& ponowienie) {
+            return zapytanie_api::wyslij(zapytanie_api::polaczenie_watku(), token, metoda, parametry_zapytania,
+                                         limit_czasu, ponowienie);
+        });
+    if (!odpowiedz.tresc) {
         czekanie::spij(2000ms);
         return Blad{blad_polaczenia};
     }
-    return Tresc{std::move(*odpowiedz), numer};
+    return Tresc{std::move(*odpowiedz.tresc), odpowiedz.numer};
 }
 
 // Odpowiedź, która jest jak jej brak: nie JSON, nie obiekt ze status albo "ERROR" bez komunikatu i kodu.

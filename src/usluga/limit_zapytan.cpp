@@ -220,6 +220,15 @@ Numer numer(const Miejsce& miejsce) {
     return miejsce ? miejsce->numer : 0;
 }
 
+Odpowiedz w_miejscu(Miejsce miejsce, Kto kto, const Wysylka& wysylka) {
+    std::vector<Miejsce> miejsca;
+    miejsca.push_back(std::move(miejsce));
+    Odpowiedz odpowiedz;
+    odpowiedz.tresc = wysylka([&miejsca, kto] { return miejsce_na_ponowienie(kto, miejsca); });
+    odpowiedz.numer = numer(miejsca.back());
+    return odpowiedz;  // miejsca zwalniają się z powrotem stąd
+}
+
 void odmowa(std::string tekst) {
     // Chwila z komunikatu jest czasem ściennym, przerwa liczy się zegarem monotonicznym: przeliczenie
     // przez odstęp od teraz na obu zegarach.

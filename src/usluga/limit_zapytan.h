@@ -102,6 +102,19 @@ bool miejsce_na_ponowienie(Kto kto, std::vector<Miejsce>& miejsca);
 using Numer = std::uint64_t;
 Numer numer(const Miejsce& miejsce);
 
+// Jedno wysłanie zapytania (zapytanie_api::wyslij): dostaje pytanie o zgodę na ponowne wysłanie tego
+// samego zapytania (true: wolno) i oddaje treść odpowiedzi, nic, gdy jej nie było.
+using Wysylka = std::function<std::optional<std::string>(const std::function<bool()>& ponowienie)>;
+// Treść odpowiedzi (nic, gdy jej nie było) i numer miejsca ostatniego wysłania, dla dobra_odpowiedz.
+struct Odpowiedz {
+    std::optional<std::string> tresc;
+    Numer numer = 0;
+};
+// Zapytanie w zajętym już miejscu: wysylka idzie raz, a każde jej ponowne wysłanie tylko z własnym miejscem
+// (miejsce_na_ponowienie jako kto; bez niego ponowienia nie ma). Wszystkie te miejsca zwalniają się, gdy
+// wysylka wróci: to koniec odpowiedzi, od którego liczy się ich minuta. Numer to numer ostatniego z nich.
+Odpowiedz w_miejscu(Miejsce miejsce, Kto kto, const Wysylka& wysylka);
+
 // Tekst odmowy do pokazania: error_message usługi, a gdy go nie ma albo jest pusty (same odstępy),
 // tekst_odmowy_bez_komunikatu.
 std::string tekst_odmowy(std::optional<std::string_view> komunikat);

@@ -13,6 +13,7 @@
 #include "config.h"
 #include "czekanie.h"
 #include "dziennik.h"
+#include "liczby.h"
 #include "limit_zapytan.h"
 #include "odmowa_uslugi.h"
 #include "zapytanie_api.h"
@@ -29,37 +30,6 @@ const char* const blad_polaczenia = "Błąd połączenia";
 Wynik blad_po_odczekaniu() {
     czekanie::spij(2000ms);
     return Blad{blad_polaczenia};
-}
-
-// Tekst z liczbą całkowitą: opcjonalny znak, potem same cyfry dziesiętne, nic więcej.
-std::optional<long long> liczba_ze_znakiem(std::string_view tekst) {
-    bool ujemna = false;
-    if (!tekst.empty() && (tekst.front() == '+' || tekst.front() == '-')) {
-        ujemna = tekst.front() == '-';
-        tekst.remove_prefix(1);
-    }
-    if (tekst.empty()) {
-        return std::nullopt;
-    }
-    // Liczone jako ujemne, żeby zmieścić też najmniejszą wartość.
-    long long wartosc = 0;
-    for (char c : tekst) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        int cyfra = c - '0';
-        if (wartosc < (std::numeric_limits<long long>::min() + cyfra) / 10) {
-            return std::nullopt;
-        }
-        wartosc = wartosc * 10 - cyfra;
-    }
-    if (!ujemna) {
-        if (wartosc == std::numeric_limits<long long>::min()) {
-            return std::nullopt;
-        }
-        return -wartosc;
-    }
-    return wartosc;
 }
 
 // Wartość całkowita date_confirmed: liczba JSON bez części ułamkowej albo tekst z liczbą dziesiętną.
@@ -83,7 +53,7 @@ std::optional<long long> wartosc_calkowita(simdjson::dom::element wartosc) {
             return static_cast<long long>(d);
         }
         case simdjson::dom::element_type::STRING:
-            return liczba_ze_znakiem(wartosc.get_string().value_unsafe());
+            return liczby::ze_znakiem(wartosc.get_string().value_unsafe());
         default:
             return std::nullopt;
     }
@@ -140,19 +110,13 @@ Wynik odczyt_ilosci(const std::optional<std::string>& status_id) {
         if (auto* przerwa = std::get_if<limit_zapytan::Przerwa>(&zgoda)) {
             return Blad{std::move(przerwa->tekst), true};
         }
-        std::optional<std::string> odpowiedz;
-        limit_zapytan::Numer numer = 0;
-        {
-            // Miejsce (i miejsca ponowień curl) zwalnia się z końcem odpowiedzi: od niego liczy się minuta.
-            std::vector<limit_zapytan::Miejsce> miejsca;
-            miejsca.push_back(std::move(std::get<limit_zapytan::Miejsce>(zgoda)));
-            const zapytanie_api::Ponowienie ponowienie = [&miejsca] {
-                return limit_zapytan::miejsce_na_ponowienie(limit_zapytan::Kto::petla, miejsca);
-            };
-            odpowiedz = zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders,
-                                              ponowienie);
-            numer = limit_zapytan::numer(miejsca.back());
-        }
+        // Miejsce (i miejsca ponowień curl) zwalnia się z końcem odpowiedzi: od niego liczy się minuta.
+        const auto [odpowiedz, numer] = limit_zapytan::w_miejscu(
+            std::move(std::get<limit_zapytan::Miejsce>(zgoda)), limit_zapytan::Kto::petla,
+            [&](const zapytanie_api::Ponowienie& ponowienie) {
+                return zapytanie_api::wyslij(polaczenie, token, "getOrders", parametry(id, od), limit_czasu_getorders,
+                                             ponowienie);
+            });
         if (!odpowiedz) {
             return blad_po_odczekaniu();
         }

@@ -88,15 +88,12 @@ Wynik pobierz_jako(limit_zapytan::Miejsce miejsce, limit_zapytan::Kto kto) {
     const std::optional<std::string> token = config::odczyt_bazy(config::Klucz::token);
     // Własne połączenie wątku wołającego (wątek GUI albo wątek startowy), utrzymywane między pobraniami.
     zapytanie_api::Polaczenie& polaczenie = zapytanie_api::polaczenie_watku();
-    std::vector<limit_zapytan::Miejsce> miejsca;
-    miejsca.push_back(std::move(miejsce));
-    const zapytanie_api::Ponowienie ponowienie = [&miejsca, kto] {
-        return limit_zapytan::miejsce_na_ponowienie(kto, miejsca);
-    };
-    const std::optional<std::string> tresc =
-        zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu, ponowienie);
-    const limit_zapytan::Numer numer = limit_zapytan::numer(miejsca.back());
-    miejsca.clear();  // koniec zapytania: od teraz liczy się jego minuta
+    // Koniec zapytania zwalnia miejsca: od teraz liczy się ich minuta.
+    const auto [tresc, numer] = limit_zapytan::w_miejscu(
+        std::move(miejsce), kto, [&](const zapytanie_api::Ponowienie& ponowienie) {
+            return zapytanie_api::wyslij(polaczenie, token, "getOrderStatusList", std::nullopt, limit_czasu,
+                                         ponowienie);
+        });
     if (!tresc) {
         powiadom_o_bledzie();
         return {};

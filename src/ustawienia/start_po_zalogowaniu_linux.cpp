@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "blad_systemu.h"
+#include "katalogi_linux.h"
 
 namespace start_po_zalogowaniu {
 namespace {
@@ -64,26 +66,6 @@ std::optional<fs::path> katalog_autostartu() {
     return std::nullopt;
 }
 
-std::string z_bledem(const std::string& co, int numer) {
-    return co + ": " + std::strerror(numer);
-}
-
-// Brakujące katalogi z prawami 0700, jak katalogi XDG; istniejących praw nie zmienia.
-std::optional<std::string> utworz_katalogi(const fs::path& katalog) {
-    fs::path biezacy;
-    for (const auto& czesc : katalog) {
-        biezacy /= czesc;
-        if (::mkdir(biezacy.c_str(), 0700) != 0 && errno != EEXIST) {
-            return z_bledem("nie można utworzyć katalogu " + biezacy.string(), errno);
-        }
-    }
-    struct stat st {};
-    if (::stat(katalog.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return "nie można utworzyć katalogu " + katalog.string();
-    }
-    return std::nullopt;
-}
-
 // Cały wpis do pliku obok, na dysk, potem jedną zmianą nazwy na miejsce: sesja (i zanik prądu) widzi
 // stary wpis albo nowy, nigdy urwany. Nazwa obok jest ukryta i bez .desktop, więc sesja jej nie czyta.
 std::optional<std::string> zapisz_caly(const fs::path& plik, const std::string& tresc) {
@@ -92,7 +74,7 @@ std::optional<std::string> zapisz_caly(const fs::path& plik, const std::string& 
                                                 "." + std::to_string(licznik.fetch_add(1)));
     const int fd = ::open(obok.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return z_bledem("nie można utworzyć pliku " + obok.string(), errno);
+        return blad_systemu::opis("nie można utworzyć pliku " + obok.string(), errno);
     }
     std::string_view reszta = tresc;
     while (!reszta.empty()) {
@@ -104,19 +86,19 @@ std::optional<std::string> zapisz_caly(const fs::path& plik, const std::string& 
             const int numer = n < 0 ? errno : ENOSPC;
             ::close(fd);
             ::unlink(obok.c_str());
-            return z_bledem("nie można zapisać pliku " + obok.string(), numer);
+            return blad_systemu::opis("nie można zapisać pliku " + obok.string(), numer);
         }
         reszta.remove_prefix(static_cast<size_t>(n));
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int numer = errno;
         ::unlink(obok.c_str());
-        return z_bledem("nie można zapisać pliku " + obok.string(), numer);
+        return blad_systemu::opis("nie można zapisać pliku " + obok.string(), numer);
     }
     if (::rename(obok.c_str(), plik.c_str()) != 0) {
         const int numer = errno;
         ::unlink(obok.c_str());
-        return z_bledem("nie można zapisać pliku " + plik.string(), numer);
+        return blad_systemu::opis("nie można zapisać pliku " + plik.string(), numer);
     }
     return std::nullopt;
 }
@@ -133,7 +115,7 @@ bool wlasny_wpis(const fs::path& plik) {
 
 std::variant<Zrobione, Blad> wlacz(const fs::path& katalog, bool pelny_ekran) {
     const fs::path plik = katalog / nazwa_wpisu;
-    const std::optional<std::string> blad = utworz_katalogi(katalog);
+    const std::optional<std::string> blad = katalogi::utworz_0700(katalog, "nie można utworzyć katalogu");
     const std::optional<std::string> blad_zapisu = blad ? blad : zapisz_caly(plik, tresc_wpisu(pelny_ekran));
     if (blad_zapisu) {
         return Blad{"Nie udało się włączyć startu po zalogowaniu: " + *blad_zapisu};
@@ -150,13 +132,15 @@ std::variant<Zrobione, Blad> wylacz(const fs::path& katalog) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return Zrobione{"Start po zalogowaniu wyłączony, bez wpisu: " + plik.string()};
         }
-        return Blad{"Nie udało się wyłączyć startu po zalogowaniu: " + z_bledem("nie można odczytać " + plik.string(), errno)};
+        return Blad{"Nie udało się wyłączyć startu po zalogowaniu: " +
+                    blad_systemu::opis("nie można odczytać " + plik.string(), errno)};
     }
     if (!wlasny_wpis(plik)) {
         return Zrobione{"Start po zalogowaniu: wpis " + plik.string() + " nie pochodzi z Zelvano, zostaje bez zmian"};
     }
     if (::unlink(plik.c_str()) != 0 && errno != ENOENT) {
-        return Blad{"Nie udało się wyłączyć startu po zalogowaniu: " + z_bledem("nie można usunąć " + plik.string(), errno)};
+        return Blad{"Nie udało się wyłączyć startu po zalogowaniu: " +
+                    blad_systemu::opis("nie można usunąć " + plik.string(), errno)};
     }
     return Zrobione{"Start po zalogowaniu wyłączony, usunięto wpis: " + plik.string()};
 }

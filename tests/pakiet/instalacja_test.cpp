@@ -48,7 +48,7 @@ bool wlasna_przestrzen_sieci() {
            moja.st_ino != rodzica.st_ino;
 }
 
-using przestrzen_sieci::podmontuj;
+using przestrzen_sieci::usluga_pod_adresem_prawdziwej;
 using przestrzen_sieci::wlacz_petle_zwrotna;
 
 // Procesy, których plik wykonywalny to dany program.
@@ -105,10 +105,7 @@ protected:
         ASSERT_TRUE(wlasna_przestrzen_sieci()) << "test uruchamia CTest przez unshare -mn";
         ASSERT_TRUE(wlacz_petle_zwrotna());
         // Montowania widzi tylko ten proces i jego dzieci (unshare -m: przestrzeń prywatna).
-        std::ofstream(tmp.sciezka / "hosts") << "127.0.0.1 localhost\n127.0.0.1 api.baselinker.com\n";
-        ASSERT_TRUE(podmontuj(tmp.sciezka / "hosts", "/etc/hosts")) << std::strerror(errno);
-        ASSERT_TRUE(podmontuj(pomoce::katalog_certyfikatow() / "ca.pem", "/etc/ssl/certs/ca-certificates.crt"))
-            << std::strerror(errno);
+        ASSERT_EQ(usluga_pod_adresem_prawdziwej(tmp.sciezka, pomoce::katalog_certyfikatow() / "ca.pem"), "");
         POMIN_Z_POWODEM(ekran.powod_pominiecia);
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
 

@@ -49,7 +49,7 @@ using namespace program_e2e;
 constexpr const char* token = "token-windows-7";
 const fs::path budowanie_windows = ZELVANO_BUDOWANIE_WINDOWS;
 
-using przestrzen_sieci::podmontuj;
+using przestrzen_sieci::usluga_pod_adresem_prawdziwej;
 using przestrzen_sieci::wlacz_petle_zwrotna;
 
 // Konto w podróbce: cztery statusy z liczbami zamówień (date_confirmed 1..n).
@@ -139,10 +139,7 @@ protected:
                                                      " (najpierw cmake --build build-windows --target instalator)");
         ASSERT_TRUE(wlacz_petle_zwrotna()) << "test uruchamia CTest przez unshare -mn";
         // Montowania widzi tylko ten proces i jego dzieci (unshare -m: przestrzeń prywatna).
-        std::ofstream(tmp.sciezka / "hosts") << "127.0.0.1 localhost\n127.0.0.1 api.baselinker.com\n";
-        ASSERT_TRUE(podmontuj(tmp.sciezka / "hosts", "/etc/hosts")) << std::strerror(errno);
-        ASSERT_TRUE(podmontuj(pomoce::katalog_certyfikatow() / "ca.pem", "/etc/ssl/certs/ca-certificates.crt"))
-            << std::strerror(errno);
+        ASSERT_EQ(usluga_pod_adresem_prawdziwej(tmp.sciezka, pomoce::katalog_certyfikatow() / "ca.pem"), "");
         POMIN_Z_POWODEM(ekran.powod_pominiecia);
         ASSERT_TRUE(ekran.gotowy()) << ekran.blad;
         serwer = std::make_unique<fb::Serwer>(fb::Certyfikat::wlasciwy, 443);

@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace przestrzen_sieci {
 
@@ -29,6 +32,23 @@ inline bool wlacz_petle_zwrotna() {
 // Podmontowuje plik zrodlo na miejsce cel (bind); false z errno, gdy się nie da.
 inline bool podmontuj(const std::filesystem::path& zrodlo, const std::filesystem::path& cel) {
     return ::mount(zrodlo.c_str(), cel.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// Usługa pod adresem prawdziwej, widziana tylko w tej przestrzeni montowań: api.baselinker.com (i localhost)
+// na 127.0.0.1 przez plik hosts zapisany w katalogu i podmontowany na /etc/hosts, a plik_ca (CA podróbki
+// usługi) na miejscu systemowego magazynu certyfikatów. Pusty tekst, gdy się udało; inaczej które
+// podmontowanie się nie udało, z opisem błędu.
+inline std::string usluga_pod_adresem_prawdziwej(const std::filesystem::path& katalog,
+                                                 const std::filesystem::path& plik_ca) {
+    const std::filesystem::path hosts = katalog / "hosts";
+    std::ofstream(hosts) << "127.0.0.1 localhost\n127.0.0.1 api.baselinker.com\n";
+    if (!podmontuj(hosts, "/etc/hosts")) {
+        return "/etc/hosts: " + std::string(std::strerror(errno));
+    }
+    if (!podmontuj(plik_ca, "/etc/ssl/certs/ca-certificates.crt")) {
+        return "/etc/ssl/certs/ca-certificates.crt: " + std::string(std::strerror(errno));
+    }
+    return "";
 }
 
 }  // namespace przestrzen_sieci

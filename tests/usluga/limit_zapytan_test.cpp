@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <chrono>
 #include <cstdlib>
@@ -274,6 +275,64 @@ TEST_F(Zegar_testu, MiejsceNaPonowienieBezCzekaniaWCzesciLimitu) {
     EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::okno, miejsca));
     EXPECT_FALSE(limit_zapytan::miejsce_na_ponowienie(Kto::petla, miejsca));
     EXPECT_TRUE(miejsca.empty());
+}
+
+// Zapytanie w miejscu: ponowne wysłanie idzie tylko z własnym miejscem, w części limitu pytającego, a wszystkie
+// miejsca trwają do powrotu wysyłki i od niego liczą swoją minutę; numer to numer miejsca ostatniego wysłania.
+TEST_F(Zegar_testu, ZapytanieWMiejscuPonawiaZWlasnymMiejscemIZwalniaPoOdpowiedzi) {
+    for (const Kto kto : {Kto::petla, Kto::okno}) {
+        SCOPED_TRACE(kto == Kto::petla ? "pętla" : "okno");
+        limit_zapytan::wyczysc();
+        limit_zapytan::ustaw_limit(4);  // pętla 3, okno 4
+        const int wolno = kto == Kto::petla ? 3 : 4;
+        auto zgoda = limit_zapytan::zajmij(kto);
+        ASSERT_TRUE(ma_miejsce(zgoda));
+        const limit_zapytan::Numer pierwszy = limit_zapytan::numer(std::get<limit_zapytan::Miejsce>(zgoda));
+        std::vector<bool> zgody;
+        std::vector<int> zajete;
+        const limit_zapytan::Odpowiedz odpowiedz = limit_zapytan::w_miejscu(
+            std::move(std::get<limit_zapytan::Miejsce>(zgoda)), kto,
+            [&](const std::function<bool()>& ponowienie) -> std::optional<std::string> {
+                zajete.push_back(limit_zapytan::zajete_w_minucie());
+                for (int i = 0; i < 5; ++i) {
+                    zgody.push_back(ponowienie());
+                    zajete.push_back(limit_zapytan::zajete_w_minucie());
+                }
+                przesun(10s);  // odpowiedź trwa
+                return "odpowiedź";
+            });
+        const auto koniec = chwila();
+        std::vector<bool> oczekiwane_zgody(5, false);
+        std::fill_n(oczekiwane_zgody.begin(), wolno - 1, true);
+        EXPECT_EQ(zgody, oczekiwane_zgody);
+        EXPECT_EQ(zajete.front(), 1);
+        EXPECT_EQ(zajete.back(), wolno);
+        EXPECT_EQ(odpowiedz.tresc, "odpowiedź");
+        EXPECT_EQ(odpowiedz.numer, pierwszy + static_cast<limit_zapytan::Numer>(wolno - 1));
+        EXPECT_EQ(limit_zapytan::zajete_w_minucie(), wolno) << "zwolnione, ale w minucie od końca odpowiedzi";
+        przesun(60s - 1ms);
+        EXPECT_EQ(limit_zapytan::zajete_w_minucie(), wolno);
+        przesun(1ms);
+        EXPECT_EQ(limit_zapytan::zajete_w_minucie(), 0) << "minuta liczy się od końca, nie od początku";
+        EXPECT_EQ(chwila(), koniec + 60s);
+    }
+
+    // Bez odpowiedzi i w przerwie po odmowie: nic, bez ponowienia, a miejsce i tak zwolnione.
+    limit_zapytan::wyczysc();
+    auto zgoda = limit_zapytan::zajmij(Kto::okno);
+    ASSERT_TRUE(ma_miejsce(zgoda));
+    bool ponowione = true;
+    const limit_zapytan::Odpowiedz bez_odpowiedzi = limit_zapytan::w_miejscu(
+        std::move(std::get<limit_zapytan::Miejsce>(zgoda)), Kto::okno,
+        [&](const std::function<bool()>& ponowienie) -> std::optional<std::string> {
+            limit_zapytan::odmowa("zablokowany");
+            ponowione = ponowienie();
+            return std::nullopt;
+        });
+    EXPECT_FALSE(ponowione);
+    EXPECT_EQ(bez_odpowiedzi.tresc, std::nullopt);
+    EXPECT_GT(bez_odpowiedzi.numer, 0u);
+    EXPECT_EQ(limit_zapytan::zajete_w_minucie(), 1);
 }
 
 // Limit podniesiony w oknie ustawień, gdy pętla czeka na miejsce, działa od jej następnego zapytania (tak
