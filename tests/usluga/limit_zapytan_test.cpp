@@ -60,6 +60,22 @@ protected:
         std::lock_guard<std::mutex> lock(blokada);
         return sny;
     }
+    // Usypiacz, który w pierwszym uśpieniu (jak zapis okna ustawień w czasie czekania pętli) ustawia limit.
+    // Limit ustawia poza blokadą zegara testu, bo limit czyta zegar pod własną blokadą.
+    std::function<void(std::chrono::milliseconds)> usypiacz_zmieniajacy_limit(int limit) {
+        return [this, limit](std::chrono::milliseconds czas) {
+            bool pierwszy;
+            {
+                std::lock_guard<std::mutex> lock(blokada);
+                pierwszy = sny.empty();
+                sny.push_back(czas);
+                teraz += czas;
+            }
+            if (pierwszy) {
+                limit_zapytan::ustaw_limit(limit);
+            }
+        };
+    }
 
     std::mutex blokada;
     std::chrono::milliseconds teraz{1'000'000};  // z dala od zera zegara
@@ -341,19 +357,7 @@ TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
     limit_zapytan::ustaw_limit(1);
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     const auto poczatek = chwila();
-    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
-        bool pierwszy;
-        {
-            std::lock_guard<std::mutex> lock(blokada);
-            pierwszy = sny.empty();
-            sny.push_back(czas);
-            teraz += czas;
-        }
-        // Poza blokadą zegara testu: limit czyta zegar pod własną blokadą.
-        if (pierwszy) {
-            limit_zapytan::ustaw_limit(100);  // zapis okna w trakcie pierwszego uśpienia
-        }
-    });
+    czekanie::ustaw_usypiacz(usypiacz_zmieniajacy_limit(100));  // zapis okna w trakcie pierwszego uśpienia
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     EXPECT_LE(chwila() - poczatek, 250ms);
     EXPECT_EQ(zapisane_sny().size(), 1u);
@@ -366,19 +370,7 @@ TEST_F(Zegar_testu, PodniesionyLimitDzialaWCzasieCzekaniaPetli) {
     przesun(1s);
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     const auto drugi = chwila();
-    czekanie::ustaw_usypiacz([this](std::chrono::milliseconds czas) {
-        bool pierwszy;
-        {
-            std::lock_guard<std::mutex> lock(blokada);
-            pierwszy = sny.empty();
-            sny.push_back(czas);
-            teraz += czas;
-        }
-        // Poza blokadą zegara testu: limit czyta zegar pod własną blokadą.
-        if (pierwszy) {
-            limit_zapytan::ustaw_limit(1);
-        }
-    });
+    czekanie::ustaw_usypiacz(usypiacz_zmieniajacy_limit(1));
     ASSERT_TRUE(ma_miejsce(limit_zapytan::zajmij(Kto::petla)));
     EXPECT_EQ(chwila() - drugi, 60s);
 }
