@@ -77,6 +77,27 @@ protected:
         std::ofstream(katalog_uzytkownika / "adres_uslugi") << bez_uslugi.adres() << '\n';
     }
 
+    // Środowisko uruchamiacza: ekran testu, dom i katalog danych w katalogu roboczym.
+    std::vector<std::string> srodowisko_uruchamiacza() const {
+        std::vector<std::string> srodowisko = ekran.srodowisko();
+        srodowisko.push_back("HOME=" + tmp.sciezka.string());
+        srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+        return srodowisko;
+    }
+
+    // Pid pulpitu z blokady katalogu użytkownika (obsługa sygnałów jest wtedy już założona); 0, gdy nie pojawił
+    // się w 15 s.
+    pid_t pid_pulpitu() const {
+        pid_t pulpit = 0;
+        pomoce::czekaj_z_petla_qt(
+            [&] {
+                std::ifstream blokada(katalog_uzytkownika / uruchamiacz::nazwa_blokady);
+                return (blokada >> pulpit) && pulpit > 0;
+            },
+            15s, 50ms);
+        return pulpit;
+    }
+
     pomoce::Katalog_roboczy tmp;
     const fs::path korzen = tmp.sciezka / "korzen";
     const fs::path uruchamiacz = korzen / "usr" / "bin" / "zelvano";
@@ -87,23 +108,16 @@ protected:
 
 TEST_P(Koniec_sesji, PowiadomienieTylkoPoSygnaleSpozaSesji) {
     const Sygnal_konca& s = GetParam();
-    std::vector<std::string> srodowisko = ekran.srodowisko();
-    srodowisko.push_back("HOME=" + tmp.sciezka.string());
-    srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+    std::vector<std::string> srodowisko = srodowisko_uruchamiacza();
     if (s.sygnal == SIGSEGV) {
         bez_obslugi_segv(srodowisko);
     }
     Proces_w_tle menu({uruchamiacz.string()}, srodowisko, tmp.sciezka / "uruchamiacz.log");
     ASSERT_GT(menu.pid, 0);
 
-    // Pid pulpitu z blokady katalogu, potem jego okno główne (obsługa sygnałów jest już założona).
-    pid_t pulpit = 0;
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
-        [&] {
-            std::ifstream blokada(katalog_uzytkownika / uruchamiacz::nazwa_blokady);
-            return (blokada >> pulpit) && pulpit > 0;
-        },
-        15s, 50ms));
+    // Pid pulpitu z blokady katalogu, potem jego okno główne.
+    const pid_t pulpit = pid_pulpitu();
+    ASSERT_GT(pulpit, 0);
     ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s))
         << wypisz(linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika));
 
@@ -139,19 +153,12 @@ TEST_F(Koniec_sesji, WylogowanieMenedzeremSesjiX11) {
         },
         10s, 50ms))
         << wypisz(linie_pliku(tmp.sciezka / "menedzer.log"));
-    std::vector<std::string> srodowisko = ekran.srodowisko();
-    srodowisko.push_back("HOME=" + tmp.sciezka.string());
-    srodowisko.push_back("XDG_DATA_HOME=" + (tmp.sciezka / "xdg").string());
+    std::vector<std::string> srodowisko = srodowisko_uruchamiacza();
     srodowisko.push_back(adres);
     Proces_w_tle menu({uruchamiacz.string()}, srodowisko, tmp.sciezka / "uruchamiacz.log");
     ASSERT_GT(menu.pid, 0);
-    pid_t pulpit = 0;
-    ASSERT_TRUE(pomoce::czekaj_z_petla_qt(
-        [&] {
-            std::ifstream blokada(katalog_uzytkownika / uruchamiacz::nazwa_blokady);
-            return (blokada >> pulpit) && pulpit > 0;
-        },
-        15s, 50ms));
+    const pid_t pulpit = pid_pulpitu();
+    ASSERT_GT(pulpit, 0);
     ASSERT_TRUE(ekran.czekaj_na_okno(pulpit, "Zelvano", 15s))
         << wypisz(linie_pliku(katalog_uzytkownika / uruchamiacz::nazwa_dziennika))
         << wypisz(linie_pliku(tmp.sciezka / "uruchamiacz.log")) << wypisz(linie_pliku(tmp.sciezka / "menedzer.log"));
