@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <future>
-#include <random>
 #include <string>
 
 namespace pomoce {
